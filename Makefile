@@ -1,0 +1,34 @@
+# ORVEL — one command to run, one to test. See README.md.
+SHELL := /bin/bash
+BUILD := build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_SORTIE_DIR=$(abspath $(BUILD))
+
+.PHONY: all run test bench fuzz dependances interface host tests-hote tests-sanitiseurs tests-interface tests-e2e clean
+
+all: host
+
+dependances:
+	@scripts/dependances.sh
+
+interface: dependances
+	cd interface && npm run build
+
+host: interface
+	cmake -S host -B $(BUILD)/host $(CMAKE_FLAGS) >/dev/null
+	cmake --build $(BUILD)/host -j $(JOBS)
+
+run: host
+	@scripts/lancer.sh
+
+test: host
+	@scripts/tests.sh
+
+bench: host
+	@scripts/bench.sh
+
+fuzz: dependances
+	@scripts/fuzz.sh
+
+clean:
+	rm -rf $(BUILD)

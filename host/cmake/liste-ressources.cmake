@@ -1,0 +1,11 @@
+# Writes the GResource list of every file under DOSSIER, served under /fr/orvel/app/interface.
+file(GLOB_RECURSE fichiers RELATIVE "${DOSSIER}" "${DOSSIER}/*")
+list(SORT fichiers)
+set(xml "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gresources>\n  <gresource prefix=\"/fr/orvel/app/interface\">\n")
+foreach(f IN LISTS fichiers)
+  string(REPLACE "&" "&amp;" f_xml "${f}")
+  string(APPEND xml "    <file>${f_xml}</file>\n")
+endforeach()
+string(APPEND xml "  </gresource>\n</gresources>\n")
+file(WRITE "${SORTIE}.tmp" "${xml}")
+file(COPY_FILE "${SORTIE}.tmp" "${SORTIE}" ONLY_IF_DIFFERENT)

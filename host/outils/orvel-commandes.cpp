@@ -1,0 +1,111 @@
+// Serves the host's commands over the standard streams, one JSON object per line, with no window.
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include <sodium.h>
+
+#include "commandes/executeur.hpp"
+#include "depot/dossier.hpp"
+#include "services/services_test.hpp"
+
+using namespace orvel;
+using nlohmann::json;
+
+namespace {
+
+class FenetreAbsente : public Fenetre {
+ public:
+  bool disponible() const override { return false; }
+  void fermer() override {}
+  void redemarrer() override {}
+};
+
+std::mutex sortieVerrou;
+
+void ecrire(const json& ligne) {
+  const std::string texte = ligne.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::lock_guard lock(sortieVerrou);
+  std::cout << texte << '\n' << std::flush;
+}
+
+// The body of enregistrer_fichier: "corps" in Base64, or "corpsJson".
+std::optional<Corps> lireCorps(const json& requete, std::string& refus) {
+  if (!requete.contains("corps") && !requete.contains("corpsJson")) return std::nullopt;
+  Corps corps;
+  if (auto it = requete.find("corps"); it != requete.end()) {
+    if (!it->is_string()) { refus = "« corps » doit être du Base64"; return std::nullopt; }
+    const std::string& b64 = it->get_ref<const std::string&>();
+    std::vector<unsigned char> octets(b64.size() / 4 * 3 + 3);
+    size_t longueur = 0;
+    if (sodium_base642bin(octets.data(), octets.size(), b64.data(), b64.size(), nullptr, &longueur,
+                          nullptr, sodium_base64_VARIANT_ORIGINAL) != 0) {
+      refus = "« corps » n'est pas du Base64 valide";
+      return std::nullopt;
+    }
+    octets.resize(longueur);
+    corps.octets = std::move(octets);
+  } else {
+    corps.valeurJson = requete.at("corpsJson");
+  }
+  if (auto it = requete.find("entetes"); it != requete.end() && it->is_object())
+    for (const auto& [nom, valeur] : it->items())
+      if (valeur.is_string()) {
+        std::string cle = nom;
+        for (auto& ch : cle) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        corps.entetes[cle] = valeur.get<std::string>();
+      }
+  return corps;
+}
+
+}  // namespace
+
+int main() {
+  if (sodium_init() < 0) {
+    std::cerr << "orvel-commandes : initialisation cryptographique impossible\n";
+    return 1;
+  }
+  std::ios::sync_with_stdio(false);
+  Session session;
+  DernierExport dernierExport;
+  FenetreAbsente fenetre;
+  auto services = services::servicesDepuisEnvironnement(nullptr);
+  Contexte ctx{session, dernierExport, *services.dialogues, *services.ouvreur, *services.horloge,
+               fenetre, depot::dossierCoffreDepuisEnvironnement()};
+  ctx.emettre = [](const std::string& nom, const json& donnees) {
+    json ligne = donnees.is_object() ? donnees : json{{"donnees", donnees}};
+    ligne["evenement"] = nom;
+    ecrire(ligne);
+  };
+  {
+    Executeur executeur(ctx, 8);
+    for (std::string texte; std::getline(std::cin, texte);) {
+      if (texte.find_first_not_of(" \t\r") == std::string::npos) continue;
+      json requete = json::parse(texte, nullptr, false);
+      if (requete.is_discarded() || !requete.is_object()) {
+        ecrire({{"id", nullptr}, {"refus", "ligne illisible : un objet JSON est attendu"}});
+        continue;
+      }
+      json id = requete.value("id", json(nullptr));
+      if (!requete.contains("commande") || !requete["commande"].is_string()) {
+        ecrire({{"id", id}, {"refus", "« commande » manquante"}});
+        continue;
+      }
+      std::string refus;
+      std::optional<Corps> corps = lireCorps(requete, refus);
+      if (!refus.empty()) {
+        ecrire({{"id", id}, {"refus", refus}});
+        continue;
+      }
+      executeur.soumettre(requete["commande"].get<std::string>(),
+                          requete.value("arguments", json(nullptr)), std::move(corps),
+                          [id](Reponse r) {
+                            json ligne = r.enveloppe();
+                            ligne["id"] = id;
+                            ecrire(ligne);
+                          });
+    }
+    executeur.attendreFin();
+  }
+  return 0;
+}

@@ -1,0 +1,57 @@
+#include "app/dialogues_gtk.hpp"
+
+#include <future>
+
+namespace orvel::app {
+
+namespace {
+
+struct Echange {
+  const DemandeDialogue* demande;
+  GtkWindow* parent;
+  std::promise<ChoixFichier> reponse;
+};
+
+gboolean montrer(gpointer data) {
+  auto* e = static_cast<Echange*>(data);
+  const bool enregistrer = e->demande->type == DemandeDialogue::Type::Enregistrer;
+  GtkFileChooserNative* dialogue = gtk_file_chooser_native_new(
+      nullptr, e->parent,
+      enregistrer ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+  GtkFileChooser* choix = GTK_FILE_CHOOSER(dialogue);
+  if (enregistrer) {
+    gtk_file_chooser_set_do_overwrite_confirmation(choix, TRUE);
+    gtk_file_chooser_set_current_name(choix, e->demande->nomPropose.c_str());
+  }
+  if (e->demande->dossier) gtk_file_chooser_set_current_folder(choix, e->demande->dossier->c_str());
+  if (e->demande->filtre) {
+    GtkFileFilter* filtre = gtk_file_filter_new();
+    gtk_file_filter_set_name(filtre, e->demande->filtre->nom.c_str());
+    for (const auto& ext : e->demande->filtre->extensions)
+      gtk_file_filter_add_pattern(filtre, ("*." + ext).c_str());
+    gtk_file_chooser_add_filter(choix, filtre);
+  }
+  ChoixFichier resultat;
+  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialogue)) == GTK_RESPONSE_ACCEPT) {
+    if (char* chemin = gtk_file_chooser_get_filename(choix)) {
+      resultat = {ChoixFichier::Nature::Chemin, chemin};
+      g_free(chemin);
+    } else {
+      resultat = {ChoixFichier::Nature::PasUnChemin, {}};
+    }
+  }
+  g_object_unref(dialogue);
+  e->reponse.set_value(std::move(resultat));
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+ChoixFichier DialoguesGtk::demander(const DemandeDialogue& demande) {
+  Echange e{&demande, parent_, {}};
+  auto futur = e.reponse.get_future();
+  g_main_context_invoke(nullptr, montrer, &e);
+  return futur.get();
+}
+
+}  // namespace orvel::app

@@ -1,0 +1,76 @@
+#include "app/instance_unique.hpp"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <glib-unix.h>
+#include <glib.h>
+
+namespace orvel::app {
+
+namespace {
+
+sockaddr_un adresse(const std::string& cle, socklen_t& longueur) {
+  char* empreinte = g_compute_checksum_for_string(G_CHECKSUM_SHA256, cle.c_str(), -1);
+  const std::string nom = std::string("fr.orvel.app/") + empreinte;
+  g_free(empreinte);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  a.sun_path[0] = '\0';  // abstract namespace
+  std::memcpy(a.sun_path + 1, nom.data(), nom.size());
+  longueur = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + nom.size());
+  return a;
+}
+
+}  // namespace
+
+InstanceUnique::InstanceUnique(const std::string& cleDossier) {
+  socklen_t longueur = 0;
+  const sockaddr_un a = adresse(cleDossier, longueur);
+  int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return;
+  if (bind(s, reinterpret_cast<const sockaddr*>(&a), longueur) == 0 && listen(s, 4) == 0) {
+    socket_ = s;
+    return;
+  }
+  const bool occupe = errno == EADDRINUSE;
+  close(s);
+  if (!occupe) {
+    return;  // no socket to be had: run on, unguarded, rather than refuse to start
+
+  }
+  premiere_ = false;
+  int c = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (c >= 0) {
+    if (connect(c, reinterpret_cast<const sockaddr*>(&a), longueur) == 0) {
+      const char message[] = "presenter\n";
+      (void)!write(c, message, sizeof message - 1);
+    }
+    close(c);
+  }
+}
+
+InstanceUnique::~InstanceUnique() {
+  if (source_) g_source_remove(source_);
+  if (socket_ >= 0) close(socket_);
+}
+
+void InstanceUnique::ecouter(std::function<void()> presenter) {
+  if (socket_ < 0) return;
+  presenter_ = std::move(presenter);
+  source_ = g_unix_fd_add(
+      socket_, G_IO_IN,
+      [](int fd, GIOCondition, gpointer data) -> gboolean {
+        int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c >= 0) close(c);
+        static_cast<InstanceUnique*>(data)->presenter_();
+        return G_SOURCE_CONTINUE;
+      },
+      this);
+}
+
+}  // namespace orvel::app

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace orvel::app {
+
+// One running instance per vault folder, through an abstract Unix socket named after the folder:
+// nothing is created on disk. The first instance listens; a later launch asks it to come forward.
+class InstanceUnique {
+ public:
+  explicit InstanceUnique(const std::string& cleDossier);
+  ~InstanceUnique();
+  // False when another instance runs for the same folder (it has been asked to come forward).
+  bool premiere() const { return premiere_; }
+  // Calls `presenter` on the main loop each time a later launch knocks.
+  void ecouter(std::function<void()> presenter);
+
+ private:
+  bool premiere_ = true;
+  int socket_ = -1;
+  unsigned source_ = 0;
+  std::function<void()> presenter_;
+};
+
+}  // namespace orvel::app

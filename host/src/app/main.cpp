@@ -1,0 +1,58 @@
+#include <unistd.h>
+
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <sodium.h>
+
+#include "app/application.hpp"
+#include "app/instance_unique.hpp"
+#include "depot/dossier.hpp"
+
+namespace {
+
+int echecDemarrage(const std::string& cause) {
+  std::cerr << "impossible de démarrer l'application ORVEL : " << cause << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<char*> argumentsOriginaux(argv, argv + argc + 1);
+  orvel::app::Options options;
+  // --automation is ours; GApplication never sees it.
+  std::vector<char*> arguments;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) options.automatisation = true;
+    else arguments.push_back(argv[i]);
+  }
+  int nombre = static_cast<int>(arguments.size());
+  arguments.push_back(nullptr);
+  char** args = arguments.data();
+
+  if (sodium_init() < 0) return echecDemarrage("la bibliothèque cryptographique ne s'initialise pas");
+  if (!gtk_init_check(&nombre, &args))
+    return echecDemarrage("aucun affichage graphique n'est disponible (DISPLAY ou WAYLAND_DISPLAY)");
+
+  const auto dossier = orvel::depot::dossierCoffreDepuisEnvironnement();
+  orvel::app::InstanceUnique instance(dossier ? dossier->string() : std::string());
+  if (!instance.premiere()) return 0;  // the running window has been brought forward
+
+  int statut = 0;
+  bool redemarrer = false;
+  {
+    orvel::app::Application application(options);
+    instance.ecouter([&application] { application.presenterFenetre(); });
+    statut = application.executer(nombre, args);
+    redemarrer = application.redemarrageDemande();
+  }
+  if (redemarrer) {
+    execv("/proc/self/exe", argumentsOriginaux.data());
+    return echecDemarrage(std::string("redémarrage impossible : ") + std::strerror(errno));
+  }
+  return statut;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "commandes/contexte.hpp"
+
+namespace orvel::app {
+
+inline constexpr const char* schemaInterface = "orvel";
+inline constexpr const char* origineInterface = "orvel://app";
+inline constexpr const char* politiqueContenu =
+    "default-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:";
+
+class Application;
+
+// Serves the embedded interface on the application's own scheme (secure, CORS-enabled), and
+// passes byte-body POSTs to the command bridge.
+void enregistrerSchema(WebKitWebContext* contexte, Application& application);
+
+// Keeps the view on the application's origin; links to allowed addresses go to the browser.
+gboolean deciderNavigation(Contexte& ctx, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+
+}  // namespace orvel::app

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace orvel {
+
+// The web addresses the default browser may be sent to: the maker's site and the source pages.
+inline constexpr const char* siteEditeur = "https://orvel.fr";
+inline constexpr const char* pagesSources = "https://forge.orvel.fr/orvel";
+
+bool adresseAutorisee(const std::string& adresse);
+
+}  // namespace orvel

@@ -1,0 +1,53 @@
+#include "commandes/executeur.hpp"
+
+namespace orvel {
+
+Executeur::Executeur(Contexte& ctx, unsigned nombreDeFils) : ctx_(ctx) {
+  for (unsigned i = 0; i < nombreDeFils; ++i) fils_.emplace_back([this] { boucle(); });
+}
+
+Executeur::~Executeur() {
+  {
+    std::lock_guard lock(verrou_);
+    arret_ = true;
+  }
+  travail_.notify_all();
+  for (auto& f : fils_) f.join();
+}
+
+void Executeur::soumettre(std::string nom, json arguments, std::optional<Corps> corps,
+                          Rappel rappel) {
+  {
+    std::lock_guard lock(verrou_);
+    file_.push_back({std::move(nom), std::move(arguments), std::move(corps), std::move(rappel)});
+  }
+  travail_.notify_one();
+}
+
+void Executeur::attendreFin() {
+  std::unique_lock lock(verrou_);
+  fini_.wait(lock, [this] { return file_.empty() && enCours_ == 0; });
+}
+
+void Executeur::boucle() {
+  for (;;) {
+    Tache tache;
+    {
+      std::unique_lock lock(verrou_);
+      travail_.wait(lock, [this] { return arret_ || !file_.empty(); });
+      if (file_.empty()) return;
+      tache = std::move(file_.front());
+      file_.pop_front();
+      ++enCours_;
+    }
+    Reponse r = executer(ctx_, tache.nom, tache.arguments, tache.corps ? &*tache.corps : nullptr);
+    tache.rappel(std::move(r));
+    {
+      std::lock_guard lock(verrou_);
+      --enCours_;
+    }
+    fini_.notify_all();
+  }
+}
+
+}  // namespace orvel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "commandes/table.hpp"
+
+namespace orvel {
+
+// Runs calls as tasks on a pool of worker threads, several at once. The callback runs on the
+// worker thread; the caller hands the answer to its own thread if it needs to.
+class Executeur {
+ public:
+  using Rappel = std::function<void(Reponse)>;
+
+  Executeur(Contexte& ctx, unsigned nombreDeFils);
+  ~Executeur();
+  Executeur(const Executeur&) = delete;
+  Executeur& operator=(const Executeur&) = delete;
+
+  void soumettre(std::string nom, json arguments, std::optional<Corps> corps, Rappel rappel);
+  // Waits until every submitted call has answered.
+  void attendreFin();
+
+ private:
+  struct Tache {
+    std::string nom;
+    json arguments;
+    std::optional<Corps> corps;
+    Rappel rappel;
+  };
+  void boucle();
+
+  Contexte& ctx_;
+  std::mutex verrou_;
+  std::condition_variable travail_;
+  std::condition_variable fini_;
+  std::deque<Tache> file_;
+  unsigned enCours_ = 0;
+  bool arret_ = false;
+  std::vector<std::thread> fils_;
+};
+
+}  // namespace orvel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "commandes/contexte.hpp"
+#include "commandes/reponse.hpp"
+
+// The handlers behind the command table, one group per layer.
+namespace orvel::commandes {
+
+// Vault session
+Reponse etatCoffre(Contexte&, const Appel&);
+Reponse creerCoffre(Contexte&, const Appel&);
+Reponse ouvrirCoffre(Contexte&, const Appel&);
+Reponse ouvrirCoffreParSecours(Contexte&, const Appel&);
+Reponse lireCoffre(Contexte&, const Appel&);
+Reponse enregistrerCoffre(Contexte&, const Appel&);
+Reponse changerMotDePasse(Contexte&, const Appel&);
+
+// Backups and transfer
+Reponse listerSauvegardes(Contexte&, const Appel&);
+Reponse restaurerSauvegarde(Contexte&, const Appel&);
+Reponse exporterCoffre(Contexte&, const Appel&);
+Reponse installerCoffre(Contexte&, const Appel&);
+
+// Exchange files
+Reponse ouvrirFichierEchange(Contexte&, const Appel&);
+Reponse enregistrerFichierProtege(Contexte&, const Appel&);
+Reponse protegerTexteEchange(Contexte&, const Appel&);
+Reponse dechiffrerFichierEchange(Contexte&, const Appel&);
+
+// Documents
+Reponse enregistrerFichier(Contexte&, const Appel&);
+Reponse ouvrirDernierExport(Contexte&, const Appel&);
+
+// Host services
+Reponse versionApplication(Contexte&, const Appel&);
+Reponse ouvrirAdresse(Contexte&, const Appel&);
+Reponse fermerFenetre(Contexte&, const Appel&);
+Reponse redemarrerApplication(Contexte&, const Appel&);
+
+}  // namespace orvel::commandes

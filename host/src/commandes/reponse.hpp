@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "commandes/erreurs.hpp"
+
+namespace orvel {
+
+using nlohmann::json;
+
+// The answer to one call: a result, a rejection carrying one JSON value (a vault code or a
+// document command's French message), or the bridge's own refusal of a malformed call.
+struct Reponse {
+  enum class Nature { Resultat, Rejet, Refus };
+  Nature nature = Nature::Resultat;
+  json valeur;  // result or rejection value
+  std::string refus;
+
+  static Reponse resultat(json v) { return {Nature::Resultat, std::move(v), {}}; }
+  static Reponse rejet(json v) { return {Nature::Rejet, std::move(v), {}}; }
+  static Reponse rejet(ErreurCoffre e) { return {Nature::Rejet, json(std::string(code(e))), {}}; }
+  static Reponse refuse(std::string texte) { return {Nature::Refus, nullptr, std::move(texte)}; }
+
+  // The line form used by orvel-commandes and by the page's envelope.
+  json enveloppe() const {
+    switch (nature) {
+      case Nature::Resultat: return {{"resultat", valeur}};
+      case Nature::Rejet: return {{"rejet", valeur}};
+      case Nature::Refus: return {{"refus", refus}};
+    }
+    return {{"refus", "réponse inconnue"}};
+  }
+};
+
+}  // namespace orvel

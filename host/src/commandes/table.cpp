@@ -1,0 +1,95 @@
+#include "commandes/table.hpp"
+
+#include "commandes/gestionnaires.hpp"
+
+namespace orvel {
+
+namespace c = commandes;
+using enum TypeArgument;
+
+const std::vector<DefinitionCommande>& tableDesCommandes() {
+  static const std::vector<DefinitionCommande> table = {
+      {"etat_coffre", {}, false, c::etatCoffre},
+      {"creer_coffre", {{"motDePasse", Texte}}, false, c::creerCoffre},
+      {"ouvrir_coffre", {{"motDePasse", Texte}}, false, c::ouvrirCoffre},
+      {"ouvrir_coffre_par_secours", {{"codeSecours", Texte}, {"nouveauMotDePasse", Texte}}, false,
+       c::ouvrirCoffreParSecours},
+      {"lire_coffre", {}, false, c::lireCoffre},
+      {"enregistrer_coffre", {{"entrees", Entrees}}, false, c::enregistrerCoffre},
+      {"changer_mot_de_passe", {{"ancienMotDePasse", Texte}, {"nouveauMotDePasse", Texte}}, false,
+       c::changerMotDePasse},
+      {"lister_sauvegardes", {}, false, c::listerSauvegardes},
+      {"restaurer_sauvegarde", {{"nom", Texte}}, false, c::restaurerSauvegarde},
+      {"exporter_coffre", {}, false, c::exporterCoffre},
+      {"installer_coffre", {}, false, c::installerCoffre},
+      {"ouvrir_fichier_echange", {}, false, c::ouvrirFichierEchange},
+      {"enregistrer_fichier_protege",
+       {{"nomPropose", Texte}, {"texte", Texte}, {"motDePasse", Texte}}, false,
+       c::enregistrerFichierProtege},
+      {"proteger_texte_echange", {{"texte", Texte}, {"motDePasse", Texte}}, false,
+       c::protegerTexteEchange},
+      {"dechiffrer_fichier_echange", {{"fichier", Texte}, {"motDePasse", Texte}}, false,
+       c::dechiffrerFichierEchange},
+      {"enregistrer_fichier", {}, true, c::enregistrerFichier},
+      {"ouvrir_dernier_export", {}, false, c::ouvrirDernierExport},
+
+      // Host services beyond the seventeen.
+      {"version_application", {}, false, c::versionApplication},
+      {"ouvrir_adresse", {{"adresse", Texte}}, false, c::ouvrirAdresse},
+      {"fermer_fenetre", {}, false, c::fermerFenetre},
+      {"redemarrer_application", {}, false, c::redemarrerApplication},
+  };
+  return table;
+}
+
+const DefinitionCommande* trouverCommande(std::string_view nom) {
+  for (const auto& def : tableDesCommandes())
+    if (def.nom == nom) return &def;
+  return nullptr;
+}
+
+std::optional<std::string> verifierArguments(const DefinitionCommande& def, const json& arguments) {
+  if (def.arguments.empty()) {
+    if (arguments.is_null() || arguments.is_object()) return std::nullopt;
+    return "les arguments de " + std::string(def.nom) + " doivent être un objet";
+  }
+  if (!arguments.is_object())
+    return "les arguments de " + std::string(def.nom) + " doivent être un objet";
+  for (const auto& attendu : def.arguments) {
+    const std::string cle(attendu.cle);
+    auto it = arguments.find(cle);
+    if (it == arguments.end())
+      return "argument manquant pour " + std::string(def.nom) + " : " + cle;
+    switch (attendu.type) {
+      case TypeArgument::Texte:
+        if (!it->is_string()) return "l'argument " + cle + " doit être un texte";
+        break;
+      case TypeArgument::Entrees:
+        if (!it->is_object()) return "l'argument " + cle + " doit être un objet de textes";
+        for (const auto& [k, v] : it->items())
+          if (!v.is_string())
+            return "l'argument " + cle + " doit être un objet de textes (valeur de « " + k +
+                   " » non textuelle)";
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+Reponse executer(Contexte& ctx, std::string_view nom, const json& arguments, const Corps* corps) {
+  const DefinitionCommande* def = trouverCommande(nom);
+  if (!def) return Reponse::refuse("commande inconnue : " + std::string(nom));
+  if (def->corpsOctets) {
+    if (!corps) return Reponse::refuse(std::string(nom) + " attend un corps d'octets");
+  } else if (auto refus = verifierArguments(*def, arguments)) {
+    return Reponse::refuse(*refus);
+  }
+  try {
+    return def->executer(ctx, Appel{arguments, corps});
+  } catch (const std::exception&) {
+    // Nothing unexpected leaves a command as free text.
+    return Reponse::rejet(ErreurCoffre::Interne);
+  }
+}
+
+}  // namespace orvel

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "commandes/adresses.hpp"
+#include "commandes/table.hpp"
+#include "outils_test.hpp"
+
+namespace orvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Banc;
+using test::DossierTemporaire;
+
+TEST(TableDesCommandes, PorteLesDixSeptCommandesAvecLeursCles) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> attendues = {
+      {"etat_coffre", {}},
+      {"creer_coffre", {"motDePasse"}},
+      {"ouvrir_coffre", {"motDePasse"}},
+      {"ouvrir_coffre_par_secours", {"codeSecours", "nouveauMotDePasse"}},
+      {"lire_coffre", {}},
+      {"enregistrer_coffre", {"entrees"}},
+      {"changer_mot_de_passe", {"ancienMotDePasse", "nouveauMotDePasse"}},
+      {"lister_sauvegardes", {}},
+      {"restaurer_sauvegarde", {"nom"}},
+      {"exporter_coffre", {}},
+      {"installer_coffre", {}},
+      {"ouvrir_fichier_echange", {}},
+      {"enregistrer_fichier_protege", {"nomPropose", "texte", "motDePasse"}},
+      {"proteger_texte_echange", {"texte", "motDePasse"}},
+      {"dechiffrer_fichier_echange", {"fichier", "motDePasse"}},
+      {"enregistrer_fichier", {}},
+      {"ouvrir_dernier_export", {}},
+  };
+  for (const auto& [nom, cles] : attendues) {
+    const DefinitionCommande* def = trouverCommande(nom);
+    ASSERT_NE(def, nullptr) << nom;
+    std::vector<std::string> reelles;
+    for (const auto& a : def->arguments) reelles.emplace_back(a.cle);
+    EXPECT_EQ(reelles, cles) << nom;
+  }
+  EXPECT_TRUE(trouverCommande("enregistrer_fichier")->corpsOctets);
+}
+
+TEST(Pont, RefuseLesAppelsMalFormesAvantLaCommande) {
+  DossierTemporaire d;
+  Banc banc(d.chemin() / "fr.orvel.app");
+  const struct {
+    const char* nom;
+    json arguments;
+  } cas[] = {
+      {"commande_inexistante", json::object()},
+      {"creer_coffre", json::object()},
+      {"creer_coffre", {{"motDePasse", 12345678}}},
+      {"enregistrer_coffre", {{"entrees", {{"a", "x"}, {"b", 3}}}}},
+      {"enregistrer_coffre", {{"entrees", json::array()}}},
+      {"ouvrir_coffre", json::array({"motDePasse"})},
+      {"enregistrer_fichier", json::object()},  // needs a byte body
+  };
+  for (const auto& c : cas) {
+    Reponse r = executer(banc.ctx, c.nom, c.arguments, nullptr);
+    EXPECT_EQ(r.nature, Reponse::Nature::Refus) << c.nom << " " << c.arguments.dump();
+    EXPECT_FALSE(r.refus.empty());
+  }
+  EXPECT_FALSE(fs::exists(d.chemin() / "fr.orvel.app"));
+}
+
+TEST(EtatCoffre, AbsentSansRienCreerPuisVerrouilleQuandLeFichierExiste) {
+  DossierTemporaire d;
+  const fs::path dossier = d.chemin() / "donnees" / "fr.orvel.app";
+  Banc banc(dossier);
+  Reponse r = executer(banc.ctx, "etat_coffre", nullptr, nullptr);
+  ASSERT_EQ(r.nature, Reponse::Nature::Resultat);
+  EXPECT_EQ(r.valeur, "absent");
+  EXPECT_FALSE(fs::exists(d.chemin() / "donnees"));
+
+  fs::create_directories(dossier / "coffre.orvel");  // a folder is not a vault file
+  EXPECT_EQ(executer(banc.ctx, "etat_coffre", nullptr, nullptr).valeur, "absent");
+  fs::remove(dossier / "coffre.orvel");
+  std::ofstream(dossier / "coffre.orvel") << "{}";
+  EXPECT_EQ(executer(banc.ctx, "etat_coffre", nullptr, nullptr).valeur, "verrouille");
+}
+
+TEST(EtatCoffre, DisqueInaccessibleSansDossierDeDonnees) {
+  Banc banc(std::nullopt);
+  Reponse r = executer(banc.ctx, "etat_coffre", nullptr, nullptr);
+  ASSERT_EQ(r.nature, Reponse::Nature::Rejet);
+  EXPECT_EQ(r.valeur, json("disque-inaccessible"));  // a bare string, not an object
+}
+
+// orvel-commandes speaks one JSON object per line and answers every request.
+TEST(OrvelCommandes, RepondUneLigneParRequete) {
+  DossierTemporaire d;
+  const std::string commande = "env -u HOME XDG_DATA_HOME=" + d.chemin().string() + " " +
+                               ORVEL_COMMANDES_EXE + " <<'FIN'\n"
+                               "{\"id\":1,\"commande\":\"etat_coffre\"}\n"
+                               "{\"id\":2,\"commande\":\"enregistrer_coffre\",\"arguments\":{\"entrees\":{\"a\":1}}}\n"
+                               "pas du json\n"
+                               "{\"id\":\"v\",\"commande\":\"version_application\"}\n"
+                               "FIN\n";
+  FILE* sortie = popen(commande.c_str(), "r");
+  ASSERT_NE(sortie, nullptr);
+  std::map<std::string, json> reponses;
+  char ligne[4096];
+  while (fgets(ligne, sizeof ligne, sortie)) {
+    json j = json::parse(ligne);
+    reponses[j["id"].dump()] = j;
+  }
+  EXPECT_EQ(pclose(sortie), 0);
+  ASSERT_EQ(reponses.size(), 4u);
+  EXPECT_EQ(reponses["1"]["resultat"], "absent");
+  EXPECT_TRUE(reponses["2"].contains("refus"));
+  EXPECT_TRUE(reponses["null"].contains("refus"));
+  EXPECT_EQ(reponses["\"v\""]["resultat"], "0.4.1");
+  EXPECT_TRUE(fs::is_empty(d.chemin()));
+}
+
+TEST(AdressesAutorisees, SeulsLeSiteEtLesPagesSources) {
+  EXPECT_TRUE(adresseAutorisee("https://orvel.fr/"));
+  EXPECT_TRUE(adresseAutorisee("https://orvel.fr/referentiels/dn-made-objet.orvel"));
+  EXPECT_TRUE(adresseAutorisee("https://forge.orvel.fr/orvel/orvel/issues"));
+  EXPECT_FALSE(adresseAutorisee("http://orvel.fr/"));
+  EXPECT_FALSE(adresseAutorisee("https://orvel.fr.exemple.com/"));
+  EXPECT_FALSE(adresseAutorisee("https://forge.orvel.fr/autre/projet"));
+  EXPECT_FALSE(adresseAutorisee("https://forge.orvel.fr/orvelx"));
+  EXPECT_FALSE(adresseAutorisee("https://user@orvel.fr/"));
+  EXPECT_FALSE(adresseAutorisee("javascript:alert(1)"));
+}
+
+}  // namespace
+}  // namespace orvel

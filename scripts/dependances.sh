@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Installs what ORVEL needs to build, run and test on Debian 12: Debian packages through apt-get
+# when root (or with sudo), otherwise prints the exact command; then the interface's npm packages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+paquets=(
+  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsodium-dev libargon2-dev
+  nlohmann-json3-dev libgtest-dev googletest
+  nodejs npm
+  xvfb xauth x11-utils webkit2gtk-driver chromium fonts-dejavu-core
+  python3-cryptography
+)
+
+manquants=()
+for p in "${paquets[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || manquants+=("$p")
+done
+# node and npm may come from elsewhere than Debian; only their presence matters.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtres=()
+  for p in "${manquants[@]}"; do [[ $p == nodejs || $p == npm ]] || filtres+=("$p"); done
+  manquants=("${filtres[@]}")
+fi
+
+if ((${#manquants[@]})); then
+  commande=(apt-get install -y --no-install-recommends "${manquants[@]}")
+  if [[ $(id -u) -eq 0 ]]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q >/dev/null
+    "${commande[@]}"
+  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo apt-get update -q >/dev/null
+    sudo DEBIAN_FRONTEND=noninteractive "${commande[@]}"
+  else
+    echo "Paquets manquants. Installez-les avec :" >&2
+    echo "  sudo apt-get update && sudo ${commande[*]}" >&2
+    exit 1
+  fi
+fi
+
+if [[ ! -d interface/node_modules ]] || [[ interface/package-lock.json -nt interface/node_modules/.package-lock.json ]]; then
+  (cd interface && npm ci --no-audit --no-fund)
+fi
+if [[ ! -d tests/e2e/node_modules ]] || [[ tests/e2e/package-lock.json -nt tests/e2e/node_modules/.package-lock.json ]]; then
+  (cd tests/e2e && npm ci --no-audit --no-fund)
+fi

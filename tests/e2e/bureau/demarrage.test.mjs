@@ -1,0 +1,52 @@
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { test } from 'node:test';
+import { ouvrirOrvel, orvel } from '../outils/bureau.mjs';
+
+// Top-level X windows with that exact title (there is no window manager under Xvfb).
+function fenetresTitrees(affichage, titre) {
+  const arbre = execFileSync('xwininfo', ['-display', affichage, '-root', '-tree'], { encoding: 'utf8' });
+  return arbre.split('\n').filter((l) => l.includes(`"${titre}"`)).length;
+}
+
+test('la fenêtre s’ouvre titrée, à sa taille, et le premier appel trouve un coffre absent', async () => {
+  const app = await ouvrirOrvel();
+  try {
+    const { driver } = app;
+    assert.equal(fenetresTitrees(app.affichage, 'ORVEL 0.4.1'), 1);
+    const rect = await driver.manage().window().getRect();
+    assert.deepEqual([rect.width, rect.height], [1280, 800]);
+    assert.deepEqual(await app.invoquer('etat_coffre'), { resultat: 'absent' });
+    assert.equal(existsSync(app.dossierCoffre), false, 'aucun dossier de données créé');
+    // The window does not shrink below its minimum.
+    await driver.manage().window().setRect({ width: 500, height: 400 });
+    const petit = await driver.manage().window().getRect();
+    assert.ok(petit.width >= 900 && petit.height >= 600, `${petit.width}×${petit.height}`);
+    await app.capture('demarrage');
+
+    // A second launch on the same data folder brings the window forward and leaves.
+    const second = spawn(orvel, [], { env: { ...process.env, DISPLAY: app.affichage, XDG_DATA_HOME: app.donnees }, stdio: 'ignore' });
+    const code = await new Promise((ok) => second.on('exit', ok));
+    assert.equal(code, 0);
+    assert.equal(fenetresTitrees(app.affichage, 'ORVEL 0.4.1'), 1);
+    assert.equal(existsSync(app.dossierCoffre), false);
+  } finally {
+    await app.fermer();
+  }
+});
+
+test('sans affichage, orvel dit pourquoi il ne démarre pas', () => {
+  const env = { ...process.env };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  let erreur;
+  try {
+    execFileSync(orvel, [], { env, stdio: 'pipe' });
+  } catch (e) {
+    erreur = e;
+  }
+  assert.ok(erreur, 'échec attendu');
+  assert.notEqual(erreur.status, 0);
+  assert.match(erreur.stderr.toString(), /^impossible de démarrer l'application ORVEL : /);
+});
