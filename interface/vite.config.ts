@@ -6,14 +6,14 @@ import { defineConfig } from 'vitest/config';
 export default defineConfig({
   base: '/',
   build: {
-    outDir: resolve(__dirname, '../build/interface'),
+    outDir: resolve(import.meta.dirname, '../build/interface'),
     emptyOutDir: true,
     assetsInlineLimit: 0,
     target: 'es2022',
     rollupOptions: {
       input: {
-        index: resolve(__dirname, 'index.html'),
-        application: resolve(__dirname, 'heritage/application/application.ts'),
+        index: resolve(import.meta.dirname, 'index.html'),
+        application: resolve(import.meta.dirname, 'heritage/application/application.ts'),
       },
       output: {
         entryFileNames: (entree) =>
