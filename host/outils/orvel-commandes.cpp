@@ -1,4 +1,8 @@
 // Serves the host's commands over the standard streams, one JSON object per line, with no window.
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -23,10 +27,17 @@ class FenetreAbsente : public Fenetre {
 
 std::mutex sortieVerrou;
 
+// Whole lines straight to the descriptor: answers from several threads never interleave, and no
+// stream buffer is shared between threads.
 void ecrire(const json& ligne) {
-  const std::string texte = ligne.dump(-1, ' ', false, json::error_handler_t::replace);
+  const std::string texte = ligne.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
   std::lock_guard lock(sortieVerrou);
-  std::cout << texte << '\n' << std::flush;
+  for (size_t ecrits = 0; ecrits < texte.size();) {
+    const ssize_t n = ::write(STDOUT_FILENO, texte.data() + ecrits, texte.size() - ecrits);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // the reader has gone
+    ecrits += static_cast<size_t>(n);
+  }
 }
 
 // The body of enregistrer_fichier: "corps" in Base64, or "corpsJson".
@@ -65,7 +76,7 @@ int main() {
     std::cerr << "orvel-commandes : initialisation cryptographique impossible\n";
     return 1;
   }
-  std::ios::sync_with_stdio(false);
+  std::signal(SIGPIPE, SIG_IGN);
   Session session;
   DernierExport dernierExport;
   FenetreAbsente fenetre;
