@@ -1,0 +1,28 @@
+// Lengths and cuts in Unicode code points: a character outside the basic plane counts once.
+export function longueurPoints(texte: string): number {
+  let n = 0;
+  for (const _ of texte) n++;
+  return n;
+}
+
+export function tronquerPoints(texte: string, maximum: number): string {
+  if (texte.length <= maximum) return texte;
+  let fin = 0;
+  let n = 0;
+  for (const c of texte) {
+    if (n === maximum) break;
+    fin += c.length;
+    n++;
+  }
+  return texte.slice(0, fin);
+}
+
+/** Every run of white space to one space, trimmed. */
+export function replierEspaces(texte: string): string {
+  return texte.replace(/\s+/gu, ' ').trim();
+}
+
+/** For searches and name comparisons: lower case, accents dropped, spaces folded. */
+export function normaliserComparaison(texte: string): string {
+  return replierEspaces(texte.normalize('NFD').replace(/\p{Diacritic}/gu, '').toLowerCase());
+}

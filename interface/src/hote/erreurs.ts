@@ -1,0 +1,54 @@
+// The vault's error codes and the one French message shown for each.
+export const codesErreur = [
+  'mot-de-passe-trop-court',
+  'acces-refuse',
+  'fichier-illisible',
+  'version-inconnue',
+  'coffre-deja-present',
+  'coffre-absent',
+  'coffre-verrouille',
+  'disque-inaccessible',
+  'fichier-trop-volumineux',
+  'sauvegarde-inconnue',
+  'interne',
+] as const;
+
+export type CodeErreur = (typeof codesErreur)[number];
+
+const messages: Readonly<Record<CodeErreur, string>> = {
+  'mot-de-passe-trop-court': 'Le mot de passe doit compter au moins 8 caractères.',
+  'acces-refuse': 'Mot de passe ou code de secours incorrect.',
+  'fichier-illisible':
+    "Ce fichier de données est illisible, endommagé, ou n'est pas un fichier ORVEL. Pour vos propres données, des copies quotidiennes se trouvent dans le dossier « sauvegardes ».",
+  'version-inconnue':
+    "Ces données ont été enregistrées par une version plus récente de ORVEL. Mettez l'application à jour pour les ouvrir.",
+  'coffre-deja-present': "Des données protégées existent déjà sur cet ordinateur. Relancez l'application.",
+  'coffre-absent': "Aucune donnée protégée n'a été trouvée sur cet ordinateur. Relancez l'application.",
+  'coffre-verrouille': "Les données sont verrouillées. Relancez l'application.",
+  'disque-inaccessible': "Impossible de lire ou d'écrire sur le disque. Vérifiez l'espace libre et réessayez.",
+  'fichier-trop-volumineux': "Ce fichier est trop volumineux pour être un fichier d'échange ORVEL.",
+  'sauvegarde-inconnue': "Cette sauvegarde n'est plus disponible. La liste a été mise à jour : choisissez-en une autre.",
+  interne: "Une erreur inattendue s'est produite. Réessayez.",
+};
+
+export class ErreurCoffre extends Error {
+  constructor(readonly code: CodeErreur) {
+    super('erreur du coffre : ' + code);
+    this.name = 'ErreurCoffre';
+  }
+}
+
+function estCode(valeur: unknown): valeur is CodeErreur {
+  return typeof valeur === 'string' && (codesErreur as readonly string[]).includes(valeur);
+}
+
+/** A host rejection as a vault error: anything but one of the codes is `interne`. */
+export function versErreurCoffre(rejet: unknown): ErreurCoffre {
+  if (rejet instanceof ErreurCoffre) return rejet;
+  return new ErreurCoffre(estCode(rejet) ? rejet : 'interne');
+}
+
+/** The message the teacher reads for any failure. */
+export function messageErreur(erreur: unknown): string {
+  return messages[erreur instanceof ErreurCoffre ? erreur.code : 'interne'];
+}

@@ -1,0 +1,77 @@
+// The change journal: per saved assessment, when its shared content last changed and by whom.
+import { jsonCanonique } from '../commun/json-canonique';
+import { estObjet, lireJson } from '../commun/json';
+
+export const cleFiches = 'dnmade.fiches';
+export const cleJournal = 'orvel.modifications';
+
+export interface Tampon {
+  le: string;
+  par: string;
+}
+
+/** Keyed by assessment id; a Map, since ids come from data. */
+export type Journal = Map<string, Tampon>;
+
+export function lireJournal(texte: string | null | undefined): Journal {
+  const journal: Journal = new Map();
+  const valeur = lireJson(texte);
+  if (!estObjet(valeur)) return journal;
+  for (const [id, membre] of Object.entries(valeur)) {
+    if (typeof membre === 'string') journal.set(id, { le: membre, par: '' });
+    else if (estObjet(membre) && typeof membre.le === 'string')
+      journal.set(id, { le: membre.le, par: typeof membre.par === 'string' ? membre.par : '' });
+  }
+  return journal;
+}
+
+export function ecrireJournal(journal: Journal): string {
+  return JSON.stringify(Object.fromEntries([...journal].map(([id, t]) => [id, { le: t.le, par: t.par }])));
+}
+
+// Members that belong to one teacher's own copy of an assessment: they never make it "changed".
+const membresLocaux = ['res', 'eleves', 'eleveIds', 'eleveId', 'restit', 'suivi', 'date', 'promoId', 'refV'];
+
+/** The assessment without its local members, as a canonical text. */
+export function texteModele(fiche: Record<string, unknown>): string {
+  const modele: Record<string, unknown> = Object.create(null);
+  for (const [cle, valeur] of Object.entries(fiche)) if (!membresLocaux.includes(cle)) modele[cle] = valeur;
+  return jsonCanonique(modele);
+}
+
+/** The saved assessments with a usable id; anything malformed is skipped. */
+export function lireFiches(texte: string | null | undefined): { id: string; fiche: Record<string, unknown> }[] {
+  const valeur = lireJson(texte);
+  if (!Array.isArray(valeur)) return [];
+  return valeur
+    .filter((f): f is Record<string, unknown> => estObjet(f) && typeof f.id === 'string' && f.id !== '')
+    .map((fiche) => ({ id: fiche.id as string, fiche }));
+}
+
+export interface ChangementFiches {
+  precedentes: string | null;
+  nouvelles: string | null;
+  journal: Journal;
+  maintenant: string;
+  par: string;
+}
+
+/** The new journal, or 'inchange' when it stays as it is. */
+export function calculerJournal(c: ChangementFiches): Journal | 'inchange' {
+  if (c.precedentes === c.nouvelles) return 'inchange';
+  const anciens = new Map<string, string>();
+  for (const { id, fiche } of lireFiches(c.precedentes)) if (!anciens.has(id)) anciens.set(id, texteModele(fiche));
+  const nouveau: Journal = new Map();
+  let tamponne = false;
+  for (const { id, fiche } of lireFiches(c.nouvelles)) {
+    if (anciens.get(id) === texteModele(fiche)) {
+      const tampon = c.journal.get(id);
+      if (tampon) nouveau.set(id, tampon);
+    } else {
+      nouveau.set(id, { le: c.maintenant, par: c.par });
+      tamponne = true;
+    }
+  }
+  const manquant = [...c.journal.keys()].some((id) => !nouveau.has(id));
+  return tamponne || manquant ? nouveau : 'inchange';
+}
