@@ -1,0 +1,79 @@
+#include "documents/fichier_choisi.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "documents/utf8.hpp"
+
+namespace orvel::fichier_choisi {
+
+namespace {
+
+std::error_code derniereErreur() { return {errno, std::system_category()}; }
+
+class Descripteur {
+ public:
+  explicit Descripteur(int fd) : fd_(fd) {}
+  ~Descripteur() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descripteur(const Descripteur&) = delete;
+  Descripteur& operator=(const Descripteur&) = delete;
+  int get() const { return fd_; }
+  // Closes now, so that a failing close is seen.
+  std::error_code fermer() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? std::error_code{} : derniereErreur();
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::error_code ecrire(const std::filesystem::path& chemin, std::span<const unsigned char> octets) {
+  Descripteur f(::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (f.get() < 0) return derniereErreur();
+  std::size_t ecrits = 0;
+  while (ecrits < octets.size()) {
+    const ssize_t n = ::write(f.get(), octets.data() + ecrits, octets.size() - ecrits);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return derniereErreur();
+    if (n == 0) return std::make_error_code(std::errc::io_error);
+    ecrits += static_cast<std::size_t>(n);
+  }
+  // Some targets (a pipe, a character device) cannot be flushed; that is not a failed write.
+  if (::fsync(f.get()) != 0 && errno != EINVAL && errno != EROFS) return derniereErreur();
+  return f.fermer();
+}
+
+std::variant<std::string, ErreurCoffre> lireTexte(const std::filesystem::path& chemin,
+                                                  std::uint64_t tailleMaximaleOctets) {
+  Descripteur f(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC));
+  if (f.get() < 0) return ErreurCoffre::DisqueInaccessible;
+  const std::uint64_t plafond = tailleMaximaleOctets + 1;
+  std::string texte;
+  struct stat etat {};
+  if (::fstat(f.get(), &etat) == 0 && S_ISREG(etat.st_mode))
+    texte.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(etat.st_size, plafond)));
+  char tampon[65536];
+  while (texte.size() < plafond) {
+    const std::size_t voulu = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof tampon, plafond - texte.size()));
+    const ssize_t n = ::read(f.get(), tampon, voulu);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ErreurCoffre::DisqueInaccessible;
+    if (n == 0) break;
+    texte.append(tampon, static_cast<std::size_t>(n));
+  }
+  if (texte.size() > tailleMaximaleOctets) return ErreurCoffre::FichierTropVolumineux;
+  if (!utf8::valide(texte)) return ErreurCoffre::FichierIllisible;
+  return texte;
+}
+
+}  // namespace orvel::fichier_choisi
