@@ -9,7 +9,7 @@ paquets=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libsodium-dev libargon2-dev
   nlohmann-json3-dev libgtest-dev googletest
   nodejs npm
-  xvfb xauth x11-utils webkit2gtk-driver chromium fonts-dejavu-core
+  xvfb xauth x11-utils xdotool webkit2gtk-driver chromium fonts-dejavu-core
   python3-cryptography
 )
 
