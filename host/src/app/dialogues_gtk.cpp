@@ -1,10 +1,30 @@
 #include "app/dialogues_gtk.hpp"
 
 #include <future>
+#include <string>
 
 namespace orvel::app {
 
 namespace {
+
+// "*.orvel" in either case: GTK's patterns are case-sensitive, file names from other systems are not.
+std::string motifSansCasse(const std::string& extension) {
+  std::string motif = "*.";
+  for (const char c : extension) {
+    const char bas = g_ascii_tolower(c), haut = g_ascii_toupper(c);
+    if (bas == haut) motif += c;
+    else motif += std::string("[") + bas + haut + "]";
+  }
+  return motif;
+}
+
+// The name field holds one file name: a separator there would send the save to another folder
+// than the one shown.
+std::string nomDeFichier(std::string nom) {
+  for (char& c : nom)
+    if (c == '/') c = '-';
+  return nom;
+}
 
 struct Echange {
   const DemandeDialogue* demande;
@@ -19,16 +39,16 @@ gboolean montrer(gpointer data) {
       nullptr, e->parent,
       enregistrer ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   GtkFileChooser* choix = GTK_FILE_CHOOSER(dialogue);
+  if (e->demande->dossier) gtk_file_chooser_set_current_folder(choix, e->demande->dossier->c_str());
   if (enregistrer) {
     gtk_file_chooser_set_do_overwrite_confirmation(choix, TRUE);
-    gtk_file_chooser_set_current_name(choix, e->demande->nomPropose.c_str());
+    gtk_file_chooser_set_current_name(choix, nomDeFichier(e->demande->nomPropose).c_str());
   }
-  if (e->demande->dossier) gtk_file_chooser_set_current_folder(choix, e->demande->dossier->c_str());
   if (e->demande->filtre) {
     GtkFileFilter* filtre = gtk_file_filter_new();
     gtk_file_filter_set_name(filtre, e->demande->filtre->nom.c_str());
     for (const auto& ext : e->demande->filtre->extensions)
-      gtk_file_filter_add_pattern(filtre, ("*." + ext).c_str());
+      gtk_file_filter_add_pattern(filtre, motifSansCasse(ext).c_str());
     gtk_file_chooser_add_filter(choix, filtre);
   }
   ChoixFichier resultat;
