@@ -1,15 +1,13 @@
-import { hoteDisponible } from './hote/hote';
-
-// Start-up: ask the host for the vault's state first.
-async function demarrer(): Promise<void> {
-  const hote = hoteDisponible();
-  const ecran = document.getElementById('ecran-coffre');
-  if (!hote) {
-    document.documentElement.classList.remove('coffre-ferme');
-    return;
-  }
-  const etat = await hote.invoquer('etat_coffre');
-  if (ecran) ecran.dataset.etat = String(etat);
-}
+import '@fontsource/public-sans/400.css';
+import '@fontsource/public-sans/500.css';
+import '@fontsource/public-sans/600.css';
+import '@fontsource/public-sans/400-italic.css';
+import '@fontsource/bricolage-grotesque/400.css';
+import '@fontsource/bricolage-grotesque/600.css';
+import '@fontsource/bricolage-grotesque/800.css';
+import '@fontsource/ibm-plex-mono/400.css';
+import '@fontsource/ibm-plex-mono/500.css';
+import './coquille/coquille.css';
+import { demarrer } from './demarrage/demarrage';
 
 void demarrer();

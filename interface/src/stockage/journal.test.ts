@@ -6,7 +6,7 @@ import { Magasin } from './magasin';
 import { appliquerRemplacement } from './remplacement';
 
 const t0 = '2025-03-14T09:26:53.589Z';
-const fiches = (...f: object[]) => JSON.stringify(f);
+const fiches = (...f: unknown[]) => JSON.stringify(f);
 const calcul = (precedentes: string | null, nouvelles: string | null, journal: Journal = new Map()) =>
   calculerJournal({ precedentes, nouvelles, journal, maintenant: t0, par: 'Léa Martin' });
 

@@ -1,0 +1,34 @@
+import { html, nothing } from 'lit-html';
+
+/** A line for a section's outcome: hidden until used, plain or in the error style. */
+export interface Message {
+  texte: string;
+  erreur?: boolean;
+}
+
+export function ligneMessage(message: Message | undefined, role: 'status' | 'alert' = 'status', classe = 'message') {
+  return html`<p class="${classe}${message?.erreur ? ' erreur' : ''}" role=${role} ?hidden=${!message}>${message?.texte ?? nothing}</p>`;
+}
+
+/** Form fields by name, as typed. */
+export function champ(formulaire: HTMLFormElement, nom: string): string {
+  const element = formulaire.elements.namedItem(nom);
+  return element instanceof HTMLInputElement ? element.value : '';
+}
+
+/**
+ * The submit rule: an enabled button is disabled while the action runs and enabled again after,
+ * whatever happens; a second press meanwhile sends nothing.
+ */
+export async function soumettreAvecBouton(e: Event, action: () => Promise<void>): Promise<void> {
+  e.preventDefault();
+  const formulaire = e.currentTarget as HTMLFormElement;
+  const bouton = formulaire.querySelector<HTMLButtonElement>('button[type="submit"]');
+  if (!bouton || bouton.disabled) return;
+  bouton.disabled = true;
+  try {
+    await action();
+  } finally {
+    bouton.disabled = false;
+  }
+}
