@@ -1,8 +1,17 @@
 #pragma once
 
+#include "coffre/format.hpp"
+#include "coffre/secret.hpp"
+
 namespace orvel {
 
-// The open vault held by the session. Filled by the vault layer.
-struct CoffreOuvert {};
+// The open vault held by the session: what a save needs without deriving a key. It holds no
+// entries; every read decrypts the file again.
+struct CoffreOuvert {
+  coffre::ParametresDerivation derivation;
+  coffre::CleScellee motDePasse;
+  coffre::CleScellee secours;
+  coffre::CleSecrete cle;
+};
 
 }  // namespace orvel

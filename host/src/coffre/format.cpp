@@ -1,0 +1,163 @@
+#include "coffre/format.hpp"
+
+#include <array>
+
+#include "coffre/lecture_json.hpp"
+
+namespace orvel::coffre::format {
+
+namespace {
+
+using lecture_json::Valeur;
+using Type = Valeur::Type;
+
+// The members the format names, by depth; all others are checked as JSON and dropped.
+bool membreDuFormat(std::string_view nom, int profondeur) {
+  static constexpr std::array<std::array<std::string_view, 7>, 3> noms = {{
+      {"format", "version", "derivation", "acces", "contenu"},
+      {"memoire_kio", "iterations", "parallelisme", "mot_de_passe", "secours", "nonce", "donnees"},
+      {"sel", "nonce", "cle"},
+  }};
+  if (profondeur >= static_cast<int>(noms.size()) || nom.empty()) return false;
+  for (std::string_view n : noms[profondeur])
+    if (n == nom) return true;
+  return false;
+}
+
+// A named member, present once and of the given type.
+const Valeur* exiger(const Valeur* objet, std::string_view nom, Type type) {
+  if (!objet) return nullptr;
+  const lecture_json::Membre* m = objet->membre(nom);
+  if (!m || m->repete || m->valeur.type != type) return nullptr;
+  return &m->valeur;
+}
+
+std::optional<std::uint32_t> naturel32(const Valeur* v) {
+  if (!v || !v->naturel || *v->naturel > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(*v->naturel);
+}
+
+std::optional<CleScellee> lireCleScellee(const Valeur* objet) {
+  const Valeur* sel = exiger(objet, "sel", Type::Texte);
+  const Valeur* nonce = exiger(objet, "nonce", Type::Texte);
+  const Valeur* cle = exiger(objet, "cle", Type::Texte);
+  if (!sel || !nonce || !cle) return std::nullopt;
+  return CleScellee{sel->texte, nonce->texte, cle->texte};
+}
+
+void ecrireMembreTexte(std::string& s, std::string_view nom, std::string_view valeur) {
+  lecture_json::ecrireTexte(s, nom);
+  s.push_back(':');
+  lecture_json::ecrireTexte(s, valeur);
+}
+
+void ecrireMembreNombre(std::string& s, std::string_view nom, std::uint32_t valeur) {
+  lecture_json::ecrireTexte(s, nom);
+  s.push_back(':');
+  s.append(std::to_string(valeur));
+}
+
+void ecrireCleScellee(std::string& s, std::string_view nom, const CleScellee& c) {
+  lecture_json::ecrireTexte(s, nom);
+  s.append(":{");
+  ecrireMembreTexte(s, "sel", c.sel);
+  s.push_back(',');
+  ecrireMembreTexte(s, "nonce", c.nonce);
+  s.push_back(',');
+  ecrireMembreTexte(s, "cle", c.cle);
+  s.push_back('}');
+}
+
+}  // namespace
+
+Resultat<Fichier> lireFichier(std::string_view octets) {
+  constexpr auto illisible = ErreurCoffre::FichierIllisible;
+
+  // The header first: a file from a newer program is recognised even if the rest differs.
+  std::optional<Valeur> racine = lecture_json::analyser(octets, membreDuFormat);
+  if (!racine || racine->type != Type::Objet) return illisible;
+  const Valeur* etiquette = exiger(&*racine, "format", Type::Texte);
+  const std::optional<std::uint32_t> version = naturel32(exiger(&*racine, "version", Type::Nombre));
+  if (!etiquette || !version) return illisible;
+  if (etiquette->texte != etiquetteFormat) return illisible;
+  if (*version != versionEcrite) return ErreurCoffre::VersionInconnue;
+
+  const Valeur* derivation = exiger(&*racine, "derivation", Type::Objet);
+  const Valeur* acces = exiger(&*racine, "acces", Type::Objet);
+  const Valeur* contenu = exiger(&*racine, "contenu", Type::Objet);
+  if (!derivation || !acces || !contenu) return illisible;
+
+  const auto memoire = naturel32(exiger(derivation, "memoire_kio", Type::Nombre));
+  const auto iterations = naturel32(exiger(derivation, "iterations", Type::Nombre));
+  const auto parallelisme = naturel32(exiger(derivation, "parallelisme", Type::Nombre));
+  auto motDePasse = lireCleScellee(exiger(acces, "mot_de_passe", Type::Objet));
+  auto secours = lireCleScellee(exiger(acces, "secours", Type::Objet));
+  const Valeur* nonce = exiger(contenu, "nonce", Type::Texte);
+  const Valeur* donnees = exiger(contenu, "donnees", Type::Texte);
+  if (!memoire || !iterations || !parallelisme || !motDePasse || !secours || !nonce || !donnees)
+    return illisible;
+
+  // Bounds before any derivation: they cap what a file can cost.
+  if (*memoire > memoireKioMaximale || *iterations > iterationsMaximales ||
+      *parallelisme > parallelismeMaximal)
+    return illisible;
+
+  return Fichier{{*memoire, *iterations, *parallelisme},
+                 std::move(*motDePasse),
+                 std::move(*secours),
+                 {nonce->texte, std::move(const_cast<Valeur*>(donnees)->texte)}};
+}
+
+std::string ecrireFichier(const Fichier& f) {
+  std::string s;
+  s.reserve(f.contenu.donnees.size() + 512);
+  s.push_back('{');
+  ecrireMembreTexte(s, "format", etiquetteFormat);
+  s.push_back(',');
+  ecrireMembreNombre(s, "version", versionEcrite);
+  s.append(",\"derivation\":{");
+  ecrireMembreNombre(s, "memoire_kio", f.derivation.memoireKio);
+  s.push_back(',');
+  ecrireMembreNombre(s, "iterations", f.derivation.iterations);
+  s.push_back(',');
+  ecrireMembreNombre(s, "parallelisme", f.derivation.parallelisme);
+  s.append("},\"acces\":{");
+  ecrireCleScellee(s, "mot_de_passe", f.motDePasse);
+  s.push_back(',');
+  ecrireCleScellee(s, "secours", f.secours);
+  s.append("},\"contenu\":{");
+  ecrireMembreTexte(s, "nonce", f.contenu.nonce);
+  s.push_back(',');
+  ecrireMembreTexte(s, "donnees", f.contenu.donnees);
+  s.append("}}");
+  return s;
+}
+
+Resultat<TexteSecret> serialiserEntrees(const nlohmann::json& entrees) {
+  if (!entrees.is_object()) return ErreurCoffre::Interne;
+  std::size_t taille = 2;
+  for (const auto& [cle, valeur] : entrees.items()) {
+    if (!valeur.is_string()) return ErreurCoffre::Interne;
+    taille += cle.size() + valeur.get_ref<const std::string&>().size() + 6;
+  }
+  TexteSecret s;
+  s.reserve(taille + taille / 8);  // room for escapes; growing is safe, old buffers are wiped
+  s.push_back('{');
+  bool premier = true;
+  // nlohmann's objects are ordered maps of std::string: ascending byte order of the keys.
+  for (const auto& [cle, valeur] : entrees.get_ref<const nlohmann::json::object_t&>()) {
+    if (!premier) s.push_back(',');
+    premier = false;
+    lecture_json::ecrireTexte(s, cle);
+    s.push_back(':');
+    lecture_json::ecrireTexte(s, valeur.get_ref<const std::string&>());
+  }
+  s.push_back('}');
+  return s;
+}
+
+std::optional<nlohmann::json> analyserEntrees(std::string_view texte) {
+  return lecture_json::analyserObjetDeTextes(texte);
+}
+
+}  // namespace orvel::coffre::format

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "coffre/resultat.hpp"
+#include "coffre/secret.hpp"
+
+// The vault file's bytes and records. The same format serves the vault, its backups, the
+// transfer file and the protected exchange files.
+namespace orvel::coffre {
+
+// Argon2id parameters, shared by both ways in.
+struct ParametresDerivation {
+  std::uint32_t memoireKio = 0;
+  std::uint32_t iterations = 0;
+  std::uint32_t parallelisme = 0;
+  bool operator==(const ParametresDerivation&) const = default;
+};
+
+// What this program writes: 64 MiB, 3 passes, 1 lane.
+inline constexpr ParametresDerivation parametresEcrits{65536, 3, 1};
+
+// What a file may ask for: the most a hostile or damaged file can cost per derivation.
+inline constexpr std::uint32_t memoireKioMaximale = 1048576;
+inline constexpr std::uint32_t iterationsMaximales = 20;
+inline constexpr std::uint32_t parallelismeMaximal = 8;
+
+// One way in: the content key sealed under a secret. Members as written in the file (Base64),
+// decoded only when used, so that a damaged way in shows only when it is used.
+struct CleScellee {
+  std::string sel;
+  std::string nonce;
+  std::string cle;
+  bool operator==(const CleScellee&) const = default;
+};
+
+// The sealed entry map (Base64).
+struct ContenuScelle {
+  std::string nonce;
+  std::string donnees;
+};
+
+struct Fichier {
+  ParametresDerivation derivation;
+  CleScellee motDePasse;
+  CleScellee secours;
+  ContenuScelle contenu;
+};
+
+namespace format {
+
+inline constexpr std::string_view etiquetteFormat = "orvel-coffre";
+inline constexpr std::uint32_t versionEcrite = 1;
+
+// Reads and checks a file without deriving anything: "fichier-illisible" or "version-inconnue".
+Resultat<Fichier> lireFichier(std::string_view octets);
+
+// The file's bytes: compact JSON, members in the format's order, no final line break.
+std::string ecrireFichier(const Fichier& fichier);
+
+// The plain entry map: compact, members in ascending byte order of their keys. "interne" when a
+// value is not a string.
+Resultat<TexteSecret> serialiserEntrees(const nlohmann::json& entrees);
+
+// A decrypted entry map: one JSON object of strings, or nothing.
+std::optional<nlohmann::json> analyserEntrees(std::string_view texte);
+
+}  // namespace format
+}  // namespace orvel::coffre

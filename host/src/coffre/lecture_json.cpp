@@ -1,0 +1,337 @@
+#include "coffre/lecture_json.hpp"
+
+#include <algorithm>
+
+namespace orvel::coffre::lecture_json {
+
+namespace {
+
+// Kept values nest no deeper than this, whatever the filter says; deeper ones are only checked.
+constexpr int profondeurGardeeMaximale = 16;
+
+class Analyseur {
+ public:
+  explicit Analyseur(std::string_view texte)
+      : p_(reinterpret_cast<const unsigned char*>(texte.data())), fin_(p_ + texte.size()) {}
+
+  void espaces() {
+    while (p_ < fin_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+  }
+  bool fini() {
+    espaces();
+    return p_ == fin_;
+  }
+  bool attendre(unsigned char c) {
+    espaces();
+    if (p_ == fin_ || *p_ != c) return false;
+    ++p_;
+    return true;
+  }
+  bool voit(unsigned char c) {
+    espaces();
+    return p_ < fin_ && *p_ == c;
+  }
+
+  // A string literal; its decoded text is appended to `sortie` unless it is null.
+  bool lireTexte(std::string* sortie) {
+    if (!attendre('"')) return false;
+    for (;;) {
+      const unsigned char* debut = p_;
+      while (p_ < fin_ && *p_ >= 0x20 && *p_ < 0x80 && *p_ != '"' && *p_ != '\\') ++p_;
+      if (sortie) sortie->append(reinterpret_cast<const char*>(debut), p_ - debut);
+      if (p_ == fin_) return false;
+      const unsigned char c = *p_;
+      if (c == '"') {
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c == '\\') {
+        if (!lireEchappement(sortie)) return false;
+      } else if (!lireUtf8(sortie)) {
+        return false;
+      }
+    }
+  }
+
+  bool lireEchappement(std::string* sortie) {
+    ++p_;
+    if (p_ == fin_) return false;
+    char simple = 0;
+    switch (*p_) {
+      case '"': simple = '"'; break;
+      case '\\': simple = '\\'; break;
+      case '/': simple = '/'; break;
+      case 'b': simple = '\b'; break;
+      case 'f': simple = '\f'; break;
+      case 'n': simple = '\n'; break;
+      case 'r': simple = '\r'; break;
+      case 't': simple = '\t'; break;
+      case 'u': break;
+      default: return false;
+    }
+    ++p_;
+    if (simple) {
+      if (sortie) sortie->push_back(simple);
+      return true;
+    }
+    std::uint32_t point = 0;
+    if (!lireHex4(point)) return false;
+    if (point >= 0xDC00 && point <= 0xDFFF) return false;  // a low surrogate alone
+    if (point >= 0xD800 && point <= 0xDBFF) {
+      std::uint32_t bas = 0;
+      if (fin_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+      p_ += 2;
+      if (!lireHex4(bas) || bas < 0xDC00 || bas > 0xDFFF) return false;
+      point = 0x10000 + ((point - 0xD800) << 10) + (bas - 0xDC00);
+    }
+    if (sortie) ajouterUtf8(*sortie, point);
+    return true;
+  }
+
+  bool lireHex4(std::uint32_t& valeur) {
+    if (fin_ - p_ < 4) return false;
+    for (int i = 0; i < 4; ++i, ++p_) {
+      const unsigned char c = *p_;
+      std::uint32_t chiffre;
+      if (c >= '0' && c <= '9') chiffre = c - '0';
+      else if (c >= 'a' && c <= 'f') chiffre = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F') chiffre = c - 'A' + 10;
+      else return false;
+      valeur = valeur * 16 + chiffre;
+    }
+    return true;
+  }
+
+  static void ajouterUtf8(std::string& s, std::uint32_t point) {
+    if (point < 0x80) {
+      s.push_back(static_cast<char>(point));
+    } else if (point < 0x800) {
+      s.push_back(static_cast<char>(0xC0 | (point >> 6)));
+      s.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else if (point < 0x10000) {
+      s.push_back(static_cast<char>(0xE0 | (point >> 12)));
+      s.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    } else {
+      s.push_back(static_cast<char>(0xF0 | (point >> 18)));
+      s.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3F)));
+      s.push_back(static_cast<char>(0x80 | (point & 0x3F)));
+    }
+  }
+
+  // One multi-byte UTF-8 sequence: no overlong forms, no surrogates, nothing above U+10FFFF.
+  bool lireUtf8(std::string* sortie) {
+    const unsigned char c = *p_;
+    int suite;
+    unsigned char min = 0x80, max = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) suite = 1;
+    else if (c == 0xE0) suite = 2, min = 0xA0;
+    else if (c >= 0xE1 && c <= 0xEC) suite = 2;
+    else if (c == 0xED) suite = 2, max = 0x9F;
+    else if (c >= 0xEE && c <= 0xEF) suite = 2;
+    else if (c == 0xF0) suite = 3, min = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3) suite = 3;
+    else if (c == 0xF4) suite = 3, max = 0x8F;
+    else return false;
+    if (fin_ - p_ <= suite) return false;
+    if (p_[1] < min || p_[1] > max) return false;
+    for (int i = 2; i <= suite; ++i)
+      if (p_[i] < 0x80 || p_[i] > 0xBF) return false;
+    if (sortie) sortie->append(reinterpret_cast<const char*>(p_), suite + 1);
+    p_ += suite + 1;
+    return true;
+  }
+
+  bool lireChiffres() {
+    const unsigned char* debut = p_;
+    while (p_ < fin_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    return p_ > debut;
+  }
+
+  bool lireNombre(Valeur* v) {
+    const bool negatif = p_ < fin_ && *p_ == '-';
+    if (negatif) ++p_;
+    const unsigned char* entier = p_;
+    if (p_ < fin_ && *p_ == '0') ++p_;
+    else if (!(p_ < fin_ && *p_ >= '1' && *p_ <= '9') || !lireChiffres()) return false;
+    const unsigned char* finEntier = p_;
+    bool decimal = false;
+    if (p_ < fin_ && *p_ == '.') {
+      ++p_;
+      if (!lireChiffres()) return false;
+      decimal = true;
+    }
+    if (p_ < fin_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      if (p_ < fin_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (!lireChiffres()) return false;
+      decimal = true;
+    }
+    if (v) {
+      v->type = Valeur::Type::Nombre;
+      if (!negatif && !decimal) {
+        std::uint64_t n = 0;
+        bool deborde = false;
+        for (const unsigned char* q = entier; q < finEntier; ++q) {
+          const std::uint64_t chiffre = *q - '0';
+          if (n > (UINT64_MAX - chiffre) / 10) deborde = true;
+          n = n * 10 + chiffre;
+        }
+        if (!deborde) v->naturel = n;
+      }
+    }
+    return true;
+  }
+
+  bool lireMot(std::string_view mot) {
+    if (static_cast<std::size_t>(fin_ - p_) < mot.size()) return false;
+    if (std::string_view(reinterpret_cast<const char*>(p_), mot.size()) != mot) return false;
+    p_ += mot.size();
+    return true;
+  }
+
+  // A value that is neither an object nor an array.
+  bool lireScalaire(Valeur* v) {
+    espaces();
+    if (p_ == fin_) return false;
+    switch (*p_) {
+      case '"':
+        if (v) v->type = Valeur::Type::Texte;
+        return lireTexte(v ? &v->texte : nullptr);
+      case 't':
+      case 'f':
+        if (v) v->type = Valeur::Type::Booleen;
+        return lireMot(*p_ == 't' ? "true" : "false");
+      case 'n':
+        if (v) v->type = Valeur::Type::Nul;
+        return lireMot("null");
+      default:
+        return lireNombre(v);
+    }
+  }
+
+  bool lireCle(std::string* nom) {
+    if (nom) nom->clear();
+    return lireTexte(nom) && attendre(':');
+  }
+
+  // Checks one value of any depth without keeping it, with an explicit stack instead of recursion.
+  bool sauterValeur() {
+    std::vector<unsigned char> pile;
+    for (;;) {
+      espaces();
+      if (p_ == fin_) return false;
+      const unsigned char c = *p_;
+      if (c == '{' || c == '[') {
+        ++p_;
+        if (voit(c == '{' ? '}' : ']')) {
+          ++p_;
+        } else {
+          pile.push_back(c);
+          if (c == '{' && !lireCle(nullptr)) return false;
+          continue;
+        }
+      } else if (!lireScalaire(nullptr)) {
+        return false;
+      }
+      for (;;) {  // a value has ended
+        if (pile.empty()) return true;
+        espaces();
+        if (p_ == fin_) return false;
+        if (*p_ == ',') {
+          ++p_;
+          if (pile.back() == '{' && !lireCle(nullptr)) return false;
+          break;
+        }
+        if (*p_ != (pile.back() == '{' ? '}' : ']')) return false;
+        ++p_;
+        pile.pop_back();
+      }
+    }
+  }
+
+  bool lireValeur(Valeur& v, int profondeur, Filtre garder) {
+    espaces();
+    if (p_ == fin_) return false;
+    if (*p_ == '[') {
+      v.type = Valeur::Type::Tableau;
+      return sauterValeur();
+    }
+    if (*p_ != '{') return lireScalaire(&v);
+    ++p_;
+    v.type = Valeur::Type::Objet;
+    if (voit('}')) {
+      ++p_;
+      return true;
+    }
+    std::string nom;
+    for (;;) {
+      if (!lireCle(&nom)) return false;
+      if (profondeur < profondeurGardeeMaximale && garder(nom, profondeur)) {
+        Valeur enfant;
+        if (!lireValeur(enfant, profondeur + 1, garder)) return false;
+        auto it = std::find_if(v.membres.begin(), v.membres.end(),
+                               [&](const Membre& m) { return m.nom == nom; });
+        if (it != v.membres.end()) it->repete = true;
+        else v.membres.push_back({nom, std::move(enfant), false});
+      } else if (!sauterValeur()) {
+        return false;
+      }
+      if (voit(',')) {
+        ++p_;
+        continue;
+      }
+      return attendre('}');
+    }
+  }
+
+ private:
+  const unsigned char* p_;
+  const unsigned char* fin_;
+};
+
+}  // namespace
+
+const Membre* Valeur::membre(std::string_view nom) const {
+  for (const auto& m : membres)
+    if (m.nom == nom) return &m;
+  return nullptr;
+}
+
+std::optional<Valeur> analyser(std::string_view texte, Filtre garder) {
+  Analyseur a(texte);
+  Valeur v;
+  if (!a.lireValeur(v, 0, garder) || !a.fini()) return std::nullopt;
+  return v;
+}
+
+std::optional<nlohmann::json> analyserObjetDeTextes(std::string_view texte) {
+  Analyseur a(texte);
+  nlohmann::json resultat = nlohmann::json::object();
+  auto& objet = resultat.get_ref<nlohmann::json::object_t&>();
+  if (!a.attendre('{')) return std::nullopt;
+  if (a.voit('}')) {
+    a.attendre('}');
+  } else {
+    std::string cle, valeur;
+    for (;;) {
+      if (!a.lireCle(&cle)) return std::nullopt;
+      valeur.clear();
+      if (!a.voit('"') || !a.lireTexte(&valeur)) return std::nullopt;
+      objet.insert_or_assign(cle, nlohmann::json(std::move(valeur)));
+      valeur = std::string();
+      if (a.voit(',')) {
+        a.attendre(',');
+        continue;
+      }
+      if (!a.attendre('}')) return std::nullopt;
+      break;
+    }
+  }
+  if (!a.fini()) return std::nullopt;
+  return resultat;
+}
+
+}  // namespace orvel::coffre::lecture_json

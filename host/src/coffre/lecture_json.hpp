@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+// A strict JSON reader for the vault's files. The general-purpose parser of the commands accepts
+// a member given twice and reads on regardless; the vault's format refuses both, and a hostile
+// file must not be able to make the reader hold more than the members it looks for.
+namespace orvel::coffre::lecture_json {
+
+struct Membre;
+
+struct Valeur {
+  enum class Type : unsigned char { Nul, Booleen, Nombre, Texte, Tableau, Objet };
+  Type type = Type::Nul;
+  std::optional<std::uint64_t> naturel;  // a number written as a non-negative integer, no fraction or exponent
+  std::string texte;
+  std::vector<Membre> membres;  // an object's kept members, each name once
+
+  const Membre* membre(std::string_view nom) const;
+};
+
+struct Membre {
+  std::string nom;
+  Valeur valeur;
+  bool repete = false;  // the name appeared more than once in its object
+};
+
+// Which members of objects to keep, by name and depth (0 for the members of the outer value).
+// Arrays are checked but their elements are never kept.
+using Filtre = bool (*)(std::string_view nom, int profondeur);
+
+// Exactly one JSON value with nothing around it but white space; valid UTF-8 in every string.
+std::optional<Valeur> analyser(std::string_view texte, Filtre garder);
+
+// One JSON object whose values are all strings (a later member of the same name wins).
+std::optional<nlohmann::json> analyserObjetDeTextes(std::string_view texte);
+
+// A JSON string literal escaped only where JSON requires it: quotation mark, reverse solidus
+// and control characters; every other character as its UTF-8 bytes.
+template <class Sortie>
+void ecrireTexte(Sortie& sortie, std::string_view texte) {
+  static constexpr char hex[] = "0123456789abcdef";
+  sortie.push_back('"');
+  std::size_t debut = 0;
+  for (std::size_t i = 0; i < texte.size(); ++i) {
+    const auto c = static_cast<unsigned char>(texte[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    sortie.append(texte.data() + debut, i - debut);
+    debut = i + 1;
+    switch (c) {
+      case '"': sortie.append("\\\""); break;
+      case '\\': sortie.append("\\\\"); break;
+      case '\b': sortie.append("\\b"); break;
+      case '\f': sortie.append("\\f"); break;
+      case '\n': sortie.append("\\n"); break;
+      case '\r': sortie.append("\\r"); break;
+      case '\t': sortie.append("\\t"); break;
+      default: {
+        const char echappe[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+        sortie.append(echappe, sizeof echappe);
+      }
+    }
+  }
+  sortie.append(texte.data() + debut, texte.size() - debut);
+  sortie.push_back('"');
+}
+
+}  // namespace orvel::coffre::lecture_json

@@ -1,0 +1,196 @@
+#include "coffre/scellement.hpp"
+
+#include <array>
+
+#include <glib.h>
+#include <sodium.h>
+
+#include "coffre/argon2id.hpp"
+#include "coffre/base64.hpp"
+
+namespace orvel::coffre {
+
+namespace {
+
+constexpr std::size_t tailleSel = 16;
+constexpr std::size_t tailleNonce = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;  // 24
+constexpr std::size_t tailleTag = crypto_aead_xchacha20poly1305_ietf_ABYTES;       // 16
+constexpr std::string_view alphabetCrockford = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+constexpr std::size_t longueurCodeSecours = 20;
+
+static_assert(crypto_aead_xchacha20poly1305_ietf_KEYBYTES == CleSecrete::taille);
+
+template <std::size_t N>
+std::array<unsigned char, N> aleatoires() {
+  std::array<unsigned char, N> octets;
+  randombytes_buf(octets.data(), N);
+  return octets;
+}
+
+// Crockford's reading of a recovery code, once upper-cased.
+char lectureCrockford(char c) {
+  if (c == 'I' || c == 'L') return '1';
+  if (c == 'O') return '0';
+  return c;
+}
+
+// The Unicode White_Space characters.
+bool espaceBlanc(gunichar c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+bool initialiser() {
+  static const bool pret = sodium_init() >= 0;
+  return pret;
+}
+
+}  // namespace
+
+std::span<const unsigned char> octetsDe(std::string_view texte) {
+  return {reinterpret_cast<const unsigned char*>(texte.data()), texte.size()};
+}
+
+bool motDePasseAcceptable(std::string_view motDePasse) {
+  std::size_t caracteres = 0;
+  for (unsigned char c : motDePasse)
+    if ((c & 0xC0) != 0x80) ++caracteres;  // every byte that starts a UTF-8 sequence
+  return caracteres >= longueurMinimaleMotDePasse;
+}
+
+TexteSecret normaliserCodeSecours(std::string_view code) {
+  TexteSecret resultat;
+  resultat.reserve(code.size());
+  const char* p = code.data();
+  const char* fin = p + code.size();
+  while (p < fin) {
+    const auto octet = static_cast<unsigned char>(*p);
+    if (octet < 0x80) {  // ASCII by hand: its upper case must not depend on the locale (Turkish i)
+      ++p;
+      if (espaceBlanc(octet) || octet == '-') continue;
+      const char c = (octet >= 'a' && octet <= 'z') ? static_cast<char>(octet - 'a' + 'A') : static_cast<char>(octet);
+      resultat.push_back(lectureCrockford(c));
+      continue;
+    }
+    const gunichar c = g_utf8_get_char_validated(p, fin - p);
+    if (c == static_cast<gunichar>(-1) || c == static_cast<gunichar>(-2)) {
+      resultat.push_back(*p++);  // not UTF-8: kept as is, it opens nothing
+      continue;
+    }
+    const char* suivant = g_utf8_next_char(p);
+    if (!espaceBlanc(c)) {
+      // One character at a time, so that no locale-dependent context applies; the full mapping
+      // may give several characters (ß → SS).
+      gchar* majuscules = g_utf8_strup(p, suivant - p);
+      for (const gchar* q = majuscules; *q; ++q) resultat.push_back(lectureCrockford(*q));
+      effacer(majuscules, std::char_traits<char>::length(majuscules));
+      g_free(majuscules);
+    }
+    p = suivant;
+  }
+  return resultat;
+}
+
+Resultat<NouveauxAcces> creerAcces(std::string_view motDePasse) {
+  if (!motDePasseAcceptable(motDePasse)) return ErreurCoffre::MotDePasseTropCourt;
+  if (!initialiser()) return ErreurCoffre::Interne;
+  auto cle = CleSecrete::aleatoire();
+  if (!cle) return cle.erreur();
+
+  auto tirage = aleatoires<longueurCodeSecours>();
+  std::string code;
+  for (std::size_t i = 0; i < tirage.size(); ++i) {
+    if (i > 0 && i % 5 == 0) code.push_back('-');
+    code.push_back(alphabetCrockford[tirage[i] & 31]);  // 256 is a multiple of 32: no bias
+  }
+  effacer(tirage.data(), tirage.size());
+
+  auto motDePasseScelle = scellerCle(cle.valeur(), octetsDe(motDePasse), etiquettes::motDePasse, parametresEcrits);
+  if (!motDePasseScelle) return motDePasseScelle.erreur();
+  const TexteSecret secret = normaliserCodeSecours(code);
+  auto secoursScelle = scellerCle(cle.valeur(), octetsDe(secret), etiquettes::secours, parametresEcrits);
+  if (!secoursScelle) return secoursScelle.erreur();
+  return NouveauxAcces{parametresEcrits, std::move(motDePasseScelle).valeur(),
+                       std::move(secoursScelle).valeur(), std::move(cle).valeur(), std::move(code)};
+}
+
+Resultat<CleScellee> scellerCle(const CleSecrete& cle, std::span<const unsigned char> secret,
+                                std::string_view etiquette, const ParametresDerivation& parametres) {
+  if (!initialiser()) return ErreurCoffre::Interne;
+  const auto sel = aleatoires<tailleSel>();
+  const auto nonce = aleatoires<tailleNonce>();
+  auto cleDeChiffrement = argon2id::deriver(secret, sel, parametres);
+  if (!cleDeChiffrement) return ErreurCoffre::Interne;
+  std::array<unsigned char, CleSecrete::taille + tailleTag> scellee;
+  unsigned long long longueur = 0;
+  if (crypto_aead_xchacha20poly1305_ietf_encrypt(
+          scellee.data(), &longueur, cle.data(), CleSecrete::taille, octetsDe(etiquette).data(),
+          etiquette.size(), nullptr, nonce.data(), cleDeChiffrement.valeur().data()) != 0)
+    return ErreurCoffre::Interne;
+  return CleScellee{base64::encoder(sel), base64::encoder(nonce), base64::encoder(scellee)};
+}
+
+Resultat<CleSecrete> ouvrirCle(const CleScellee& scellee, std::span<const unsigned char> secret,
+                               std::string_view etiquette, const ParametresDerivation& parametres) {
+  if (!initialiser()) return ErreurCoffre::Interne;
+  const auto sel = base64::decoder(scellee.sel);
+  if (!sel) return ErreurCoffre::FichierIllisible;
+  const auto nonce = base64::decoder(scellee.nonce);
+  if (!nonce || nonce->size() != tailleNonce) return ErreurCoffre::FichierIllisible;
+  const auto chiffre = base64::decoder(scellee.cle);
+  if (!chiffre) return ErreurCoffre::FichierIllisible;
+
+  auto cleDeChiffrement = argon2id::deriver(secret, *sel, parametres);
+  if (!cleDeChiffrement) return cleDeChiffrement.erreur();
+  if (chiffre->size() < tailleTag) return ErreurCoffre::AccesRefuse;  // nothing there can authenticate
+
+  auto cle = CleSecrete::allouer();
+  if (!cle) return cle.erreur();
+  const std::size_t taillePlain = chiffre->size() - tailleTag;
+  // A key of the wrong length is decrypted aside, only to tell a wrong secret from a bad file.
+  OctetsSecrets autreTaille(taillePlain == CleSecrete::taille ? 0 : taillePlain);
+  unsigned char* sortie = taillePlain == CleSecrete::taille ? cle.valeur().data() : autreTaille.data();
+  unsigned long long longueur = 0;
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(sortie, &longueur, nullptr, chiffre->data(), chiffre->size(),
+                                                 octetsDe(etiquette).data(), etiquette.size(), nonce->data(),
+                                                 cleDeChiffrement.valeur().data()) != 0)
+    return ErreurCoffre::AccesRefuse;
+  if (taillePlain != CleSecrete::taille) return ErreurCoffre::FichierIllisible;
+  return cle;
+}
+
+Resultat<ContenuScelle> scellerContenu(const nlohmann::json& entrees, const CleSecrete& cle) {
+  if (!initialiser()) return ErreurCoffre::Interne;
+  auto plain = format::serialiserEntrees(entrees);
+  if (!plain) return plain.erreur();
+  const auto nonce = aleatoires<tailleNonce>();
+  std::vector<unsigned char> chiffre(plain.valeur().size() + tailleTag);
+  unsigned long long longueur = 0;
+  if (crypto_aead_xchacha20poly1305_ietf_encrypt(
+          chiffre.data(), &longueur, octetsDe(plain.valeur()).data(), plain.valeur().size(),
+          octetsDe(etiquettes::contenu).data(), etiquettes::contenu.size(), nullptr, nonce.data(),
+          cle.data()) != 0)
+    return ErreurCoffre::Interne;
+  return ContenuScelle{base64::encoder(nonce), base64::encoder(chiffre)};
+}
+
+Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSecrete& cle) {
+  if (!initialiser()) return ErreurCoffre::Interne;
+  const auto nonce = base64::decoder(contenu.nonce);
+  if (!nonce || nonce->size() != tailleNonce) return ErreurCoffre::FichierIllisible;
+  const auto chiffre = base64::decoder(contenu.donnees);
+  if (!chiffre || chiffre->size() < tailleTag) return ErreurCoffre::FichierIllisible;
+  OctetsSecrets plain(chiffre->size() - tailleTag);
+  unsigned long long longueur = 0;
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(plain.data(), &longueur, nullptr, chiffre->data(),
+                                                 chiffre->size(), octetsDe(etiquettes::contenu).data(),
+                                                 etiquettes::contenu.size(), nonce->data(), cle.data()) != 0)
+    return ErreurCoffre::FichierIllisible;
+  auto entrees = format::analyserEntrees(
+      std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
+  if (!entrees) return ErreurCoffre::FichierIllisible;
+  return std::move(*entrees);
+}
+
+}  // namespace orvel::coffre

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "coffre/format.hpp"
+#include "coffre/resultat.hpp"
+#include "coffre/secret.hpp"
+
+// The vault's cryptography: one random content key seals the entry map; the content key is
+// sealed twice, under the password and under the recovery code, each through Argon2id and
+// XChaCha20-Poly1305. All operations are synchronous and share nothing.
+namespace orvel::coffre {
+
+// Associated data, one label per use: an item sealed under one never opens under another.
+namespace etiquettes {
+inline constexpr std::string_view motDePasse = "orvel-coffre/v1/acces/mot-de-passe";
+inline constexpr std::string_view secours = "orvel-coffre/v1/acces/secours";
+inline constexpr std::string_view contenu = "orvel-coffre/v1/contenu";
+}  // namespace etiquettes
+
+// At least 8 characters, counted as Unicode scalar values.
+inline constexpr std::size_t longueurMinimaleMotDePasse = 8;
+bool motDePasseAcceptable(std::string_view motDePasse);
+
+// The recovery code as typed → the secret bytes: white space and "-" dropped, full upper case,
+// then I and L read as 1 and O as 0.
+TexteSecret normaliserCodeSecours(std::string_view code);
+
+// A new vault's (or protected file's) ways in.
+struct NouveauxAcces {
+  ParametresDerivation derivation;
+  CleScellee motDePasse;
+  CleScellee secours;
+  CleSecrete cle;
+  std::string codeSecours;  // "XXXXX-XXXXX-XXXXX-XXXXX", shown once and never stored
+};
+
+// "mot-de-passe-trop-court" (before any random number is drawn) or "interne".
+Resultat<NouveauxAcces> creerAcces(std::string_view motDePasse);
+
+std::span<const unsigned char> octetsDe(std::string_view texte);
+
+// "interne" on failure.
+Resultat<CleScellee> scellerCle(const CleSecrete& cle, std::span<const unsigned char> secret,
+                                std::string_view etiquette, const ParametresDerivation& parametres);
+
+// "fichier-illisible" (damaged record, parameters Argon2id refuses, a key of the wrong length) or
+// "acces-refuse" (the secret does not open it).
+Resultat<CleSecrete> ouvrirCle(const CleScellee& scellee, std::span<const unsigned char> secret,
+                               std::string_view etiquette, const ParametresDerivation& parametres);
+
+// The entry map (a JSON object of strings) sealed under the content key with a fresh nonce.
+Resultat<ContenuScelle> scellerContenu(const nlohmann::json& entrees, const CleSecrete& cle);
+
+// "fichier-illisible" when it does not decode, authenticate or read as an object of strings.
+Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSecrete& cle);
+
+}  // namespace orvel::coffre
