@@ -47,7 +47,7 @@ async function versOctets(data: DemandeEnregistrement['data']): Promise<Uint8Arr
   if (typeof data === 'string') return new TextEncoder().encode(data);
   if (data instanceof Uint8Array) return data;
   if (data instanceof ArrayBuffer) return new Uint8Array(data);
-  return new Uint8Array(await new Response(data as Blob).arrayBuffer());
+  return new Uint8Array(await (data as Blob).arrayBuffer());
 }
 
 /**
