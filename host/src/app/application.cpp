@@ -32,7 +32,8 @@ void surFilPrincipal(F f) {
 
 }  // namespace
 
-Application::Application(Options options) : options_(options) {
+Application::Application(Options options)
+    : options_(options), tracerPremiereCommande_(g_getenv("ORVEL_TRACE_DEMARRAGE") != nullptr) {
   services_ = services::servicesDepuisEnvironnement(std::make_unique<DialoguesGtk>(fenetre_));
   contexte_ = std::make_unique<Contexte>(Contexte{session_, dernierExport_, *services_.dialogues,
                                                   *services_.ouvreur, *services_.horloge, *this,

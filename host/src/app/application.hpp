@@ -45,6 +45,8 @@ class Application : public Fenetre {
   WebKitWebView* vue_ = nullptr;
   WebKitWebContext* contexteWeb_ = nullptr;
   bool fermetureAccordee_ = false;
+  // ORVEL_TRACE_DEMARRAGE: say on stderr when the page's first command arrives (start-up bench).
+  bool tracerPremiereCommande_ = false;
   bool redemarrer_ = false;
 
   Session session_;

@@ -6,6 +6,11 @@ namespace orvel::app {
 
 struct Pont {
   static Executeur& executeur(Application& a) { return *a.executeur_; }
+  static void noterCommande(Application& a) {
+    if (!a.tracerPremiereCommande_) return;
+    a.tracerPremiereCommande_ = false;
+    g_printerr("premiere-commande\n");
+  }
 };
 
 void soumettreAppel(Application& application, std::string nom, json arguments,
@@ -54,6 +59,7 @@ gboolean surMessage(WebKitUserContentManager*, JSCValue* valeur, WebKitScriptMes
     repondre(Reponse::refuse("message du pont illisible").enveloppe().dump());
     return TRUE;
   }
+  Pont::noterCommande(*application);
   webkit_script_message_reply_ref(reponse);
   g_object_ref(contexteJs);
   soumettreAppel(*application, message["nom"].get<std::string>(),

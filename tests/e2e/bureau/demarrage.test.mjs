@@ -50,3 +50,25 @@ test('sans affichage, orvel dit pourquoi il ne démarre pas', () => {
   assert.notEqual(erreur.status, 0);
   assert.match(erreur.stderr.toString(), /^impossible de démarrer l'application ORVEL : /);
 });
+
+test('la vue reste sur l’application ; seuls les liens autorisés partent vers le navigateur', async () => {
+  const app = await ouvrirOrvel();
+  try {
+    const { driver } = app;
+    const origine = await driver.getCurrentUrl();
+    for (const [id, adresse] of [['autorise', 'https://orvel.fr/aide'], ['interdit', 'https://exemple.invalid/']]) {
+      await driver.executeScript(
+        `const a = document.createElement('a'); a.id = arguments[0]; a.href = arguments[1]; a.target = '_blank';
+         a.textContent = arguments[0]; a.style = 'position:fixed;top:0;left:0;z-index:9;display:block';
+         document.body.append(a);`, id, adresse);
+      await driver.findElement({ id }).click();
+      await driver.executeScript('document.getElementById(arguments[0]).remove()', id);
+    }
+    await driver.executeScript("location.href = 'https://exemple.invalid/ailleurs'");
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(await driver.getCurrentUrl(), origine);
+    assert.deepEqual(await app.lireJournal('ouvreur.jsonl'), [{ ouvrir: 'https://orvel.fr/aide' }]);
+  } finally {
+    await app.fermer();
+  }
+});

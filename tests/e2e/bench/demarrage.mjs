@@ -1,0 +1,80 @@
+// Start-up time (process start to the page's first command) and memory (PSS of the program and
+// every process it started) of orvel against a minimal program showing a static page in the same
+// web view. Alternates the two, several rounds, and prints the medians and ratios.
+import { spawn } from 'node:child_process';
+import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { ecran, racine } from '../outils/bureau.mjs';
+
+const tours = Number(process.env.TOURS ?? 7);
+const programmes = {
+  orvel: join(racine, 'build/host-bench/orvel'),
+  reference: join(racine, 'build/host-bench/bench/reference-vue-web'),
+};
+const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function descendants(pid) {
+  const enfants = new Map();
+  for (const nom of await readdir('/proc')) {
+    if (!/^\d+$/.test(nom)) continue;
+    const stat = await readFile(`/proc/${nom}/stat`, 'utf8').catch(() => null);
+    if (!stat) continue;
+    const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    if (!enfants.has(ppid)) enfants.set(ppid, []);
+    enfants.get(ppid).push(Number(nom));
+  }
+  const tous = [pid];
+  for (let i = 0; i < tous.length; i++) tous.push(...(enfants.get(tous[i]) ?? []));
+  return tous;
+}
+
+async function pssKio(pids) {
+  let total = 0;
+  for (const pid of pids) {
+    const texte = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
+    const m = /^Pss:\s+(\d+) kB/m.exec(texte);
+    if (m) total += Number(m[1]);
+  }
+  return total;
+}
+
+async function mesurer(programme, affichage) {
+  const donnees = await mkdtemp(join(tmpdir(), 'orvel-bench-'));
+  const debut = process.hrtime.bigint();
+  const p = spawn(programme, [], {
+    env: { ...process.env, DISPLAY: affichage, XDG_DATA_HOME: donnees, ORVEL_TRACE_DEMARRAGE: '1' },
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  const ms = await new Promise((ok, ko) => {
+    let texte = '';
+    p.stderr.on('data', (d) => {
+      texte += d;
+      if (texte.includes('premiere-commande')) ok(Number(process.hrtime.bigint() - debut) / 1e6);
+    });
+    p.on('exit', (c) => ko(new Error(`${programme} s'est arrêté (${c}) : ${texte}`)));
+  });
+  await attendre(1500); // let the page settle before reading memory
+  const kio = await pssKio(await descendants(p.pid));
+  p.kill('SIGKILL');
+  await new Promise((ok) => (p.exitCode !== null || p.signalCode ? ok() : p.on('exit', ok)));
+  await rm(donnees, { recursive: true, force: true });
+  return { ms, kio };
+}
+
+const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+const { affichage } = await ecran();
+const resultats = { orvel: [], reference: [] };
+await mesurer(programmes.reference, affichage); // warm the caches once
+for (let i = 0; i < tours; i++)
+  for (const nom of ['orvel', 'reference']) resultats[nom].push(await mesurer(programmes[nom], affichage));
+
+const resume = Object.fromEntries(
+  Object.entries(resultats).map(([nom, r]) => [nom, { ms: mediane(r.map((x) => x.ms)), kio: mediane(r.map((x) => x.kio)) }]),
+);
+for (const [nom, { ms, kio }] of Object.entries(resume))
+  console.log(`${nom.padEnd(10)} démarrage ${ms.toFixed(0)} ms, mémoire ${(kio / 1024).toFixed(1)} Mio (médianes sur ${tours})`);
+console.log(`rapport démarrage orvel/référence : ${(resume.orvel.ms / resume.reference.ms).toFixed(2)}`);
+console.log(`rapport mémoire orvel/référence   : ${(resume.orvel.kio / resume.reference.kio).toFixed(2)}`);
+process.exit(0);
