@@ -1,4 +1,22 @@
 import './application.css';
+import { charger } from './chargement/demarrage';
+import type { Stockage } from './etat/stockage';
+import { projeterReferentiel } from './referentiel/projection';
+import type { RefProjete } from './referentiel/types';
 
-// The assessment screens reach the shell only through window.orvelPont.
-export {};
+/** What the assessment screens need of the shell's bridge. */
+interface Pont {
+  stockage: Stockage;
+  telechargements: { save(demande: { filename: string; data: unknown; eleves?: boolean }): Promise<void> };
+  projeterReferentiel?: (diplomeId: string, versionId: string) => RefProjete | null;
+}
+
+const pont = (window as unknown as { orvelPont?: Pont }).orvelPont;
+if (!pont?.stockage) throw new Error('orvelPont absent : les écrans d’évaluation ne peuvent pas démarrer');
+
+const etat = charger(pont.stockage);
+
+pont.projeterReferentiel = (diplomeId, versionId) => projeterReferentiel(etat.DATA, diplomeId, versionId);
+
+// The school data record exists in the store from the first start on: the exchange reads it there.
+etat.persistData();

@@ -1,0 +1,77 @@
+import { describe, expect, it } from 'vitest';
+import { charger } from '../chargement/demarrage';
+import { ecole } from '../referentiel/fixtures/ecole';
+import { idEnseignant, newId, uid } from './identifiants';
+import { stockageMemoire } from './stockage';
+
+describe('identifiers', () => {
+  it('have their fixed forms', () => {
+    const ids = Array.from({ length: 2000 }, () => uid());
+    for (const id of ids) expect(id).toMatch(/^[0-9a-z]{7}$/);
+    expect(new Set(ids).size).toBe(ids.length);
+    expect(newId('s', Date.UTC(2026, 0, 1))).toMatch(/^smjuohs00[0-9a-z]{3}$/);
+    expect(idEnseignant(36 ** 7)).toBe('t10000000');
+  });
+
+  it('draw a uid again while it is in use', () => {
+    const pris = new Set<string>();
+    let appels = 0;
+    const id = uid((x) => {
+      appels++;
+      if (appels < 3) {
+        pris.add(x);
+        return true;
+      }
+      return pris.has(x);
+    });
+    expect(appels).toBeGreaterThanOrEqual(3);
+    expect(pris.has(id)).toBe(false);
+  });
+});
+
+describe('commits', () => {
+  const demarrer = (brouillon: object) => {
+    const st = stockageMemoire({ 'dnmade.data': JSON.stringify(ecole()), 'dnmade.draft': JSON.stringify(brouillon) });
+    return { st, etat: charger(st) };
+  };
+
+  it('saveData writes the view back, stores the record without it, and keeps every draft line', () => {
+    const { st, etat } = demarrer({ titre: 'Projet', items: [{ code: 'C1.1' }, { code: 'C7.7' }] });
+    let repeintes = 0;
+    etat.surRepeinte(() => repeintes++);
+    etat.DATA.competences!.find((k) => k.code === 'C1.1')!.libelle = 'Nouveau libellé';
+    etat.saveData();
+    const stocke = JSON.parse(st.entrees.get('dnmade.data')!);
+    for (const champ of ['ues', 'ecs', 'blocs', 'competences', '_viewOf']) expect(stocke).not.toHaveProperty(champ);
+    expect(stocke.dico.competences.find((c: { id: string }) => c.id === 'c1').libelle).toBe('Nouveau libellé');
+    expect(etat.REF.competences.find((k) => k.code === 'C1.1')!.libelle).toBe('Nouveau libellé');
+    expect(JSON.parse(st.entrees.get('dnmade.draft')!).items).toEqual([{ code: 'C1.1' }, { code: 'C7.7' }]);
+    expect(repeintes).toBe(1);
+    etat.saveData(false);
+    expect(repeintes).toBe(1);
+  });
+
+  it('saveData rebuilds the view for a newly active mention after writing the old one back', () => {
+    const { etat } = demarrer({});
+    etat.DATA.ecs![0]!.ects = '6';
+    etat.DATA.activeDiplome = 'dE';
+    etat.saveData(false);
+    expect(etat.DATA.refs.dO!.ecs[0]!.ects).toBe('6');
+    expect(etat.DATA._viewOf).toBe('dE');
+    expect(etat.REF.meta.mention).toBe('Espace');
+  });
+
+  it('saveData from the dictionary rebuilds the view', () => {
+    const { etat } = demarrer({});
+    etat.DATA.dico.ues[0]!.nom = 'Ateliers';
+    etat.saveData(false, true);
+    expect(etat.DATA.ues![0]!.nom).toBe('Ateliers');
+  });
+
+  it('takes the school year of the draft when it has dates', () => {
+    const { etat } = demarrer({ date: '2024-03-02', distribPrev: '' });
+    expect(etat.anneeCourante()).toBe('2023-2024');
+    etat.F.distribPrev = '2024-09-03';
+    expect(etat.anneeCourante()).toBe('2024-2025');
+  });
+});

@@ -1,0 +1,84 @@
+import { estObjet } from '../commun/objets';
+
+/** The entry store as the bridge hands it over; every write reaches the vault's autosave. */
+export interface Stockage {
+  getItem(cle: string): string | null;
+  setItem(cle: string, valeur: string): void;
+  removeItem(cle: string): void;
+}
+
+export const CLES = {
+  data: 'dnmade.data',
+  promos: 'dnmade.promos',
+  fiches: 'dnmade.fiches',
+  draft: 'dnmade.draft',
+  prefs: 'dnmade.prefs',
+  echelles: 'dnmade.echelles',
+  modules: 'dnmade.modules',
+  ref: 'dnmade.ref',
+  supports: 'dnmade.supports',
+  hist: 'dnmade.hist',
+} as const;
+
+export type Garde<T> = (v: unknown) => v is T;
+export const estListe: Garde<unknown[]> = (v): v is unknown[] => Array.isArray(v);
+export const estEnregistrement: Garde<Record<string, unknown>> = estObjet;
+
+/** The type each key must hold; valid JSON of another type reads as that key's default. */
+export const GARDES: Record<keyof typeof CLES, Garde<unknown>> = {
+  data: estEnregistrement,
+  promos: estListe,
+  fiches: estListe,
+  draft: estEnregistrement,
+  prefs: estEnregistrement,
+  echelles: estEnregistrement,
+  modules: estEnregistrement,
+  ref: estEnregistrement,
+  supports: estListe,
+  hist: (v): v is unknown => true,
+};
+
+/** Absent, empty, unparsable or wrong-typed entries read as the default, silently. */
+export function lire<T>(stockage: Stockage, cle: string, defaut: T, garde: Garde<T>): T {
+  let texte: string | null;
+  try {
+    texte = stockage.getItem(cle);
+  } catch {
+    return defaut;
+  }
+  if (texte === null || texte === undefined || texte === '') return defaut;
+  try {
+    const valeur: unknown = JSON.parse(texte);
+    return garde(valeur) ? valeur : defaut;
+  } catch {
+    return defaut;
+  }
+}
+
+/** A failed write is left to the shell, which reports the vault's save failures itself. */
+export function ecrire(stockage: Stockage, cle: string, valeur: unknown): void {
+  try {
+    stockage.setItem(cle, JSON.stringify(valeur));
+  } catch {
+    // The in-memory record stays as changed.
+  }
+}
+
+export function retirer(stockage: Stockage, cle: string): void {
+  try {
+    stockage.removeItem(cle);
+  } catch {
+    // An obsolete entry that cannot be removed is harmless.
+  }
+}
+
+/** An in-memory store, for tests and for tools that replay a map of entries. */
+export function stockageMemoire(entrees: Record<string, string> = {}): Stockage & { entrees: Map<string, string> } {
+  const m = new Map(Object.entries(entrees));
+  return {
+    entrees: m,
+    getItem: (k) => m.get(k) ?? null,
+    setItem: (k, v) => void m.set(k, String(v)),
+    removeItem: (k) => void m.delete(k),
+  };
+}
