@@ -4,7 +4,7 @@ import type { Ecole, Promo } from '../etablissement/types';
 import { absorb, materialize } from '../referentiel/modele';
 import { aucuneVersion, computeREF, type ResolveurVersion } from '../referentiel/projection';
 import type { Donnees, RefProjete } from '../referentiel/types';
-import { CLES, ecrire, type Stockage } from './stockage';
+import { CLES, accesseur, ecrire, type Stockage } from './stockage';
 
 export type Enregistrement = Record<string, unknown>;
 export interface Preferences extends Enregistrement { critLabel: string }
@@ -25,6 +25,7 @@ export class Etat {
   /** Brings the draft in line with a new projection; set by the assessment record. Never drops lines. */
   alignerBrouillon: (F: Enregistrement, REF: RefProjete) => void = () => {};
   private readonly abonnes = new Set<(quoi: Repeinte) => void>();
+  readonly LS: ReturnType<typeof accesseur>;
 
   constructor(
     readonly stockage: Stockage,
@@ -37,6 +38,7 @@ export class Etat {
     public MOD: Enregistrement,
     private readonly horloge: () => Date = () => new Date(),
   ) {
+    this.LS = accesseur(stockage);
     this.computeREF();
   }
 

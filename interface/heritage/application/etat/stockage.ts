@@ -72,6 +72,23 @@ export function retirer(stockage: Stockage, cle: string): void {
   }
 }
 
+/** `LS`: reads type-checked against the default's kind (list, record or any), writes that swallow failures. */
+export function accesseur(stockage: Stockage) {
+  return {
+    get<T>(cle: string, defaut: T): T {
+      const garde: Garde<T> = Array.isArray(defaut)
+        ? (estListe as unknown as Garde<T>)
+        : estObjet(defaut)
+          ? (estEnregistrement as unknown as Garde<T>)
+          : (v: unknown): v is T => v !== null && (defaut === null || typeof v === typeof defaut);
+      return lire(stockage, cle, defaut, garde);
+    },
+    set(cle: string, valeur: unknown): void {
+      ecrire(stockage, cle, valeur);
+    },
+  };
+}
+
 /** An in-memory store, for tests and for tools that replay a map of entries. */
 export function stockageMemoire(entrees: Record<string, string> = {}): Stockage & { entrees: Map<string, string> } {
   const m = new Map(Object.entries(entrees));
