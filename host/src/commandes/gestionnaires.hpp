@@ -37,4 +37,17 @@ Reponse ouvrirAdresse(Contexte&, const Appel&);
 Reponse fermerFenetre(Contexte&, const Appel&);
 Reponse redemarrerApplication(Contexte&, const Appel&);
 
+// Direct-exchange data channel
+Reponse pairCreer(Contexte&, const Appel&);
+Reponse pairCanal(Contexte&, const Appel&);
+Reponse pairOffre(Contexte&, const Appel&);
+Reponse pairReponse(Contexte&, const Appel&);
+Reponse pairDescriptionLocale(Contexte&, const Appel&);
+Reponse pairDescriptionDistante(Contexte&, const Appel&);
+Reponse pairEnvoyer(Contexte&, const Appel&);
+Reponse pairLire(Contexte&, const Appel&);
+Reponse pairSeuil(Contexte&, const Appel&);
+Reponse pairFermerCanal(Contexte&, const Appel&);
+Reponse pairFermer(Contexte&, const Appel&);
+
 }  // namespace orvel::commandes

@@ -38,6 +38,21 @@ const std::vector<DefinitionCommande>& tableDesCommandes() {
       {"ouvrir_adresse", {{"adresse", Texte}}, false, c::ouvrirAdresse},
       {"fermer_fenetre", {}, false, c::fermerFenetre},
       {"redemarrer_application", {}, false, c::redemarrerApplication},
+      // Direct-exchange data channel; its events are pair-rassemblement, pair-connexion,
+      // pair-canal, pair-messages (then pair_lire) and pair-tampon-bas.
+      {"pair_creer", {}, false, c::pairCreer},
+      {"pair_canal", {{"id", Texte}, {"etiquette", Texte}}, false, c::pairCanal},
+      {"pair_offre", {{"id", Texte}}, false, c::pairOffre},
+      {"pair_reponse", {{"id", Texte}}, false, c::pairReponse},
+      {"pair_description_locale", {{"id", Texte}, {"type", Texte}, {"sdp", Texte}}, false,
+       c::pairDescriptionLocale},
+      {"pair_description_distante", {{"id", Texte}, {"type", Texte}, {"sdp", Texte}}, false,
+       c::pairDescriptionDistante},
+      {"pair_envoyer", {{"id", Texte}}, false, c::pairEnvoyer},
+      {"pair_lire", {{"id", Texte}}, false, c::pairLire},
+      {"pair_seuil", {{"id", Texte}}, false, c::pairSeuil},
+      {"pair_fermer_canal", {{"id", Texte}}, false, c::pairFermerCanal},
+      {"pair_fermer", {{"id", Texte}}, false, c::pairFermer},
   };
   return table;
 }
