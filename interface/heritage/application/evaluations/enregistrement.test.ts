@@ -1,0 +1,50 @@
+import { describe, expect, it } from 'vitest';
+import { charger } from '../chargement/demarrage';
+import { stockageMemoire } from '../etat/stockage';
+import { normaliserEchelles } from './echelles';
+import { brancherFiches, ficheCourante, nouvelleFiche, ouvrirFiche, saveFiche } from './enregistrement';
+
+const horloge = () => new Date('2026-10-05T10:00:00Z');
+
+function demarrer(entrees: Record<string, string> = {}) {
+  const stockage = stockageMemoire(entrees);
+  const etat = charger(stockage, { horloge, normaliserEchelles });
+  brancherFiches(etat);
+  return { etat, stockage, lu: (cle: string) => JSON.parse(stockage.entrees.get(cle) ?? 'null') };
+}
+
+describe('saving assessments', () => {
+  it('puts a first save at the front, keeps the place of an update, and never shares objects with the draft', () => {
+    const { etat, lu } = demarrer({ 'dnmade.fiches': JSON.stringify([{ id: 'ancienne', titre: 'Ancienne' }]) });
+    const F = ficheCourante(etat);
+    F.titre = 'Projet';
+    expect(saveFiche(etat)).toBe(false);
+    expect(lu('dnmade.fiches').map((f: { id: string }) => f.id)).toEqual([F.id, 'ancienne']);
+    expect(lu('dnmade.draft').suivi).toEqual({ saisie: '2026-10-05' });
+    F.titre = 'Projet modifié';
+    expect(etat.fiches[0]!.titre).toBe('Projet');
+    etat.fiches.push(etat.fiches.shift()!);
+    expect(saveFiche(etat)).toBe(true);
+    expect(lu('dnmade.fiches').map((f: { titre: string }) => f.titre)).toEqual(['Ancienne', 'Projet modifié']);
+  });
+
+  it('begins a blank assessment with the user as teacher, and reopens a saved one as a copy', () => {
+    const data = { moi: 't1', enseignants: [{ id: 't1', prenom: 'Ada', nomFam: 'Roy', nom: 'Ada Roy' }] };
+    const { etat, lu } = demarrer({
+      'dnmade.data': JSON.stringify(data),
+      'dnmade.echelles': JSON.stringify({ actifs: ['acq'] }),
+      'dnmade.fiches': JSON.stringify([{ id: 'f1', titre: 'Vieille', classe: 'DN-1', items: [{ code: 'C1.1', critere: 'Faire' }], res: { s1: { n: { 'one:C1.1': 1 } } } }]),
+    });
+    const ancienId = ficheCourante(etat).id;
+    const f = nouvelleFiche(etat);
+    expect(f.id).not.toBe(ancienId);
+    expect([f.profs, f.prof, f.preset, f.niveaux[0]]).toEqual([['Ada Roy'], 'Ada Roy', 'acq', 'Non acquis']);
+    expect(lu('dnmade.draft').id).toBe(f.id);
+    const ouverte = ouvrirFiche(etat, 'f1')!;
+    expect(ouverte).toMatchObject({ titre: 'Vieille', classes: ['DN-1'], items: [{ code: 'C1.1', libelle: 'Faire' }] });
+    ouverte.res.s1!.n['one:C1.1'] = 3;
+    expect((etat.fiches[0]!.res as { s1: { n: Record<string, number> } }).s1.n['one:C1.1']).toBe(1);
+    expect(lu('dnmade.draft').id).toBe('f1');
+    expect(ouvrirFiche(etat, 'absente')).toBeNull();
+  });
+});

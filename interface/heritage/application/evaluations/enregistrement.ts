@@ -1,0 +1,96 @@
+import { aujourdhuiISO } from '../commun/dates';
+import { copieProfonde, estObjet, texte } from '../commun/objets';
+import { moiNom } from '../etablissement/service';
+import type { Etat } from '../etat/etat';
+import type { ReglagesEchelles } from './echelles';
+import { ficheVierge, reparerFiche, type Fiche } from './fiche';
+import { semSuggere } from './calendrier';
+import { syncItemEcs } from './lignes';
+import { cleanOps } from './regroupements';
+
+// The current assessment in the state container, and its saving into "Mes évaluations".
+
+export function ficheCourante(etat: Etat): Fiche {
+  return etat.F as Fiche;
+}
+
+const ech = (etat: Etat) => etat.ECH as ReglagesEchelles;
+
+/** An id used by no saved assessment and not by the draft. */
+function idLibre(etat: Etat) {
+  return (id: string) => id === texte(etat.F.id) || etat.fiches.some((f) => f.id === id);
+}
+
+/** The draft read at start, repaired; a start without draft begins a blank assessment in S1. */
+export function brancherFiches(etat: Etat): void {
+  etat.F = estObjet(etat.F) && Object.keys(etat.F).length
+    ? reparerFiche(etat.F, ech(etat))
+    : ficheVierge({ semestre: 'S1', ech: ech(etat), aujourdhui: etat.aujourdhui(), enUsage: idLibre(etat) });
+  // A referential save keeps every line, also those whose competency left the projection.
+  etat.alignerBrouillon = (F, REF) => {
+    cleanOps(F as Fiche);
+    syncItemEcs(F as Fiche, REF);
+  };
+  etat.computeREF();
+  syncItemEcs(ficheCourante(etat), etat.REF);
+}
+
+/** Whether a saved assessment has the current one's id. */
+export function estEnregistree(etat: Etat): boolean {
+  const id = ficheCourante(etat).id;
+  return etat.fiches.some((f) => f.id === id);
+}
+
+/** A blank assessment, its semester suggested by the previous one's promotions and dates. */
+export function nouvelleFiche(etat: Etat): Fiche {
+  const semestre = semSuggere(etat.ecole(), ficheCourante(etat)) ?? 'S1';
+  const f = ficheVierge({ semestre, ech: ech(etat), aujourdhui: etat.aujourdhui(), enUsage: idLibre(etat) });
+  const moi = moiNom(etat.DATA);
+  if (moi) {
+    f.profs = [moi];
+    f.prof = moi;
+  }
+  etat.F = f;
+  etat.computeREF();
+  etat.saveDraft();
+  return f;
+}
+
+/**
+ * Copies the current assessment into the saved list, in place when it is there, else at the front.
+ * Returns true for an update.
+ */
+export function saveFiche(etat: Etat): boolean {
+  const F = ficheCourante(etat);
+  if (!estObjet(F.suivi)) F.suivi = {};
+  if (!texte(F.suivi.saisie)) F.suivi.saisie = F.date || aujourdhuiISO(etat.aujourdhui());
+  if (!F.refV) {
+    const v = etat.versionDuBrouillon(etat.DATA) as { id?: unknown } | null;
+    if (v && typeof v.id === 'string' && v.id) F.refV = v.id;
+  }
+  etat.saveDraft();
+  const copie = copieProfonde(F) as unknown as Record<string, unknown>;
+  const i = etat.fiches.findIndex((f) => f.id === F.id);
+  if (i >= 0) etat.fiches[i] = copie;
+  else etat.fiches.unshift(copie);
+  etat.saveFiches();
+  return i >= 0;
+}
+
+/** A saved assessment becomes the current one, as a repaired copy; its promotion's mention becomes active. */
+export function ouvrirFiche(etat: Etat, id: string): Fiche | null {
+  const enregistree = etat.fiches.find((f) => f.id === id);
+  if (!enregistree) return null;
+  const F = reparerFiche(copieProfonde(enregistree), ech(etat));
+  etat.F = F;
+  const p = etat.promos.find((x) => x.id === F.promoId) ?? etat.promos.find((x) => F.classes.includes(x.nom));
+  if (p && p.diplomeId !== etat.DATA.activeDiplome && etat.DATA.diplomes.some((d) => d.id === p.diplomeId)) {
+    etat.DATA.activeDiplome = p.diplomeId;
+    etat.saveData(false);
+  } else {
+    etat.computeREF();
+    syncItemEcs(F, etat.REF);
+    etat.saveDraft();
+  }
+  return F;
+}
