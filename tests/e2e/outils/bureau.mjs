@@ -1,6 +1,6 @@
 // Starts the real orvel under Xvfb, driven through WebKit's WebDriver. One helper, so that a
 // screen test needs a few lines: `const app = await ouvrirOrvel(); ... await app.fermer();`
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtemp, mkdir, writeFile, readFile, rm } from 'node:fs/promises';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -147,5 +147,55 @@ export async function ouvrirOrvel(options = {}) {
   } catch (e) {
     arreterPilote();
     throw e;
+  }
+}
+
+// Sends WM_DELETE_WINDOW to the window titled `titre`, as a window manager does when the user
+// closes it (there is none under Xvfb); libX11 through Python's ctypes.
+const scriptFermeture = `
+import ctypes, sys
+x = ctypes.cdll.LoadLibrary('libX11.so.6')
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+class Message(ctypes.Structure):
+    _fields_ = [('type', ctypes.c_int), ('serial', ctypes.c_ulong), ('send_event', ctypes.c_int),
+                ('display', ctypes.c_void_p), ('window', ctypes.c_ulong), ('message_type', ctypes.c_ulong),
+                ('format', ctypes.c_int), ('l', ctypes.c_long * 5)]
+class Evenement(ctypes.Union):
+    _fields_ = [('xclient', Message), ('pad', ctypes.c_long * 24)]
+d = x.XOpenDisplay(sys.argv[1].encode())
+fenetre = int(sys.argv[2])
+e = Evenement()
+e.xclient.type = 33
+e.xclient.window = fenetre
+e.xclient.message_type = x.XInternAtom(d, b'WM_PROTOCOLS', 0)
+e.xclient.format = 32
+e.xclient.l[0] = x.XInternAtom(d, b'WM_DELETE_WINDOW', 0)
+x.XSendEvent(d, fenetre, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+`;
+
+function fenetresNommees(affichage, titre) {
+  try {
+    return execFileSync('xdotool', ['search', '--name', `^${titre}$`], { env: { ...process.env, DISPLAY: affichage }, encoding: 'utf8' })
+      .split('\n')
+      .filter(Boolean);
+  } catch {
+    return []; // xdotool exits with 1 when nothing matches
+  }
+}
+
+/** Asks the window to close as the user would, and waits until it is gone. */
+export async function demanderFermetureFenetre(app, { titre = 'ORVEL 0.4.1', delaiMs = 15_000 } = {}) {
+  const [fenetre] = fenetresNommees(app.affichage, titre);
+  if (!fenetre) throw new Error(`aucune fenêtre « ${titre} »`);
+  execFileSync('python3', ['-c', scriptFermeture, app.affichage, fenetre]);
+  const fin = Date.now() + delaiMs;
+  while (fenetresNommees(app.affichage, titre).includes(fenetre)) {
+    if (Date.now() > fin) throw new Error('la fenêtre ne s’est pas fermée');
+    await attendre(100);
   }
 }
