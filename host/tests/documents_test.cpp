@@ -10,7 +10,7 @@
 #include "commandes/table.hpp"
 #include "documents/nom_propose.hpp"
 #include "documents/utf8.hpp"
-#include "outils_test.hpp"
+#include "documents_banc.hpp"
 
 namespace orvel {
 namespace {
@@ -18,17 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::DossierTemporaire;
 
-std::string lire(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
-}
-
-std::vector<json> lignesJson(const fs::path& p) {
-  std::vector<json> lignes;
-  std::ifstream f(p);
-  for (std::string l; std::getline(f, l);) lignes.push_back(json::parse(l));
-  return lignes;
-}
+using test::lignesJson;
+std::string lire(const fs::path& p) { return test::lireOctets(p); }
 
 TEST(NomPropose, DecodeLePourcentSelonLaRegle) {
   const struct {
@@ -65,22 +56,9 @@ TEST(Utf8, ReconnaitLesSuitesBienFormees) {
     EXPECT_FALSE(utf8::valide(mauvais)) << json(utf8::avecRemplacement(mauvais)).dump();
 }
 
-// A command context whose dialogs answer from a file and write the journal, with an opener journal.
-struct BancDocuments {
-  DossierTemporaire d;
-  fs::path reponses = d.chemin() / "dialogues.txt";
-  fs::path journalDialogues = d.chemin() / "dialogues.jsonl";
-  fs::path journalOuvreur = d.chemin() / "ouvreur.jsonl";
-  test::Banc banc{d.chemin() / "fr.orvel.app"};
-  services::DialoguesJournalises dialogues{journalDialogues,
-                                           std::make_unique<services::DialoguesScriptes>(reponses)};
-  services::OuvreurJournal ouvreur{journalOuvreur, std::nullopt};
-  Contexte ctx{banc.session, banc.dernierExport, dialogues, ouvreur, banc.horloge, banc.fenetre,
-               d.chemin() / "fr.orvel.app"};
-
-  void repondre(const std::string& ligne) { std::ofstream(reponses, std::ios::app) << ligne << '\n'; }
+struct BancDocuments : test::BancDialogues {
   Reponse enregistrer(Corps corps) { return executer(ctx, "enregistrer_fichier", nullptr, &corps); }
-  Reponse ouvrirDernier() { return executer(ctx, "ouvrir_dernier_export", nullptr, nullptr); }
+  Reponse ouvrirDernier() { return appeler("ouvrir_dernier_export"); }
 };
 
 Corps octets(const std::string& texte, std::optional<std::string> nom = std::nullopt) {

@@ -1,11 +1,13 @@
 // The vault commands. Each holds the session's lock for its whole run (etat_coffre only to look),
 // so two vault commands never interleave their file operations.
 #include <filesystem>
+#include <iostream>
 
 #include "coffre/session.hpp"
 #include "commandes/gestionnaires.hpp"
 #include "depot/dossier.hpp"
 #include "depot/ecriture.hpp"
+#include "depot/sauvegardes.hpp"
 
 namespace orvel::commandes {
 
@@ -19,8 +21,11 @@ const std::string& texte(const Appel& appel, const char* cle) {
 }
 
 // The daily copy of the vault file made by the openings. A failure never fails the opening: it
-// only leaves a line on the standard error stream. The backups layer fills this in.
-void sauvegardeQuotidienne(Contexte&, const fs::path&) {}
+// only leaves a line on the standard error stream.
+void sauvegardeQuotidienne(Contexte& ctx, const fs::path& dossier) {
+  if (auto fait = depot::faireSauvegardeQuotidienne(dossier, ctx.horloge.maintenant()); !fait)
+    std::cerr << "sauvegarde quotidienne impossible : " << fait.erreur().description << std::endl;
+}
 
 // Reads and checks the vault file of the folder.
 Resultat<Fichier> lireEtVerifier(const fs::path& dossier) {

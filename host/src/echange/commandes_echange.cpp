@@ -1,11 +1,63 @@
-// Answers "interne" until this layer is built.
+// Protected exchange files and the reading of exchange files. No lock: these share no state
+// and run beside anything.
 #include "commandes/gestionnaires.hpp"
+#include "documents/fichier_choisi.hpp"
+#include "echange/protection.hpp"
+#include "services/services_test.hpp"
 
 namespace orvel::commandes {
 
-Reponse ouvrirFichierEchange(Contexte&, const Appel&) { return Reponse::rejet(ErreurCoffre::Interne); }
-Reponse enregistrerFichierProtege(Contexte&, const Appel&) { return Reponse::rejet(ErreurCoffre::Interne); }
-Reponse protegerTexteEchange(Contexte&, const Appel&) { return Reponse::rejet(ErreurCoffre::Interne); }
-Reponse dechiffrerFichierEchange(Contexte&, const Appel&) { return Reponse::rejet(ErreurCoffre::Interne); }
+namespace {
+
+constexpr std::uint64_t tailleMaximaleEchangeOctets = 20'971'520;
+constexpr const char* filtreEchange = "Fichier d'échange ORVEL";
+
+const std::string& texte(const Appel& appel, const char* cle) {
+  return appel.arguments.at(cle).get_ref<const std::string&>();
+}
+
+}  // namespace
+
+Reponse protegerTexteEchange(Contexte&, const Appel& appel) {
+  auto protege = echange::protegerTexte(texte(appel, "texte"), texte(appel, "motDePasse"));
+  if (!protege) return Reponse::rejet(protege.erreur());
+  return Reponse::resultat(std::move(protege).valeur());
+}
+
+Reponse enregistrerFichierProtege(Contexte& ctx, const Appel& appel) {
+  // A short password is refused before any dialog opens.
+  auto protege = echange::protegerTexte(texte(appel, "texte"), texte(appel, "motDePasse"));
+  if (!protege) return Reponse::rejet(protege.erreur());
+  DemandeDialogue demande;
+  demande.type = DemandeDialogue::Type::Enregistrer;
+  demande.nomPropose = texte(appel, "nomPropose");
+  demande.dossier = services::dossierDocuments();
+  const ChoixFichier choix = ctx.dialogues.demander(demande);
+  if (choix.nature != ChoixFichier::Nature::Chemin) return Reponse::resultat(false);
+  const std::string& octets = protege.valeur();
+  if (const std::error_code ec = fichier_choisi::ecrire(
+          choix.chemin, {reinterpret_cast<const unsigned char*>(octets.data()), octets.size()}))
+    return Reponse::rejet(ec == std::errc::file_exists ? ErreurCoffre::CoffreDejaPresent
+                                                       : ErreurCoffre::DisqueInaccessible);
+  return Reponse::resultat(true);
+}
+
+Reponse ouvrirFichierEchange(Contexte& ctx, const Appel&) {
+  DemandeDialogue demande;
+  demande.type = DemandeDialogue::Type::Ouvrir;
+  demande.filtre = FiltreFichier{filtreEchange, {"orvel"}};
+  const ChoixFichier choix = ctx.dialogues.demander(demande);
+  if (choix.nature == ChoixFichier::Nature::Annule) return Reponse::resultat(nullptr);
+  if (choix.nature == ChoixFichier::Nature::PasUnChemin) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
+  auto lu = fichier_choisi::lireTexte(choix.chemin, tailleMaximaleEchangeOctets);
+  if (auto* erreur = std::get_if<ErreurCoffre>(&lu)) return Reponse::rejet(*erreur);
+  return Reponse::resultat(std::move(std::get<std::string>(lu)));
+}
+
+Reponse dechiffrerFichierEchange(Contexte&, const Appel& appel) {
+  auto clair = echange::dechiffrerTexte(texte(appel, "fichier"), texte(appel, "motDePasse"));
+  if (!clair) return Reponse::rejet(clair.erreur());
+  return Reponse::resultat(std::move(clair).valeur());
+}
 
 }  // namespace orvel::commandes

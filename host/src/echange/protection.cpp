@@ -1,0 +1,31 @@
+#include "echange/protection.hpp"
+
+#include "coffre/session.hpp"
+
+namespace orvel::echange {
+
+namespace {
+constexpr const char* membreContenu = "contenu";
+}
+
+Resultat<std::string> protegerTexte(const std::string& texte, std::string_view motDePasse) {
+  auto acces = coffre::creerAcces(motDePasse);
+  if (!acces) return acces.erreur();
+  auto& a = acces.valeur();
+  coffre::effacer(a.codeSecours.data(), a.codeSecours.size());  // nobody is ever to know it
+  return coffre::construireFichier(a.derivation, a.motDePasse, a.secours, a.cle,
+                                   nlohmann::json{{membreContenu, texte}});
+}
+
+Resultat<std::string> dechiffrerTexte(std::string_view fichier, std::string_view motDePasse) {
+  auto lu = coffre::format::lireFichier(fichier);
+  if (!lu) return lu.erreur();
+  auto ouvert = coffre::ouvrirFichier(lu.valeur(), coffre::Acces::MotDePasse, coffre::octetsDe(motDePasse));
+  if (!ouvert) return ouvert.erreur();
+  const auto& entrees = ouvert.valeur().entrees;
+  const auto contenu = entrees.find(membreContenu);
+  if (contenu == entrees.end()) return ErreurCoffre::FichierIllisible;  // a vault, not an exchange
+  return contenu->get<std::string>();
+}
+
+}  // namespace orvel::echange
