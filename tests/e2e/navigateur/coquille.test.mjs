@@ -1,0 +1,99 @@
+import assert from 'node:assert/strict';
+import { mkdir, rm, writeFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+import { lancerChromium, lancerCommandes, ouvrirPage, servirInterface } from '../outils/navigateur.mjs';
+
+let serveur, navigateur;
+before(async () => {
+  serveur = await servirInterface();
+  navigateur = await lancerChromium();
+});
+after(async () => {
+  await navigateur?.close();
+  await serveur?.fermer();
+});
+
+// Every command the page sends, in order, on the way to orvel-commandes.
+function journaliser(hote) {
+  const appels = [];
+  return {
+    appels,
+    envoyer(requete) {
+      appels.push(requete);
+      return hote.envoyer(requete);
+    },
+  };
+}
+
+async function jusqueApplication(page, motDePasse) {
+  await page.fill('form.ecran-creation [name="motDePasse"]', motDePasse);
+  await page.fill('form.ecran-creation [name="confirmation"]', motDePasse);
+  await page.click('form.ecran-creation button[type="submit"]');
+  await page.check('form.ecran-code [name="note"]');
+  await page.click('form.ecran-code button[type="submit"]');
+  await page.fill('form.ecran-identite [name="prenom"]', 'Léa');
+  await page.fill('form.ecran-identite [name="nomFamille"]', 'Martin');
+  await page.click('form.ecran-identite button[type="submit"]');
+  await page.waitForSelector('#bouton-compte:not([hidden])');
+}
+
+test('Mon compte : le changement de mot de passe part après l’enregistrement en attente, et pas sans lui', async () => {
+  const hote = await lancerCommandes();
+  const relais = journaliser(hote);
+  try {
+    const page = await ouvrirPage(navigateur, serveur.adresse, relais);
+    await jusqueApplication(page, 'ancien-secret');
+    const noms = () => relais.appels.map((a) => a.commande);
+    for (let i = 0; i < 50 && !noms().includes('enregistrer_coffre'); i++) await new Promise((r) => setTimeout(r, 100));
+    assert.ok(noms().includes('enregistrer_coffre'), 'l’identité est enregistrée');
+
+    const changer = async (ancien, nouveau, confirmation = nouveau) => {
+      await page.fill('[role="dialog"] [name="ancien"]', ancien);
+      await page.fill('[role="dialog"] [name="nouveau"]', nouveau);
+      await page.fill('[role="dialog"] [name="confirmation"]', confirmation);
+      await page.click('[role="dialog"] button:text-is("Changer le mot de passe")');
+    };
+    const message = (texte) => page.waitForSelector(`[role="dialog"] p[role="status"]:text-is("${texte}")`);
+
+    // Refused locally: nothing reaches the host.
+    await page.click('#bouton-compte');
+    const avant = relais.appels.length;
+    await changer('ancien-secret', 'nouveau-secret', 'nouveau-secreT');
+    await message('Les deux saisies du nouveau mot de passe ne sont pas identiques.');
+    await changer('ancien-secret', 'court');
+    await message('Le nouveau mot de passe doit compter au moins 8 caractères.');
+    assert.equal(relais.appels.length, avant);
+
+    // A pending change that cannot be saved stops the change of password.
+    const bloquant = join(hote.donnees, 'fr.orvel.app', 'coffre.orvel.provisoire');
+    await mkdir(bloquant);
+    await writeFile(join(bloquant, 'occupe'), '');
+    await page.evaluate(() => window.orvelPont.stockage.setItem('dnmade.essai', 'un'));
+    await changer('ancien-secret', 'nouveau-secret');
+    await message("Impossible de lire ou d'écrire sur le disque. Vérifiez l'espace libre et réessayez.");
+    assert.ok(!noms().includes('changer_mot_de_passe'));
+    assert.equal(await page.isEnabled('[role="dialog"] button:text-is("Changer le mot de passe")'), true);
+
+    // Once the save goes through, it goes first, carrying the change.
+    await rm(bloquant, { recursive: true });
+    const depuis = relais.appels.length;
+    await page.evaluate(() => window.orvelPont.stockage.setItem('dnmade.essai', 'deux'));
+    await changer('ancien-secret', 'nouveau-secret');
+    await message('Mot de passe changé. Votre code de secours reste le même.');
+    const suite = relais.appels.slice(depuis);
+    assert.deepEqual(suite.map((a) => a.commande), ['enregistrer_coffre', 'changer_mot_de_passe']);
+    assert.equal(suite[0].arguments.entrees['dnmade.essai'], 'deux');
+    assert.deepEqual(suite[1].arguments, { ancienMotDePasse: 'ancien-secret', nouveauMotDePasse: 'nouveau-secret' });
+    assert.equal(await page.inputValue('[role="dialog"] [name="ancien"]'), '');
+    assert.equal(await page.$('.bandeau-enregistrement'), null);
+
+    // A wrong current password is the host's refusal, fields kept.
+    await changer('pas-le-bon', 'encore-nouveau');
+    await message('Mot de passe ou code de secours incorrect.');
+    assert.equal(await page.inputValue('[role="dialog"] [name="ancien"]'), 'pas-le-bon');
+    await page.close();
+  } finally {
+    await hote.fermer();
+  }
+});
