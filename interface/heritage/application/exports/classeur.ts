@@ -1,0 +1,92 @@
+// The workbook of an assessment as a table model: sheets of rows of cells, with the merged title,
+// the column widths and the row heights. The XLSX and ODS writers both write this one model.
+import { tableau, texte } from '../commun/objets';
+import { classesDisp, nomsPromotions } from '../etablissement/cohortes';
+import { niveauxDe, pctOf, pctTxt, resultatDe, type EleveDeFiche, type Fiche } from '../suivi/fiche-lue';
+import { columns, couper, ligneContexte, rows, type ContexteExport } from './modele';
+
+export type Valeur = string | number;
+export type StyleLigne = 'titre' | 'entete';
+
+export interface Feuille {
+  nom: string;
+  lignes: Valeur[][];
+  /** Cells merged across columns, by row and first column (from 0). */
+  fusions: { ligne: number; colonne: number; colonnes: number }[];
+  /** Column widths, in characters. */
+  largeurs: number[];
+  /** Row heights, in points, by row index. */
+  hauteurs: Map<number, number>;
+  styles: Map<number, StyleLigne>;
+}
+
+export interface Classeur { feuilles: Feuille[] }
+
+export const HAUTEUR_ENTETE_PT = 28;
+
+function feuille(nom: string): Feuille {
+  return { nom, lignes: [], fusions: [], largeurs: [], hauteurs: new Map(), styles: new Map() };
+}
+
+/**
+ * The three sheets: the grid to fill, the class grid (restitutions of an assessment with students:
+ * `eleves` given), and the competencies.
+ */
+export function buildXlsx(f: Fiche, ctx: ContexteExport, ECH: Record<string, unknown>, eleves: EleveDeFiche[] | null): Classeur {
+  const lignes = rows(f, ctx.REF);
+  const cols = columns(f, lignes, ctx.critLabel);
+  const titre = texte(f.titre);
+  const sem = texte(f.semestre);
+  const livrables = tableau(f.livrables).filter((x): x is string => typeof x === 'string');
+
+  const evaluation = feuille('Évaluation');
+  const e = evaluation.lignes;
+  e.push([(titre || 'Évaluation').toUpperCase()]);
+  evaluation.fusions.push({ ligne: 0, colonne: 0, colonnes: Math.max(2, cols.length) });
+  evaluation.styles.set(0, 'titre');
+  e.push([], [ligneContexte(f, ctx)]);
+  if (texte(f.prof)) e.push(['Enseignant·e', texte(f.prof)]);
+  if (texte(f.consignes)) e.push([], ['Consignes / attendus', texte(f.consignes)]);
+  e.push([]);
+  evaluation.hauteurs.set(e.length, HAUTEUR_ENTETE_PT);
+  evaluation.styles.set(e.length, 'entete');
+  e.push(cols.map((c) => c.titre));
+  for (const r of lignes) {
+    e.push(cols.map((c) => (c.cle === 'niv' || c.cle === 'obs' ? '' : c.cle === 'coef' ? r.coef : r[c.cle])));
+  }
+  e.push([], ['Appréciation générale'], [], []);
+  evaluation.largeurs = cols.map((c) => c.largeur + 2);
+
+  const classeur: Classeur = { feuilles: [evaluation] };
+
+  if (eleves && eleves.length) {
+    const grille = feuille('Grille classe');
+    const g = grille.lignes;
+    const niveaux = niveauxDe(f, ECH);
+    g.push(['Grille classe — ' + titre, '']);
+    grille.styles.set(0, 'titre');
+    g.push(['Semestre', sem]);
+    g.push([nomsPromotions(f).length > 1 ? 'Promotions' : 'Promotion', classesDisp(ctx.ecole, f)]);
+    g.push(['Livrables', livrables.join(' ; ')]);
+    g.push([]);
+    grille.styles.set(g.length, 'entete');
+    g.push(['Élève', ...lignes.map((r) => couper(r.comp.replace(/\r?\n/g, ' / '), 90))]);
+    g.push(['', ...lignes.map((r) => couper(r.lib, 70))]);
+    for (const s of eleves) {
+      const res = resultatDe(f, s.id);
+      g.push([s.nom, ...lignes.map((r) => pctTxt(pctOf(res, r.key, niveaux.length), niveaux))]);
+    }
+    g.push([], ['Échelle', ...niveaux]);
+    grille.largeurs = [26, ...lignes.map(() => 12)];
+    classeur.feuilles.push(grille);
+  }
+
+  const competences = feuille('Compétences');
+  competences.styles.set(0, 'entete');
+  competences.lignes.push(['Bloc', 'Code', 'Compétence', 'EC retenus', 'Semestre']);
+  for (const r of lignes) competences.lignes.push([r.bloc, r.code, r.lib, r.ec, sem]);
+  competences.largeurs = [8, 16, 40, 18, 10];
+  classeur.feuilles.push(competences);
+
+  return classeur;
+}
