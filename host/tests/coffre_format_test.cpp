@@ -1,0 +1,169 @@
+#include <sodium.h>
+
+#include "coffre/argon2id.hpp"
+#include "coffre/base64.hpp"
+#include "coffre_outils.hpp"
+
+namespace orvel {
+namespace {
+
+using namespace coffre;
+using test::CoffreLeger;
+using test::fabriquerCoffre;
+
+const std::string motDePasse = "cheval-correct";
+
+std::string remplacer(std::string texte, std::string_view avant, std::string_view apres) {
+  const auto position = texte.find(avant);
+  EXPECT_NE(position, std::string::npos) << avant;
+  if (position != std::string::npos) texte.replace(position, avant.size(), apres);
+  return texte;
+}
+
+// "" when the file reads and opens with the password, the code otherwise.
+std::string lireEtOuvrir(std::string_view octets) {
+  auto fichier = format::lireFichier(octets);
+  if (!fichier) return std::string(code(fichier.erreur()));
+  auto ouvert = ouvrirFichier(fichier.valeur(), Acces::MotDePasse, octetsDe(motDePasse));
+  return ouvert ? "" : std::string(code(ouvert.erreur()));
+}
+
+// The bytes `clair` sealed as `etiquette` would seal them, under the key of `scellee`'s salt.
+std::string scellerAutrement(const CleScellee& scellee, std::span<const unsigned char> clair,
+                             std::string_view etiquette) {
+  const auto sel = base64::decoder(scellee.sel).value();
+  const auto nonce = base64::decoder(scellee.nonce).value();
+  auto kek = argon2id::deriver(octetsDe(motDePasse), sel, test::parametresLegers);
+  std::vector<unsigned char> sortie(clair.size() + 16);
+  crypto_aead_xchacha20poly1305_ietf_encrypt(sortie.data(), nullptr, clair.data(), clair.size(),
+                                             octetsDe(etiquette).data(), etiquette.size(), nullptr,
+                                             nonce.data(), kek.valeur().data());
+  return base64::encoder(sortie);
+}
+
+std::string contenuAvecClair(const CoffreLeger& c, std::string_view clair) {
+  std::array<unsigned char, 24> nonce{};
+  randombytes_buf(nonce.data(), nonce.size());
+  std::vector<unsigned char> sortie(clair.size() + 16);
+  crypto_aead_xchacha20poly1305_ietf_encrypt(sortie.data(), nullptr, octetsDe(clair).data(), clair.size(),
+                                             octetsDe(etiquettes::contenu).data(), etiquettes::contenu.size(),
+                                             nullptr, nonce.data(), c.cle.data());
+  Fichier f = c.fichier;
+  f.contenu = {base64::encoder(nonce), base64::encoder(sortie)};
+  return format::ecrireFichier(f);
+}
+
+TEST(FormatDuCoffre, ChaqueFichierMalFormeDonneSonCode) {
+  const CoffreLeger c = fabriquerCoffre(motDePasse, "AAAAA-BBBBB-CCCCC-DDDDD", {{"cle", "valeur"}});
+  const std::string& t = c.octets;
+  auto avec = [&](auto modifier) {
+    Fichier f = c.fichier;
+    modifier(f);
+    return format::ecrireFichier(f);
+  };
+  const std::string illisible = "fichier-illisible", inconnue = "version-inconnue", refuse = "acces-refuse";
+  const std::array<unsigned char, 31> cle31{};
+
+  const struct {
+    const char* cas;
+    std::string octets;
+    std::string attendu;
+  } cas[] = {
+      {"le fichier tel qu'écrit", t, ""},
+      {"blancs autour", " \n\t" + t + "\r\n ", ""},
+      {"membres inconnus ignorés, même répétés", remplacer(t, "{\"format\"", R"({"note":[1,{"a":null}],"note":true,"format")"), ""},
+      {"vide", "", illisible},
+      {"tableau", "[]", illisible},
+      {"une autre valeur après", t + "{}", illisible},
+      {"un caractère après", t + "x", illisible},
+      {"marque d'ordre des octets", "\xEF\xBB\xBF" + t, illisible},
+      {"UTF-8 invalide dans un texte", remplacer(t, "\"format\"", "\"form\xC3\x28t\""), illisible},
+      {"version 2, le reste absent", R"({"format":"orvel-coffre","version":2})", inconnue},
+      {"version 2, le reste autrement", remplacer(t, "\"version\":1", "\"version\":2,\"acces\":[]"), inconnue},
+      {"version 4294967295", remplacer(t, "\"version\":1", "\"version\":4294967295"), inconnue},
+      {"version 4294967296", remplacer(t, "\"version\":1", "\"version\":4294967296"), illisible},
+      {"version en texte", remplacer(t, "\"version\":1", "\"version\":\"1\""), illisible},
+      {"version 1.0", remplacer(t, "\"version\":1", "\"version\":1.0"), illisible},
+      {"version -1", remplacer(t, "\"version\":1", "\"version\":-1"), illisible},
+      {"version absente", remplacer(t, "\"version\":1,", ""), illisible},
+      {"version répétée", remplacer(t, "\"version\":1", "\"version\":1,\"version\":1"), illisible},
+      {"format en capitales", remplacer(t, "\"orvel-coffre\"", "\"ORVEL-COFFRE\""), illisible},
+      {"format entouré d'espaces", remplacer(t, "\"orvel-coffre\"", "\" orvel-coffre\""), illisible},
+      {"format absent", remplacer(t, "\"format\":\"orvel-coffre\",", ""), illisible},
+      {"contenu répété", remplacer(t, "\"contenu\":", "\"contenu\":{},\"contenu\":"), illisible},
+      {"sel répété", remplacer(t, "\"sel\":", "\"sel\":\"AAAAAAAAAAA=\",\"sel\":"), illisible},
+      {"derivation absente", remplacer(t, "\"derivation\":", "\"autre\":"), illisible},
+      {"secours absent", remplacer(t, "\"secours\":", "\"autre\":"), illisible},
+      {"iterations en texte", remplacer(t, "\"iterations\":1", "\"iterations\":\"1\""), illisible},
+      {"donnees en nombre", remplacer(t, "\"donnees\":\"", "\"donnees\":0,\"x\":\""), illisible},
+      // Bounds: refused before any derivation (1 GiB and more would be paid otherwise).
+      {"memoire_kio 1048577", avec([](Fichier& f) { f.derivation.memoireKio = 1048577; }), illisible},
+      {"iterations 21", avec([](Fichier& f) { f.derivation.iterations = 21; }), illisible},
+      {"parallelisme 9", avec([](Fichier& f) { f.derivation.parallelisme = 9; }), illisible},
+      // Parameters Argon2id itself refuses.
+      {"parallelisme 0", avec([](Fichier& f) { f.derivation.parallelisme = 0; }), illisible},
+      {"iterations 0", avec([](Fichier& f) { f.derivation.iterations = 0; }), illisible},
+      {"memoire 7 Kio", avec([](Fichier& f) { f.derivation.memoireKio = 7; }), illisible},
+      {"moins de 8 Kio par voie", avec([](Fichier& f) { f.derivation = {15, 1, 2}; }), illisible},
+      {"sel de 4 octets", avec([](Fichier& f) { f.motDePasse.sel = "AAAAAA=="; }), illisible},
+      // Base64, canonical only.
+      {"espace dans le sel", avec([](Fichier& f) { f.motDePasse.sel.insert(4, " "); }), illisible},
+      {"saut de ligne dans le sel", avec([](Fichier& f) { f.motDePasse.sel.insert(4, "\n"); }), illisible},
+      {"sel sans remplissage", avec([](Fichier& f) { f.motDePasse.sel.resize(22); }), illisible},
+      {"bits inutilisés non nuls", avec([](Fichier& f) { f.motDePasse.sel[21] = 'B'; }), illisible},
+      {"alphabet URL", avec([](Fichier& f) { f.motDePasse.sel = "-_-_-_-_-_-_-_-_-_-_-w=="; }), illisible},
+      {"nonce de 23 octets", avec([](Fichier& f) { f.motDePasse.nonce = base64::encoder(std::vector<unsigned char>(23)); }), illisible},
+      {"nonce du contenu de 25 octets", avec([](Fichier& f) { f.contenu.nonce = base64::encoder(std::vector<unsigned char>(25)); }), illisible},
+      // Authentication.
+      {"clé scellée altérée", avec([](Fichier& f) { f.motDePasse.cle[10] = f.motDePasse.cle[10] == 'A' ? 'B' : 'A'; }), refuse},
+      {"clé de secours à la place du mot de passe", avec([](Fichier& f) { f.motDePasse = f.secours; }), refuse},
+      {"clé scellée trop courte pour authentifier", avec([](Fichier& f) { f.motDePasse.cle = "AAAA"; }), refuse},
+      {"clé authentifiée de 31 octets", avec([&](Fichier& f) { f.motDePasse.cle = scellerAutrement(f.motDePasse, cle31, etiquettes::motDePasse); }), illisible},
+      {"contenu altéré", avec([](Fichier& f) { f.contenu.donnees[5] = f.contenu.donnees[5] == 'A' ? 'B' : 'A'; }), illisible},
+      {"contenu scellé comme une clé", avec([&](Fichier& f) { f.contenu.donnees = f.motDePasse.cle; }), illisible},
+      {"carte qui n'est pas un objet de textes", contenuAvecClair(c, R"({"a":1})"), illisible},
+      {"carte en tableau", contenuAvecClair(c, "[]"), illisible},
+      {"carte suivie d'autre chose", contenuAvecClair(c, R"({"a":"b"}x)"), illisible},
+      {"secours abîmé : le mot de passe ouvre encore", avec([](Fichier& f) { f.secours = {"?", "!", "\"\\"}; }), ""},
+  };
+  for (const auto& [nom, octets, attendu] : cas) EXPECT_EQ(lireEtOuvrir(octets), attendu) << nom;
+}
+
+TEST(FormatDuCoffre, BornesAccepteesSansDeriver) {
+  const CoffreLeger c = fabriquerCoffre(motDePasse, "AAAAA", json::object());
+  Fichier f = c.fichier;
+  f.derivation = {memoireKioMaximale, iterationsMaximales, parallelismeMaximal};
+  EXPECT_TRUE(format::lireFichier(format::ecrireFichier(f)).ok());
+}
+
+TEST(FormatDuCoffre, EcritCompactDansLOrdreEtRelitLaMemeCarte) {
+  const json entrees = {{"z", "dernier"}, {"a", "premier \"cité\"\n\t\x01/é"}, {"É", ""}, {"B", "{\"x\":[1]}"}};
+  const CoffreLeger c = fabriquerCoffre(motDePasse, "AAAAA", entrees);
+  EXPECT_EQ(c.octets.rfind(R"({"format":"orvel-coffre","version":1,"derivation":{"memoire_kio":64,"iterations":1,"parallelisme":1},"acces":{"mot_de_passe":{"sel":")", 0), 0u);
+  EXPECT_EQ(c.octets.find_first_of(" \n"), std::string::npos);
+
+  auto clair = format::serialiserEntrees(entrees);
+  ASSERT_TRUE(clair);
+  EXPECT_EQ(std::string(clair.valeur().begin(), clair.valeur().end()),
+            "{\"B\":\"{\\\"x\\\":[1]}\",\"a\":\"premier \\\"cité\\\"\\n\\t\\u0001/é\",\"z\":\"dernier\",\"É\":\"\"}");
+
+  auto fichier = format::lireFichier(c.octets);
+  ASSERT_TRUE(fichier);
+  auto ouvert = ouvrirFichier(fichier.valeur(), Acces::MotDePasse, octetsDe(motDePasse));
+  ASSERT_TRUE(ouvert);
+  EXPECT_EQ(ouvert.valeur().entrees, entrees);
+
+  // A second write of the same map: a fresh nonce, the same ways in.
+  auto autre = construireFichier(c.fichier.derivation, c.fichier.motDePasse, c.fichier.secours, c.cle, entrees);
+  ASSERT_TRUE(autre);
+  auto relu = format::lireFichier(autre.valeur());
+  ASSERT_TRUE(relu);
+  EXPECT_NE(relu.valeur().contenu.nonce, c.fichier.contenu.nonce);
+  EXPECT_NE(relu.valeur().contenu.donnees, c.fichier.contenu.donnees);
+  EXPECT_EQ(relu.valeur().derivation, c.fichier.derivation);
+  EXPECT_EQ(relu.valeur().motDePasse, c.fichier.motDePasse);
+  EXPECT_EQ(relu.valeur().secours, c.fichier.secours);
+}
+
+}  // namespace
+}  // namespace orvel
