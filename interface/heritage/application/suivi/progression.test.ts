@@ -1,0 +1,98 @@
+import { describe, expect, it } from 'vitest';
+import { affectOf } from '../etablissement/service';
+import { projectRef } from '../referentiel/projection';
+import { AUJOURDHUI, ecoleSuivie, fiche } from './fixtures/ecole-suivie';
+import type { Fiche } from './fiche-lue';
+import {
+  competencesAttendues, filtreEnseignant, niveauNormalise, parBloc, progression, promosOffertes, semestresOfferts,
+} from './progression';
+import type { ContexteSuivi } from './statut';
+
+const ACQ = ['Non acquis', "En cours d'acquisition", 'Acquis', 'Maîtrisé'];
+const ids = (l: { id: string }[]) => l.map((x) => x.id);
+
+describe('promotions and semesters offered', () => {
+  it('offers the promotions in progress, or every promotion the user teaches or taught', () => {
+    const ecole = ecoleSuivie();
+    expect(ids(promosOffertes(ecole))).toEqual(['p26', 'p25']);
+    ecole.data.moi = 't1';
+    expect(ids(promosOffertes(ecole))).toEqual(['p26', 'p25']);
+    affectOf(ecole.data, 'p22', '2023-2024', ecole.aujourdhui).e1 = ['t1'];
+    expect(ids(promosOffertes(ecole))).toEqual(['p22']);
+  });
+
+  it('offers the semesters up to the current one, the last one for a promotion that left', () => {
+    const ecole = ecoleSuivie();
+    const [p25, p26, p22] = ecole.promos as [never, never, never];
+    expect(semestresOfferts(ecole, p25)).toEqual({ sems: ['S1', 'S2', 'S3', 'S4'], courant: 'S3' });
+    expect(semestresOfferts(ecole, p26)).toEqual({ sems: ['S1', 'S2'], courant: 'S1' });
+    expect(semestresOfferts(ecole, p22)).toEqual({ sems: ['S1', 'S2', 'S3', 'S4', 'S5', 'S6'], courant: 'S6' });
+    expect(semestresOfferts(ecoleSuivie('2027-02-10'), p25).courant).toBe('S4');
+  });
+});
+
+describe('teacher filter', () => {
+  it('is imposed for the user, offered otherwise, and narrows the expected competencies to their courses', () => {
+    const ecole = ecoleSuivie();
+    const p25 = ecole.promos[0]!;
+    const REF = projectRef(ecole.data);
+    ecole.data.enseignants.push({ id: 't1', prenom: 'Anne', nomFam: 'Roy', nom: 'Anne Roy' });
+    affectOf(ecole.data, 'p25', '2026-2027', ecole.aujourdhui).e1 = ['t1'];
+    expect(filtreEnseignant(ecole, p25, 'S3')).toEqual({ impose: null, offerts: ['t1'] });
+    // The year-1 semesters read the allocation of 2025-2026, empty here: today's is used instead.
+    expect(filtreEnseignant(ecole, p25, 'S1').offerts).toEqual(['t1']);
+    ecole.data.moi = 't1';
+    expect(filtreEnseignant(ecole, p25, 'S3').impose).toEqual(['t1']);
+    ecole.data.moi = 't2';
+    expect(filtreEnseignant(ecole, p25, 'S3').impose).toEqual([]);
+    expect(competencesAttendues(REF, ecole, p25, 'S3', []).map((k) => k.code)).toEqual(['C2.1', 'C1.1']);
+    expect(competencesAttendues(REF, ecole, p25, 'S3', ['t1']).map((k) => k.code)).toEqual(['C2.1', 'C1.1']);
+    expect(competencesAttendues(REF, ecole, p25, 'S3', ['t2'])).toEqual([]);
+  });
+});
+
+describe('progression figures', () => {
+  const ecole = ecoleSuivie();
+  const p25 = ecole.promos[0]!;
+  const REF = projectRef(ecole.data);
+  const ctx: ContexteSuivi = { aujourdhui: AUJOURDHUI, eleves: true, ecole };
+  const calcul = (fiches: Fiche[], c: ContexteSuivi = ctx, promo = p25) =>
+    progression(REF, promo, 'S3', competencesAttendues(REF, ecole, promo, 'S3', []), fiches, ACQ, c);
+  const seule = (f: Partial<Fiche>) => fiche({ items: [{ code: 'C2.1', op: '' }], ops: [], niveaux: ACQ, ...f });
+
+  it('normalises levels onto the default scale, halves upward', () => {
+    expect([niveauNormalise(1, 2, 4), niveauNormalise(1, 3, 4), niveauNormalise(0, 1, 4), niveauNormalise(2, 4, 4)]).toEqual([3, 2, 0, 2]);
+  });
+
+  it('keeps the last level of each student, later assessments overriding earlier ones', () => {
+    const septembre = seule({ date: '2026-09-10', suivi: { evalue: '2026-09-30' }, res: { a0: { n: { 'one:C2.1': 2 } }, a1: { n: { 'one:C2.1': 3 } } } });
+    const octobre = seule({ date: '2026-10-05', niveaux: ['Non', 'Oui'], res: { a0: { n: { 'one:C2.1': 0 } }, a2: { n: { 'one:C2.1': 1 } } } });
+    const p = calcul([octobre, septembre]);
+    const c21 = p.lignes.find((l) => l.comp.code === 'C2.1')!;
+    expect([c21.fait, c21.repartition, c21.etat]).toEqual([3, [1, 0, 0, 2], 'ok']);
+    expect([p.couvertes, p.fichesSemestre.length, p.eleves]).toEqual([1, 2, 3]);
+    expect(c21.ecNoms).toBe('Outils numériques');
+  });
+
+  it.each<[string, Partial<Fiche>[], Partial<ContexteSuivi>, string]>([
+    ['nothing assessed', [], {}, 'todo'],
+    ['covered in another semester only', [{ semestre: 'S1' }], {}, 'autre'],
+    ['covered but not yet assessed', [{}], {}, 'prevue'],
+    ['covered only by a cancelled assessment', [{ annulee: '2026-10-01', suivi: { evalue: '2026-10-01' } }], {}, 'prevue'],
+    ['assessed, a student without a level', [{ suivi: { evalue: '2026-10-01' }, res: { a0: { n: { 'one:C2.1': 1 } } } }], {}, 'part'],
+    ['assessed, without the module', [{ suivi: { evalue: '2026-10-01' } }], { eleves: false }, 'ok'],
+  ])('%s', (_, fiches, c, etat) => {
+    expect(calcul(fiches.map(seule), { ...ctx, ...c }).lignes.find((l) => l.comp.code === 'C2.1')!.etat).toBe(etat);
+  });
+
+  it('shows "En cours" for an assessed competency of a promotion without students', () => {
+    const vide = { ...p25, liste: [] };
+    const p = calcul([seule({ suivi: { evalue: '2026-10-01' } })], ctx, vide);
+    expect(p.lignes.find((l) => l.comp.code === 'C2.1')!.etat).toBe('part');
+  });
+
+  it('groups by bloc in numerical order, competencies still to assess first', () => {
+    const p = calcul([seule({})]);
+    expect(parBloc(p.lignes).map((b) => [b.bloc, b.lignes.map((l) => l.comp.code)])).toEqual([['1', ['C1.1']], ['2', ['C2.1']]]);
+  });
+});
