@@ -4,6 +4,8 @@ import type { Stockage } from './etat/stockage';
 import { projeterReferentiel } from './referentiel/projection';
 import type { RefProjete } from './referentiel/types';
 
+performance.mark('orvel-ecrans-debut');
+
 /** What the assessment screens need of the shell's bridge. */
 interface Pont {
   stockage: Stockage;
@@ -15,6 +17,9 @@ const pont = (window as unknown as { orvelPont?: Pont }).orvelPont;
 if (!pont?.stockage) throw new Error('orvelPont absent : les écrans d’évaluation ne peuvent pas démarrer');
 
 const etat = charger(pont.stockage);
+
+// The screens are drawn here, then the first frame is marked for the load benchmark.
+requestAnimationFrame(() => performance.mark('orvel-ecrans-peints'));
 
 pont.projeterReferentiel = (diplomeId, versionId) => projeterReferentiel(etat.DATA, diplomeId, versionId);
 

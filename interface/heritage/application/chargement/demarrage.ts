@@ -45,6 +45,8 @@ export function charger(stockage: Stockage, options: OptionsChargement = {}): Et
 
   const etat = new Etat(stockage, DATA, promos as unknown as Promo[], fiches, F, PREFS, ECH, MOD, options.horloge);
   migrerPromotions(etat);
+  // The version that governs the draft depends on its promotion: project once everything is read.
+  etat.computeREF();
   return etat;
 }
 
