@@ -35,7 +35,7 @@ async function jusqueApplication(page, motDePasse) {
   await page.fill('form.ecran-identite [name="prenom"]', 'Léa');
   await page.fill('form.ecran-identite [name="nomFamille"]', 'Martin');
   await page.click('form.ecran-identite button[type="submit"]');
-  await page.waitForSelector('#bouton-compte:not([hidden])');
+  await page.waitForFunction(() => !document.documentElement.classList.contains('coffre-ferme'));
 }
 
 test('Mon compte : le changement de mot de passe part après l’enregistrement en attente, et pas sans lui', async () => {
@@ -44,9 +44,11 @@ test('Mon compte : le changement de mot de passe part après l’enregistrement 
   try {
     const page = await ouvrirPage(navigateur, serveur.adresse, relais);
     await jusqueApplication(page, 'ancien-secret');
+    await page.waitForSelector('#bouton-compte:not([hidden])');
     const noms = () => relais.appels.map((a) => a.commande);
     for (let i = 0; i < 50 && !noms().includes('enregistrer_coffre'); i++) await new Promise((r) => setTimeout(r, 100));
-    assert.ok(noms().includes('enregistrer_coffre'), 'l’identité est enregistrée');
+    const premier = relais.appels.find((a) => a.commande === 'enregistrer_coffre');
+    assert.equal(Object.keys(premier.arguments.entrees)[0], 'orvel.identite', 'l’identité est la première entrée écrite');
 
     const changer = async (ancien, nouveau, confirmation = nouveau) => {
       await page.fill('[role="dialog"] [name="ancien"]', ancien);
@@ -92,6 +94,22 @@ test('Mon compte : le changement de mot de passe part après l’enregistrement 
     await changer('pas-le-bon', 'encore-nouveau');
     await message('Mot de passe ou code de secours incorrect.');
     assert.equal(await page.inputValue('[role="dialog"] [name="ancien"]'), 'pas-le-bon');
+    await page.close();
+  } finally {
+    await hote.fermer();
+  }
+});
+
+test('sans le script des écrans, le démarrage s’arrête et dit pourquoi', async () => {
+  const hote = await lancerCommandes();
+  try {
+    const page = await ouvrirPage(navigateur, serveur.adresse, hote, {
+      preparer: (p) => p.route('**/heritage/application/application.js', (r) => r.fulfill({ status: 404, body: '' })),
+    });
+    await jusqueApplication(page, 'un-secret-1');
+    const paragraphe = await page.waitForSelector('body > p[role="alert"]:first-child');
+    assert.equal(await paragraphe.textContent(), "ORVEL n'a pas pu démarrer : le script de l'interface n'a pas pu être chargé");
+    assert.equal(await page.isVisible('#bouton-compte'), false, 'les panneaux ne sont pas branchés');
     await page.close();
   } finally {
     await hote.fermer();

@@ -77,9 +77,13 @@ export async function lancerChromium() {
   });
 }
 
-/** A page showing the interface, its window.orvelHote served by `hote` (from lancerCommandes). */
-export async function ouvrirPage(navigateur, adresse, hote) {
+/**
+ * A page showing the interface, its window.orvelHote served by `hote` (from lancerCommandes);
+ * `preparer(page)` runs before the page loads (routes, listeners).
+ */
+export async function ouvrirPage(navigateur, adresse, hote, { preparer } = {}) {
   const page = await navigateur.newPage();
+  await preparer?.(page);
   if (hote) {
     await page.exposeBinding('__orvelRelais', async (_source, requete) => hote.envoyer(requete));
     await page.addInitScript(() => {
