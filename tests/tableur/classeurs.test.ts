@@ -10,7 +10,7 @@ import { buildXlsx, type Classeur } from '../../interface/heritage/application/e
 import { contexteExport, ficheExportee } from '../../interface/heritage/application/exports/fixtures/evaluation-exportee';
 import { ecrireOds, largeurCm } from '../../interface/heritage/application/exports/ods';
 import { ecrireXlsx } from '../../interface/heritage/application/exports/xlsx';
-import { studentsOf } from '../../interface/heritage/application/suivi/fiche-lue';
+import { studentsOf } from '../../interface/heritage/application/evaluations/eleves';
 
 const NS_TABLE = 'urn:oasis:names:tc:opendocument:xmlns:table:1.0';
 const NS_TEXT = 'urn:oasis:names:tc:opendocument:xmlns:text:1.0';
@@ -18,8 +18,8 @@ const NS_STYLE = 'urn:oasis:names:tc:opendocument:xmlns:style:1.0';
 
 const ctx = contexteExport();
 const fiche = ficheExportee({ consignes: 'Concevoir  une assise.\nRendre un carnet.' });
-const restitutions = buildXlsx(fiche, ctx, {}, studentsOf(fiche, ctx.ecole));
-const hostile = buildXlsx(ficheExportee({ titre: 'Bip\u0007 <b>&\uFFFF\uDC00 fin', consignes: 'a\u0001b' }), ctx, {}, null);
+const restitutions = buildXlsx(fiche, ctx, undefined, studentsOf(fiche, ctx.ecole.promos));
+const hostile = buildXlsx(ficheExportee({ titre: 'Bip\u0007 <b>&\uFFFF\uDC00 fin', consignes: 'a\u0001b' }), ctx, undefined, null);
 
 let dossier: string;
 const lus = new Map<string, Document>();

@@ -2,7 +2,10 @@
 // the column widths and the row heights. The XLSX and ODS writers both write this one model.
 import { tableau, texte } from '../commun/objets';
 import { classesDisp, nomsPromotions } from '../etablissement/cohortes';
-import { niveauxDe, pctOf, pctTxt, resultatDe, type EleveDeFiche, type Fiche } from '../suivi/fiche-lue';
+import { lireRes, type EleveFiche } from '../evaluations/eleves';
+import { niveauxDe, type ReglagesEchelles } from '../evaluations/echelles';
+import { pctOf, pctTxt } from '../evaluations/pourcentage';
+import type { Fiche } from '../suivi/fiche-lue';
 import { columns, couper, ligneContexte, rows, type ContexteExport } from './modele';
 
 export type Valeur = string | number;
@@ -32,7 +35,7 @@ function feuille(nom: string): Feuille {
  * The three sheets: the grid to fill, the class grid (restitutions of an assessment with students:
  * `eleves` given), and the competencies.
  */
-export function buildXlsx(f: Fiche, ctx: ContexteExport, ECH: Record<string, unknown>, eleves: EleveDeFiche[] | null): Classeur {
+export function buildXlsx(f: Fiche, ctx: ContexteExport, ECH: ReglagesEchelles | undefined, eleves: EleveFiche[] | null): Classeur {
   const lignes = rows(f, ctx.REF);
   const cols = columns(f, lignes, ctx.critLabel);
   const titre = texte(f.titre);
@@ -62,7 +65,7 @@ export function buildXlsx(f: Fiche, ctx: ContexteExport, ECH: Record<string, unk
   if (eleves && eleves.length) {
     const grille = feuille('Grille classe');
     const g = grille.lignes;
-    const niveaux = niveauxDe(f, ECH);
+    const niveaux = f.niveaux.length ? f.niveaux : niveauxDe(f.preset, ECH);
     g.push(['Grille classe — ' + titre, '']);
     grille.styles.set(0, 'titre');
     g.push(['Semestre', sem]);
@@ -73,7 +76,7 @@ export function buildXlsx(f: Fiche, ctx: ContexteExport, ECH: Record<string, unk
     g.push(['Élève', ...lignes.map((r) => couper(r.comp.replace(/\r?\n/g, ' / '), 90))]);
     g.push(['', ...lignes.map((r) => couper(r.lib, 70))]);
     for (const s of eleves) {
-      const res = resultatDe(f, s.id);
+      const res = lireRes(f, s.id);
       g.push([s.nom, ...lignes.map((r) => pctTxt(pctOf(res, r.key, niveaux.length), niveaux))]);
     }
     g.push([], ['Échelle', ...niveaux]);

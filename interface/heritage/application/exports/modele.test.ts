@@ -1,6 +1,6 @@
 import { strFromU8, unzipSync } from 'fflate';
 import { describe, expect, it } from 'vitest';
-import { studentsOf } from '../suivi/fiche-lue';
+import { studentsOf } from '../evaluations/eleves';
 import { buildXlsx } from './classeur';
 import { contexteExport, ficheExportee, refExporte } from './fixtures/evaluation-exportee';
 import { columns, fname, ligneContexte, ligneEnseignant, rows } from './modele';
@@ -35,7 +35,7 @@ describe('export rows and columns', () => {
     expect(titres({ ...partout(['A']), items: [{ code: 'C1.1', livrables: ['A'] }, { code: 'C1.2', livrables: [] }] })).not.toContain('Livrable');
     expect(titres({ preset: 'note', niveaux: ['Note / 20'] })).toContain('Coef.');
     const f = ficheExportee({ preset: 'note' });
-    const evaluation = buildXlsx(f, ctx, {}, null).feuilles[0]!;
+    const evaluation = buildXlsx(f, ctx, undefined, null).feuilles[0]!;
     const entete = evaluation.lignes.findIndex((l) => l[0] === 'Enseignement');
     expect(evaluation.lignes.slice(entete + 1, entete + 6).map((l) => l[4])).toEqual([1, 1, 1, 1, 1]);
   });
@@ -68,7 +68,7 @@ describe('workbook', () => {
   const f = ficheExportee();
 
   it('lays out the grid to fill with its merged title and header height', () => {
-    const [evaluation, ...autres] = buildXlsx(f, ctx, {}, null).feuilles;
+    const [evaluation, ...autres] = buildXlsx(f, ctx, undefined, null).feuilles;
     expect(autres.map((x) => x.nom)).toEqual(['Compétences']);
     expect(evaluation!.lignes.slice(0, 9)).toEqual([
       ['MOBILIER: ASSISE / TABLE'], [], ['DNO2 — Carnet de projet · Maquettes de recherches — S3'], ['Enseignant·e', 'Anne Roy'],
@@ -83,7 +83,7 @@ describe('workbook', () => {
   });
 
   it('adds the class grid for restitutions of an assessment with students', () => {
-    const feuilles = buildXlsx(f, ctx, {}, studentsOf(f, ctx.ecole)).feuilles;
+    const feuilles = buildXlsx(f, ctx, undefined, studentsOf(f, ctx.ecole.promos)).feuilles;
     expect(feuilles.map((x) => x.nom)).toEqual(['Évaluation', 'Grille classe', 'Compétences']);
     const grille = feuilles[1]!;
     expect(grille.lignes.slice(0, 5)).toEqual([
@@ -98,13 +98,13 @@ describe('workbook', () => {
     ]);
     expect(grille.lignes.at(-1)).toEqual(['Échelle', 'Insuffisant', 'Fragile', 'Satisfaisant', 'Très bonne maîtrise']);
     expect(grille.largeurs).toEqual([26, 12, 12, 12, 12, 12]);
-    expect(buildXlsx(f, ctx, {}, []).feuilles).toHaveLength(2);
+    expect(buildXlsx(f, ctx, undefined, []).feuilles).toHaveLength(2);
     expect(feuilles[2]!.lignes[3]).toEqual(['1', 'C1.2', '', 'EC 2.1', 'S3']);
   });
 
   it('writes the ODS mimetype first and stored, and removes characters XML forbids', () => {
     const hostile = ficheExportee({ titre: 'Bip\u0007 <b>&\uFFFF\uD800', consignes: 'a\u0000b' });
-    const classeur = buildXlsx(hostile, ctx, {}, null);
+    const classeur = buildXlsx(hostile, ctx, undefined, null);
     const ods = ecrireOds(classeur);
     expect(strFromU8(ods.subarray(30, 38))).toBe('mimetype');
     expect(ods[8]).toBe(0); // compression method: stored

@@ -6,7 +6,8 @@ import type { Ecole } from '../etablissement/types';
 import { anneeOf, ecNum } from '../referentiel/codes';
 import { dnOf } from '../referentiel/nommage';
 import type { RefProjete } from '../referentiel/types';
-import { lignesOf, groupesDe, type Fiche } from '../suivi/fiche-lue';
+import { ligKey, lignesOf } from '../evaluations/lignes';
+import type { Fiche } from '../suivi/fiche-lue';
 
 export const LIB_OP_VIDE = '(compétence opérationnelle à formuler)';
 
@@ -58,11 +59,10 @@ export function ecNoms(codes: string[], REF: RefProjete): string {
 /** One row per line, groups first in their numbering, then single lines by bloc and code. */
 export function rows(f: Fiche, REF: RefProjete): LigneExport[] {
   const comp = (code: string) => REF.competences.find((k) => k.code === code);
-  const groupes = groupesDe(f);
   const avecOrdre = lignesOf(f).map((ligne, rang) => {
     const ecCodes = distincts(ligne.items.flatMap((i) => chaines(i.ecs)));
-    if (ligne.op && ligne.groupe) {
-      const g = ligne.groupe;
+    if (ligne.op) {
+      const g = ligne.op;
       const trouvees = ligne.items.map((i) => comp(i.code)).filter((k) => k !== undefined);
       const blocs = distincts(trouvees.map((k) => k.bloc).filter(Boolean)).sort((a, b) => (numBloc(a) - numBloc(b)) || a.localeCompare(b));
       const row: LigneExport = {
@@ -74,10 +74,10 @@ export function rows(f: Fiche, REF: RefProjete): LigneExport[] {
         ec: ecCodes.join(', '),
         ecn: ecNoms(ecCodes, REF),
         livr: chaines(g.livrables).join(' ; '),
-        key: ligne.cle,
+        key: ligKey(ligne),
         coef: coefDe(g.coef),
       };
-      return { row, ordre: [0, groupes.indexOf(g) + 1, 0], rang };
+      return { row, ordre: [0, f.ops.indexOf(g) + 1, 0], rang };
     }
     const item = ligne.items[0]!;
     const k = comp(item.code);
@@ -93,7 +93,7 @@ export function rows(f: Fiche, REF: RefProjete): LigneExport[] {
       ec: ecCodes.join(', '),
       ecn: ecNoms(ecCodes, REF),
       livr: chaines(item.livrables).join(' ; '),
-      key: ligne.cle,
+      key: ligKey(ligne),
       coef: coefDe(item.coef),
     };
     const nb = numBloc(bloc);

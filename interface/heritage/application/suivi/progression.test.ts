@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { affectOf } from '../etablissement/service';
 import { projectRef } from '../referentiel/projection';
-import { AUJOURDHUI, ecoleSuivie, fiche } from './fixtures/ecole-suivie';
 import type { Fiche } from './fiche-lue';
+import { AUJOURDHUI, ecoleSuivie, fiche, type Champs } from './fixtures/ecole-suivie';
 import {
   competencesAttendues, filtreEnseignant, niveauNormalise, parBloc, progression, promosOffertes, semestresOfferts,
 } from './progression';
@@ -58,7 +58,7 @@ describe('progression figures', () => {
   const ctx: ContexteSuivi = { aujourdhui: AUJOURDHUI, eleves: true, ecole };
   const calcul = (fiches: Fiche[], c: ContexteSuivi = ctx, promo = p25) =>
     progression(REF, promo, 'S3', competencesAttendues(REF, ecole, promo, 'S3', []), fiches, ACQ, c);
-  const seule = (f: Partial<Fiche>) => fiche({ items: [{ code: 'C2.1', op: '' }], ops: [], niveaux: ACQ, ...f });
+  const seule = (f: Champs) => fiche({ items: [{ code: 'C2.1', op: '' }], ops: [], niveaux: ACQ, ...f });
 
   it('normalises levels onto the default scale, halves upward', () => {
     expect([niveauNormalise(1, 2, 4), niveauNormalise(1, 3, 4), niveauNormalise(0, 1, 4), niveauNormalise(2, 4, 4)]).toEqual([3, 2, 0, 2]);
@@ -74,7 +74,7 @@ describe('progression figures', () => {
     expect(c21.ecNoms).toBe('Outils numériques');
   });
 
-  it.each<[string, Partial<Fiche>[], Partial<ContexteSuivi>, string]>([
+  it.each<[string, Champs[], Partial<ContexteSuivi>, string]>([
     ['nothing assessed', [], {}, 'todo'],
     ['covered in another semester only', [{ semestre: 'S1' }], {}, 'autre'],
     ['covered but not yet assessed', [{}], {}, 'prevue'],

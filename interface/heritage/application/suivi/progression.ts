@@ -9,7 +9,10 @@ import type { Ecole, Promo } from '../etablissement/types';
 import { SEMS, anneeOf, ecNum } from '../referentiel/codes';
 import { compsFor, ecsOf } from '../referentiel/requetes';
 import type { RefProjete } from '../referentiel/types';
-import { cleItem, itemsDe, resultatDe, rempli, valeurNiveau, type Fiche } from './fiche-lue';
+import { estRempli, lireRes } from '../evaluations/eleves';
+import { cleItem } from '../evaluations/lignes';
+import { niveauStocke } from '../evaluations/pourcentage';
+import type { Fiche } from './fiche-lue';
 import { evalueeF, type ContexteSuivi } from './statut';
 
 export type EtatCompetence = 'ok' | 'part' | 'prevue' | 'autre' | 'todo';
@@ -134,21 +137,21 @@ export function progression(
   const evaluee = new Map(duSemestre.map((f) => [f, evalueeF(f, ctx)]));
 
   const lignes = attendues.map((comp): LigneProgression => {
-    const aLaComp = (f: Fiche) => itemsDe(f).some((i) => i.code === comp.code);
+    const aLaComp = (f: Fiche) => f.items.some((i) => i.code === comp.code);
     const couvrantes = miennes.filter(aLaComp);
     const semestrielles = duSemestre.filter(aLaComp);
     const derniers = new Map<string, number>();
     for (const f of parDate) {
       if (!aLaComp(f)) continue;
       const N = tableau(f.niveaux).length || NL;
-      for (const item of itemsDe(f)) {
+      for (const item of f.items) {
         if (item.code !== comp.code) continue;
         const cle = cleItem(item);
         for (const id of eleves) {
-          const r = resultatDe(f, id);
-          if (!rempli(r, cle)) continue;
-          const v = Number(valeurNiveau(r, cle));
-          if (!Number.isFinite(v)) continue;
+          const r = lireRes(f, id);
+          if (!estRempli(r, cle)) continue;
+          const v = niveauStocke(propre(r!.n, cle));
+          if (v === null) continue;
           derniers.set(id, Math.min(NL - 1, Math.max(0, niveauNormalise(v, N, NL))));
         }
       }

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { AUJOURDHUI, complet, ecoleSuivie, fiche } from './fixtures/ecole-suivie';
-import type { Fiche } from './fiche-lue';
+import { AUJOURDHUI, complet, ecoleSuivie, fiche, type Champs } from './fixtures/ecole-suivie';
 import {
   infobulleSuivi, ligneSuivante, nbIndiv, pointsFrise, rendusManquants, saisieOrvel, statutOf, type ContexteSuivi, type Statut,
 } from './statut';
@@ -12,7 +11,7 @@ const hier = '2026-10-14';
 const demain = '2026-10-16';
 
 describe('derived status', () => {
-  const cas: [string, Partial<Fiche>, ContexteSuivi, Statut][] = [
+  const cas: [string, Champs, ContexteSuivi, Statut][] = [
     ['a new assessment with no planned date', {}, avec, 'prep'],
     ['a planned distribution tomorrow', { distribPrev: demain }, avec, 'prep'],
     ['a planned distribution today', { distribPrev: AUJOURDHUI }, avec, 'distrib'],
@@ -60,12 +59,12 @@ describe('derived status', () => {
 });
 
 describe('follow-up texts', () => {
-  const suivante = (champs: Partial<Fiche>, ctx = avec) => {
+  const suivante = (champs: Champs, ctx = avec) => {
     const f = fiche(champs);
     return ligneSuivante(f, statutOf(f, ctx), ctx);
   };
 
-  it.each<[Partial<Fiche>, ContexteSuivi, string]>([
+  it.each<[Champs, ContexteSuivi, string]>([
     [{}, avec, '→ à distribuer (date non fixée)'],
     [{ distribPrev: '2026-11-03' }, avec, '→ distribution prévue le 03/11'],
     [{ suivi: { distrib: hier } }, avec, '→ rendu attendu (date non fixée)'],

@@ -3,7 +3,15 @@
 import { estObjet, propre, tableau, texte, type Dict } from '../commun/objets';
 import { former } from '../commun/pluriel';
 import type { Ecole } from '../etablissement/types';
-import { cleItem, itemsDe, rempli, resultatDe, studentsOf, unNiveauRempli, type Fiche, type Suivi } from './fiche-lue';
+import { estRempli, hasSaisie, lireRes, studentsOf } from '../evaluations/eleves';
+import { cleItem } from '../evaluations/lignes';
+import type { Fiche } from './fiche-lue';
+
+/** The follow-up record: dated steps, every key optional. */
+export interface Suivi {
+  saisie?: string; distrib?: string; butoir?: string; rendu?: string; evalDebut?: string;
+  evalue?: string; mode?: string; restitue?: string; exporte?: string;
+}
 
 export type Statut = 'annulee' | 'prep' | 'distrib' | 'rendu' | 'evalcours' | 'eval' | 'restpart' | 'restit';
 
@@ -39,13 +47,14 @@ export const fmtDLong = (iso: string): string => (/^\d{4}-\d{2}-\d{2}/.test(iso)
 /** The follow-up record, created when absent; its entry date defaults to the assessment's date, else today. */
 export function suiviOf(f: Fiche, aujourdhui: string): Suivi {
   if (!estObjet(f.suivi)) f.suivi = {};
-  if (!f.suivi.saisie) f.suivi.saisie = texte(f.date) || aujourdhui;
-  return f.suivi;
+  const s = f.suivi as Suivi;
+  if (!s.saisie) s.saisie = texte(f.date) || aujourdhui;
+  return s;
 }
 
 /** The follow-up as read, without adding anything to the record. */
 function suiviLu(f: Fiche): Suivi {
-  return estObjet(f.suivi) ? f.suivi : {};
+  return (estObjet(f.suivi) ? f.suivi : {}) as Suivi;
 }
 
 export function restitDe(f: Fiche): Dict<string> {
@@ -65,24 +74,24 @@ export function promoRestituee(f: Fiche, nom: string): string {
 /** Students whose results were returned to them, out of the students; none without the module. */
 export function restEleves(f: Fiche, ctx: ContexteSuivi): { n: number; tot: number } {
   if (!ctx.eleves) return { n: 0, tot: 0 };
-  const eleves = studentsOf(f, ctx.ecole);
-  return { n: eleves.filter((s) => texte(resultatDe(f, s.id)?.rest) !== '').length, tot: eleves.length };
+  const eleves = studentsOf(f, ctx.ecole.promos);
+  return { n: eleves.filter((s) => texte(lireRes(f, s.id)?.rest) !== '').length, tot: eleves.length };
 }
 
 /** Entry in the application: students begun, students complete, students. Absent and exempted count as both. */
 export function saisieOrvel(f: Fiche, ctx: ContexteSuivi): { any: number; full: number; tot: number } {
-  const cles = [...new Set(itemsDe(f).map(cleItem))];
-  const eleves = studentsOf(f, ctx.ecole);
+  const cles = [...new Set(f.items.map(cleItem))];
+  const eleves = studentsOf(f, ctx.ecole.promos);
   let any = 0;
   let full = 0;
   for (const s of eleves) {
-    const r = resultatDe(f, s.id);
+    const r = lireRes(f, s.id);
     if (texte(r?.nr) || texte(r?.disp)) {
       any++;
       full++;
       continue;
     }
-    const remplies = cles.filter((k) => rempli(r, k)).length;
+    const remplies = cles.filter((k) => estRempli(r, k)).length;
     if (remplies > 0) any++;
     if (cles.length > 0 && remplies === cles.length) full++;
   }
@@ -118,7 +127,7 @@ export function nbIndiv(f: Fiche): number {
   for (const v of Object.values(f.res)) {
     if (!estObjet(v)) continue;
     const obs = estObjet(v.obs) && Object.values(v.obs).some((o) => typeof o === 'string' && o.trim() !== '');
-    if (unNiveauRempli(v) || obs || texte(v.appr).trim() !== '' || texte(v.rest) !== '') n++;
+    if (hasSaisie(v as never) || obs || texte(v.appr).trim() !== '' || texte(v.rest) !== '') n++;
   }
   return n;
 }
@@ -126,16 +135,16 @@ export function nbIndiv(f: Fiche): number {
 /** Students with no hand-in state (neither handed in, absent, exempted, nor graded); none without the module. */
 export function rendusManquants(f: Fiche, ctx: ContexteSuivi): number {
   if (!ctx.eleves) return 0;
-  return studentsOf(f, ctx.ecole).filter((s) => {
-    const r = resultatDe(f, s.id);
-    return !(texte(r?.nr) || texte(r?.disp) || texte(r?.rendu) || unNiveauRempli(r));
+  return studentsOf(f, ctx.ecole.promos).filter((s) => {
+    const r = lireRes(f, s.id);
+    return !(texte(r?.nr) || texte(r?.disp) || texte(r?.rendu) || hasSaisie(r));
   }).length;
 }
 
 /** The latest restitution date: of the whole, of each promotion and, with the module, of each student. */
 export function derniereRestitution(f: Fiche, ctx: ContexteSuivi): string {
   const dates = [texte(suiviLu(f).restitue), ...Object.values(restitDe(f)).map(texte)];
-  if (ctx.eleves) for (const s of studentsOf(f, ctx.ecole)) dates.push(texte(resultatDe(f, s.id)?.rest));
+  if (ctx.eleves) for (const s of studentsOf(f, ctx.ecole.promos)) dates.push(texte(lireRes(f, s.id)?.rest));
   return dates.filter(Boolean).sort().at(-1) ?? '';
 }
 
