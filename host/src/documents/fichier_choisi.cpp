@@ -58,19 +58,24 @@ std::variant<std::string, ErreurCoffre> lireTexte(const std::filesystem::path& c
   Descripteur f(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC));
   if (f.get() < 0) return ErreurCoffre::DisqueInaccessible;
   const std::uint64_t plafond = tailleMaximaleOctets + 1;
-  std::string texte;
+  // Read straight into the text, sized from the file when it says its size.
   struct stat etat {};
-  if (::fstat(f.get(), &etat) == 0 && S_ISREG(etat.st_mode))
-    texte.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(etat.st_size, plafond)));
-  char tampon[65536];
-  while (texte.size() < plafond) {
-    const std::size_t voulu = static_cast<std::size_t>(std::min<std::uint64_t>(sizeof tampon, plafond - texte.size()));
-    const ssize_t n = ::read(f.get(), tampon, voulu);
+  std::uint64_t attendu = 65536;
+  if (::fstat(f.get(), &etat) == 0 && S_ISREG(etat.st_mode)) attendu = static_cast<std::uint64_t>(etat.st_size) + 1;
+  std::string texte(static_cast<std::size_t>(std::min(attendu, plafond)), '\0');
+  std::size_t lus = 0;
+  for (;;) {
+    if (lus == texte.size()) {
+      if (lus >= plafond) break;
+      texte.resize(static_cast<std::size_t>(std::min<std::uint64_t>(plafond, std::max<std::size_t>(texte.size() * 2, 65536))));
+    }
+    const ssize_t n = ::read(f.get(), texte.data() + lus, texte.size() - lus);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return ErreurCoffre::DisqueInaccessible;
     if (n == 0) break;
-    texte.append(tampon, static_cast<std::size_t>(n));
+    lus += static_cast<std::size_t>(n);
   }
+  texte.resize(lus);
   if (texte.size() > tailleMaximaleOctets) return ErreurCoffre::FichierTropVolumineux;
   if (!utf8::valide(texte)) return ErreurCoffre::FichierIllisible;
   return texte;

@@ -1,5 +1,8 @@
 #include "documents/utf8.hpp"
 
+#include <cstdint>
+#include <cstring>
+
 namespace orvel::utf8 {
 
 namespace {
@@ -37,6 +40,14 @@ int sequence(std::string_view s, std::size_t i) {
 
 bool valide(std::string_view octets) {
   for (std::size_t i = 0; i < octets.size();) {
+    // Runs of ASCII, eight bytes at a time: files of many megabytes are checked here.
+    std::uint64_t mot;
+    while (i + sizeof mot <= octets.size()) {
+      std::memcpy(&mot, octets.data() + i, sizeof mot);
+      if (mot & 0x8080808080808080ULL) break;
+      i += sizeof mot;
+    }
+    if (i >= octets.size()) break;
     const int n = sequence(octets, i);
     if (n < 0) return false;
     i += static_cast<std::size_t>(n);
