@@ -1,7 +1,7 @@
 import { estObjet } from '../commun/objets';
 import type { Promo } from '../etablissement/types';
 import { Etat, type Enregistrement, type Preferences } from '../etat/etat';
-import { CLES, GARDES, estEnregistrement, estListe, lire, retirer, type Stockage } from '../etat/stockage';
+import { CLES, estEnregistrement, estListe, lire, retirer, type Stockage } from '../etat/stockage';
 import { REF_VIDE, SUPPORTS_DEF, buildData } from './construction';
 import { migrateData } from './migration';
 import { migPromoCohorte } from './promotions';
@@ -23,7 +23,7 @@ export function charger(stockage: Stockage, options: OptionsChargement = {}): Et
   const ECH = (options.normaliserEchelles ?? ((x) => x))(objet(CLES.echelles));
   const MOD = (options.normaliserModules ?? ((x) => x))(objet(CLES.modules));
 
-  const lu = lire<Enregistrement | null>(stockage, CLES.data, null, GARDES.data as never);
+  const lu = lire<Enregistrement | null>(stockage, CLES.data, null, estEnregistrement);
   const DATA = migrateData(
     lu ??
       buildData(
@@ -40,7 +40,7 @@ export function charger(stockage: Stockage, options: OptionsChargement = {}): Et
     critLabel: typeof prefsLues.critLabel === 'string' ? prefsLues.critLabel : CRIT_LABEL_DEFAUT,
   };
   const promos = lire(stockage, CLES.promos, [] as unknown[], estListe).filter(estObjet);
-  const brouillonLu = lire<Enregistrement | null>(stockage, CLES.draft, null, GARDES.draft as never);
+  const brouillonLu = lire<Enregistrement | null>(stockage, CLES.draft, null, estEnregistrement);
   const F = (options.reparerBrouillon ?? ((x) => x))(brouillonLu ?? options.brouillonVide?.() ?? {});
 
   const etat = new Etat(stockage, DATA, promos as unknown as Promo[], fiches, F, PREFS, ECH, MOD, options.horloge);

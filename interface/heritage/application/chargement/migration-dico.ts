@@ -1,4 +1,4 @@
-import { dict, estObjet, objets, tableau, texte } from '../commun/objets';
+import { dict, objets, tableau, texte } from '../commun/objets';
 import { normMigration } from '../commun/texte';
 import { newId } from '../etat/identifiants';
 import { COULEUR_NEUTRE, KINDS, PREFIXE, SEMS, anneeOf, lireCodes, trierSems } from '../referentiel/codes';
@@ -138,9 +138,5 @@ export function dedoublonner(R: Referentiel): void {
       return true;
     });
   }
-}
-
-export function estReferentiel(v: unknown): v is Referentiel {
-  return estObjet(v);
 }
 

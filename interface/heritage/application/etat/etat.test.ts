@@ -29,6 +29,15 @@ describe('identifiers', () => {
   });
 });
 
+describe('LS', () => {
+  it('reads a wrong-typed entry as the default of its kind', () => {
+    const { LS } = charger(stockageMemoire({ a: '{"x":1}', b: '[1]', c: '"texte"', d: 'null', e: '[2]' }));
+    expect([LS.get('a', []), LS.get('b', {}), LS.get('c', 0), LS.get('d', 'defaut'), LS.get('e', [])]).toEqual([[], {}, 0, 'defaut', [2]]);
+    LS.set('f', { y: 2 });
+    expect(LS.get('f', {})).toEqual({ y: 2 });
+  });
+});
+
 describe('commits', () => {
   const demarrer = (brouillon: object) => {
     const st = stockageMemoire({ 'dnmade.data': JSON.stringify(ecole()), 'dnmade.draft': JSON.stringify(brouillon) });

@@ -24,20 +24,6 @@ export type Garde<T> = (v: unknown) => v is T;
 export const estListe: Garde<unknown[]> = (v): v is unknown[] => Array.isArray(v);
 export const estEnregistrement: Garde<Record<string, unknown>> = estObjet;
 
-/** The type each key must hold; valid JSON of another type reads as that key's default. */
-export const GARDES: Record<keyof typeof CLES, Garde<unknown>> = {
-  data: estEnregistrement,
-  promos: estListe,
-  fiches: estListe,
-  draft: estEnregistrement,
-  prefs: estEnregistrement,
-  echelles: estEnregistrement,
-  modules: estEnregistrement,
-  ref: estEnregistrement,
-  supports: estListe,
-  hist: (v): v is unknown => true,
-};
-
 /** Absent, empty, unparsable or wrong-typed entries read as the default, silently. */
 export function lire<T>(stockage: Stockage, cle: string, defaut: T, garde: Garde<T>): T {
   let texte: string | null;
