@@ -1,8 +1,7 @@
 // The interface's start-up, run at every page load: the vault, the identity, the store, the
 // assessment screens, then the panels in a fixed order.
 import { commandesCoffre, type CommandesCoffre } from '../hote/commandes-coffre';
-import type { Hote } from '../hote/hote';
-import { hoteDisponible } from '../hote/hote';
+import { hoteDisponible, type Hote } from '../hote/hote';
 import { enregistrerFichier, gererFermeture, ouvrirDernierExport } from '../hote/services';
 import { montrerEcransCoffre } from '../ecrans-coffre/ecrans-coffre';
 import { demanderIdentite } from '../identite/ecran-identite';
