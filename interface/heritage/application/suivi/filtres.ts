@@ -1,0 +1,120 @@
+// The filters of "Mes évaluations": which saved assessments the teacher sees, and the summaries of
+// the filter menus. The filter state lives in memory only.
+import { tableau, texte } from '../commun/objets';
+import { nomsPromotions, promoEnCours, promoShort } from '../etablissement/cohortes';
+import { promoNomAuto } from '../etablissement/promotions';
+import { mesPromoIds, moiNom } from '../etablissement/service';
+import type { Ecole, Promo } from '../etablissement/types';
+import { SEMS } from '../referentiel/codes';
+import type { Fiche } from './fiche-lue';
+import { trierPromos } from './progression';
+import { STATUTS, statutOf, type ContexteSuivi, type Statut } from './statut';
+
+export interface Filtres { per: string[]; sem: string[]; st: Statut[]; q: string }
+
+export const EN_COURS = 'cur';
+
+export function filtresParDefaut(): Filtres {
+  return { per: [EN_COURS], sem: [], st: [], q: '' };
+}
+
+export function filtresActifs(f: Filtres): boolean {
+  return !(f.per.length === 1 && f.per[0] === EN_COURS && !f.sem.length && !f.st.length && f.q === '');
+}
+
+/**
+ * What one paint needs to know of the school, computed once: promotions by name, which are in
+ * progress today, whose they are. Reading a promotion's year brings its record up to date, which
+ * is too slow to repeat for every assessment of a long list.
+ */
+export interface Repere {
+  ctx: ContexteSuivi;
+  parNom: Map<string, Promo>;
+  enCours: Set<Promo>;
+  /** The promotions the user teaches, or null when every assessment is visible. */
+  mesPromos: Set<string> | null;
+  moi: string;
+}
+
+export function reperer(ctx: ContexteSuivi): Repere {
+  const { ecole } = ctx;
+  const parNom = new Map<string, Promo>();
+  for (const p of ecole.promos) {
+    if (!parNom.has(p.nom)) parNom.set(p.nom, p);
+    const auto = promoNomAuto(ecole.data, p);
+    if (!parNom.has(auto)) parNom.set(auto, p);
+  }
+  return {
+    ctx,
+    parNom,
+    enCours: new Set(ecole.promos.filter((p) => promoEnCours(ecole, p))),
+    mesPromos: mesPromoIds(ecole),
+    moi: moiNom(ecole.data),
+  };
+}
+
+/** The promotions of an assessment: those named (its list, else its legacy text), and that of its legacy link. */
+export function promotionsDe(f: Fiche, r: Repere): Promo[] {
+  const promos = nomsPromotions(f).map((n) => r.parNom.get(n)).filter((p): p is Promo => p !== undefined);
+  const lien = f.promoId ? r.ctx.ecole.promos.find((p) => p.id === f.promoId) : undefined;
+  if (lien && !promos.includes(lien)) promos.push(lien);
+  return promos;
+}
+
+function enseignantsDe(f: Fiche): string[] {
+  const profs = tableau(f.profs).filter((x): x is string => typeof x === 'string');
+  return (profs.length ? profs : texte(f.prof).split(',')).map((n) => n.trim()).filter(Boolean);
+}
+
+/** Whether the assessment passes the filters; its status is given when already derived. */
+export function sfMatch(f: Fiche, filtres: Filtres, r: Repere, statut?: Statut): boolean {
+  const promos = promotionsDe(f, r);
+  if (r.mesPromos && !promos.some((p) => r.mesPromos!.has(p.id)) && !(r.moi && enseignantsDe(f).includes(r.moi))) return false;
+  if (filtres.per.length) {
+    const courantes = filtres.per.includes(EN_COURS) && (!promos.length || promos.some((p) => r.enCours.has(p)));
+    if (!courantes && !promos.some((p) => filtres.per.includes(p.id))) return false;
+  }
+  if (filtres.sem.length && !filtres.sem.includes(f.semestre)) return false;
+  if (filtres.st.length && !filtres.st.includes(statut ?? statutOf(f, r.ctx))) return false;
+  if (filtres.q && !texte(f.titre).toLowerCase().includes(filtres.q.toLowerCase())) return false;
+  return true;
+}
+
+/** The promotions of the menu: the visible ones, in progress first, each part ordered as the school lists them. */
+export function promosDuMenu(r: Repere): { enCours: Promo[]; autres: Promo[] } {
+  const visibles = trierPromos(r.ctx.ecole, r.ctx.ecole.promos.filter((p) => !r.mesPromos || r.mesPromos.has(p.id)));
+  return { enCours: visibles.filter((p) => r.enCours.has(p)), autres: visibles.filter((p) => !r.enCours.has(p)) };
+}
+
+export function libellePromoMenu(ecole: Ecole, p: Promo): string {
+  const court = promoShort(ecole, p);
+  return (court ? court + ' — ' : '') + p.nom;
+}
+
+/** Promotion ids that no longer exist leave the filter. */
+export function nettoyerPer(filtres: Filtres, ecole: Ecole): void {
+  filtres.per = filtres.per.filter((id) => id === EN_COURS || ecole.promos.some((p) => p.id === id));
+}
+
+export function resumePromotions(filtres: Filtres, ecole: Ecole): string {
+  if (!filtres.per.length) return 'Toutes les promotions';
+  if (filtres.per.length > 2) return `${filtres.per.length} sélections`;
+  return filtres.per
+    .map((id) => {
+      if (id === EN_COURS) return 'En cours';
+      const p = ecole.promos.find((x) => x.id === id);
+      return p ? promoShort(ecole, p) || p.nom : id;
+    })
+    .join(', ');
+}
+
+export function resumeSemestres(filtres: Filtres): string {
+  return filtres.sem.length ? SEMS.filter((s) => filtres.sem.includes(s)).join(', ') : 'Tous les semestres';
+}
+
+export function resumeSuivi(filtres: Filtres): string {
+  if (!filtres.st.length) return 'Tous les suivis';
+  if (filtres.st.length === 1) return STATUTS[filtres.st[0]!].label;
+  return `${filtres.st.length} suivis`;
+}
+
