@@ -1,5 +1,9 @@
 import './application.css';
 import { charger } from './chargement/demarrage';
+import { normaliserEchelles } from './evaluations/echelles';
+import { brancherFiches } from './evaluations/enregistrement';
+import { monterMesEvaluations } from './evaluations/ecrans/mes-evaluations';
+import './evaluations/ecrans/evaluations.css';
 import type { Stockage } from './etat/stockage';
 import { projeterReferentiel } from './referentiel/projection';
 import type { RefProjete } from './referentiel/types';
@@ -16,7 +20,12 @@ interface Pont {
 const pont = (window as unknown as { orvelPont?: Pont }).orvelPont;
 if (!pont?.stockage) throw new Error('orvelPont absent : les écrans d’évaluation ne peuvent pas démarrer');
 
-const etat = charger(pont.stockage);
+const etat = charger(pont.stockage, { normaliserEchelles });
+brancherFiches(etat);
+
+const vueEvaluations = document.getElementById('v-saved');
+// The tab "Mes évaluations"; the list of saved assessments plugs into `mesEvaluations`.
+const mesEvaluations = vueEvaluations ? monterMesEvaluations(etat, vueEvaluations) : null;
 
 // The screens are drawn here, then the first frame is marked for the load benchmark.
 requestAnimationFrame(() => performance.mark('orvel-ecrans-peints'));

@@ -119,9 +119,3 @@ export function estOf(r: Resultat | undefined): EtatRendu {
   if (r.rendu || hasSaisie(r)) return 'rendu';
   return '';
 }
-
-/** Students without any hand-in state; the grading of students is a module that may be off. */
-export function rendusManquants(f: Fiche, promos: readonly Promo[], moduleEleves: boolean): number {
-  if (!moduleEleves) return 0;
-  return studentsOf(f, promos).filter((e) => estOf(lireRes(f, e.id)) === '').length;
-}

@@ -1,0 +1,153 @@
+import { html, nothing, render, type TemplateResult } from 'lit-html';
+import { frDate } from '../../commun/dates';
+import { message } from '../../commun/message';
+import { texte } from '../../commun/objets';
+import type { Etat } from '../../etat/etat';
+import { estEnregistree, ficheCourante, saveFiche } from '../enregistrement';
+import type { Fiche } from '../fiche';
+import { resumeEtapes } from '../resumes';
+import { preparerFormulaire } from './preparation';
+import { etapeEvaluation } from './etape-evaluation';
+import { etapeCompetences } from './etape-competences';
+import { etapeFormulation } from './etape-formulation';
+import { saisieEleves } from './saisie-eleves';
+
+// The wizard of "Mes évaluations": three steps of composition, and a fourth to grade the students.
+
+export interface Navigation {
+  montrerListe(): void;
+}
+
+export type Filtre = 'toutes' | 'todo' | 'deja';
+export type Mode = 'grille' | 'fiche';
+
+const TITRES = ["L'évaluation", 'Compétences', 'Formulation'] as const;
+const ENREGISTRE = 'Évaluation enregistrée — les modifications sont à ré-enregistrer';
+
+function surTelephone(): boolean {
+  return document.documentElement.getAttribute('data-device') === 'phone';
+}
+
+/** The wizard's own state (not stored) and its painting. */
+export class Assistant {
+  etape = 1;
+  /** Keys of the lines checked in step 3, in the order they were checked. */
+  coches: string[] = [];
+  recherche = '';
+  elargi = false;
+  filtre: Filtre = 'toutes';
+  autreLivrable = false;
+  mode: Mode = surTelephone() ? 'fiche' : 'grille';
+  eleveChoisi: string | null = null;
+  /** Set when the formulation field of a new group must take the focus. */
+  focusGroupe: string | null = null;
+
+  constructor(
+    readonly etat: Etat,
+    readonly racine: HTMLElement,
+    readonly nav: Navigation,
+  ) {}
+
+  get F(): Fiche {
+    return ficheCourante(this.etat);
+  }
+
+  get moduleEleves(): boolean {
+    return this.etat.MOD.eleves === true;
+  }
+
+  /** After every edit: the draft is written at once, and the wizard repainted. */
+  modifie(): void {
+    this.etat.saveDraft();
+    this.peindre();
+  }
+
+  goStep(n: number): void {
+    const max = this.moduleEleves ? 4 : 3;
+    this.etape = Math.min(Math.max(Math.trunc(n) || 1, 1), max);
+    if (this.etape === 3) this.coches = [];
+    this.peindre();
+    window.scrollTo(0, 0);
+  }
+
+  /** Step 4 for one student sheet or the grid, no student chosen yet. */
+  evaluer(): void {
+    this.eleveChoisi = null;
+    this.goStep(4);
+  }
+
+  peindre(): void {
+    this.etat.computeREF();
+    preparerFormulaire(this);
+    render(this.vue(), this.racine);
+    if (this.focusGroupe) {
+      this.racine.querySelector<HTMLElement>(`[data-formulation="${CSS.escape(this.focusGroupe)}"]`)?.focus();
+      this.focusGroupe = null;
+    }
+  }
+
+  enregistrer(ou: 1 | 2 | 3 | 4): void {
+    const maj = saveFiche(this.etat);
+    const suite = ' — le Word et l\'Excel se génèrent d\'ici, quand tu veux.';
+    if (ou === 3) {
+      message((maj ? 'Évaluation mise à jour' : 'Évaluation enregistrée') + suite);
+      this.nav.montrerListe();
+      window.scrollTo(0, 0);
+      return;
+    }
+    if (ou === 4) message(maj ? 'Évaluation et résultats mis à jour.' : 'Évaluation enregistrée.');
+    else message(maj ? 'Évaluation mise à jour.' : 'Évaluation enregistrée dans « Mes évaluations ».');
+    this.peindre();
+  }
+
+  private entete(): TemplateResult {
+    const version = this.etat.versionDuBrouillon(this.etat.DATA) as { date?: unknown } | null;
+    const suite = version && texte(version.date)
+      ? ` · référentiel ${this.etat.REF.meta.diplome}, version du ${frDate(texte(version.date))}`
+      : '';
+    return html`<div class="assistant-entete">
+      <button type="button" class="retour-liste" @click=${() => this.nav.montrerListe()}>← Mes évaluations</button>
+      <span class="etat-fiche">${(estEnregistree(this.etat) ? ENREGISTRE : 'Nouvelle évaluation') + suite}</span>
+    </div>`;
+  }
+
+  private barre(): TemplateResult {
+    const resumes = resumeEtapes(this.F, this.etat.REF);
+    return html`<ol class="barre-etapes">
+      ${TITRES.map(
+        (titre, i) => html`<li>
+          <button type="button" class="etape ${this.etape === i + 1 ? 'active' : ''}" aria-current=${this.etape === i + 1 ? 'step' : nothing}
+            @click=${() => this.goStep(i + 1)}>
+            <span class="etape-num">${i + 1}</span> <span class="etape-titre">${titre}</span>
+            <span class="etape-resume">${resumes[i]}</span>
+          </button>
+        </li>`,
+      )}
+    </ol>`;
+  }
+
+  private vue(): TemplateResult {
+    const panneau =
+      this.etape === 1 ? etapeEvaluation(this)
+      : this.etape === 2 ? etapeCompetences(this)
+      : this.etape === 3 ? etapeFormulation(this)
+      : saisieEleves(this);
+    return html`${this.entete()}${this.etape <= 3 ? this.barre() : nothing}
+      <div class="assistant-panneau">${panneau}</div>`;
+  }
+}
+
+/** The row of buttons that ends each pane. */
+export function rangee(a: Assistant, contenu: {
+  precedent?: [string, number];
+  indice: string;
+  enregistrer: [string, 1 | 2 | 3 | 4];
+  suivant?: [string, number];
+}): TemplateResult {
+  return html`<div class="rangee-boutons">
+    ${contenu.precedent ? html`<button type="button" @click=${() => a.goStep(contenu.precedent![1])}>${contenu.precedent[0]}</button>` : nothing}
+    <span class="indice">${contenu.indice}</span>
+    <button type="button" class="enregistrer" @click=${() => a.enregistrer(contenu.enregistrer[1])}>${contenu.enregistrer[0]}</button>
+    ${contenu.suivant ? html`<button type="button" class="principal" @click=${() => a.goStep(contenu.suivant![1])}>${contenu.suivant[0]}</button>` : nothing}
+  </div>`;
+}

@@ -1,0 +1,75 @@
+import { Assistant } from './assistant';
+import type { Etat } from '../../etat/etat';
+import { nouvelleFiche, ouvrirFiche } from '../enregistrement';
+
+// The tab "Mes évaluations": the list of saved assessments and the wizard share it, one shown at a time.
+
+export interface MesEvaluations {
+  /** Where the list of saved assessments paints itself. */
+  readonly conteneurListe: HTMLElement;
+  /** The list's repaint, called each time the list is shown. */
+  brancherListe(peindre: () => void): void;
+  montrerListe(): void;
+  /** "+ Nouvelle évaluation": a blank assessment, wizard at step 1. */
+  nouvelleEvaluation(): void;
+  /** A click on a row: the saved assessment in the wizard, at the step last shown. */
+  ouvrirEvaluation(id: string): void;
+  /** "Évaluer les élèves": the saved assessment at step 4, no student chosen yet. */
+  evaluerEleves(id: string): void;
+  /** Repaints what is shown, after a change made elsewhere (settings, school, example data). */
+  repeindre(): void;
+}
+
+export function monterMesEvaluations(etat: Etat, racine: HTMLElement): MesEvaluations {
+  const conteneurListe = document.createElement('div');
+  conteneurListe.className = 'mes-evaluations-liste';
+  const conteneurAssistant = document.createElement('div');
+  conteneurAssistant.className = 'assistant';
+  racine.append(conteneurListe, conteneurAssistant);
+
+  let peindreListe: (() => void) | null = null;
+  const montrer = (liste: boolean) => {
+    conteneurListe.hidden = !liste;
+    conteneurAssistant.hidden = liste;
+  };
+  const vue: MesEvaluations = {
+    conteneurListe,
+    brancherListe(peindre) {
+      peindreListe = peindre;
+      vue.montrerListe();
+    },
+    montrerListe() {
+      // Until a list is there, the wizard is the whole tab.
+      if (!peindreListe) return;
+      montrer(true);
+      peindreListe();
+    },
+    nouvelleEvaluation() {
+      nouvelleFiche(etat);
+      assistant.coches = [];
+      assistant.eleveChoisi = null;
+      montrer(false);
+      assistant.goStep(1);
+    },
+    ouvrirEvaluation(id) {
+      if (!ouvrirFiche(etat, id)) return;
+      assistant.coches = [];
+      montrer(false);
+      assistant.goStep(assistant.etape);
+    },
+    evaluerEleves(id) {
+      if (!ouvrirFiche(etat, id)) return;
+      montrer(false);
+      assistant.evaluer();
+    },
+    repeindre() {
+      if (!conteneurAssistant.hidden) assistant.peindre();
+      else peindreListe?.();
+    },
+  };
+  const assistant = new Assistant(etat, conteneurAssistant, vue);
+  etat.surRepeinte(() => vue.repeindre());
+  montrer(false);
+  assistant.peindre();
+  return vue;
+}
