@@ -1,0 +1,444 @@
+import { html, nothing, render, type TemplateResult } from 'lit-html';
+import { live } from 'lit-html/directives/live.js';
+import { Armement } from '../commun/armement';
+import { aujourdhuiISO } from '../commun/dates';
+import { message } from '../commun/message';
+import { texte } from '../commun/objets';
+import { former } from '../commun/pluriel';
+import { eleveDone, estOf, lireRes, studentsOf } from '../evaluations/eleves';
+import type { ReglagesEchelles } from '../evaluations/echelles';
+import { reparerFiche } from '../evaluations/fiche';
+import { classesDisp, promoDisp } from '../etablissement/cohortes';
+import type { Etat } from '../etat/etat';
+import { uid } from '../etat/identifiants';
+import { exportFiche, NOM_FORMAT, offer, type ConstructeurTexte, type Format, type Mode, type Telechargements } from '../exports/exporter';
+import { SEMS } from '../referentiel/codes';
+import {
+  annuler, basculerRestitution, CHAMPS_SUIVI, dupliquer, fixerDatePrevue, fixerDateSuivi, marquerExporte, reporterDansBrouillon,
+  retablir, rouvrir, terminer, type DatePrevue, type DateSuivi, type Stocke,
+} from './actions';
+import { contenuActions } from './dialogue-actions';
+import { lue, titreOuSansTitre, type Fiche } from './fiche-lue';
+import {
+  EN_COURS, filtresActifs, filtresParDefaut, libellePromoMenu, nettoyerPer, promosDuMenu, reperer, resumePromotions,
+  resumeSemestres, resumeSuivi, sfMatch, type Filtres, type Repere,
+} from './filtres';
+import { celluleSuivi } from './frise-suivi';
+import { ouvrirModale, type Modale } from './modale';
+import { AIDE_SUIVI, nbIndiv, ORDRE_STATUTS, STATUTS, statutOf, type ContexteSuivi, type Statut } from './statut';
+import './mes-evaluations.css';
+
+// "Mes évaluations": the table of saved assessments with their follow-up, the filters, and the
+// actions dialog of each assessment.
+
+/** What the list asks of the rest of the assessment screens. */
+export interface LiensListe {
+  /** Opens a saved assessment in the wizard: at the step last shown, or at step 4 to grade the students. */
+  ouvrir(id: string, etape?: 4): void;
+  /** The draft has become a copy of a saved assessment: show the wizard at the step last shown. */
+  afficherAssistant(): void;
+  nouvelle(): void;
+  chargerExemple?(): void;
+  telechargements?: Telechargements;
+  /** The word-processing documents, when they are available. */
+  texteDoc?: ConstructeurTexte;
+}
+
+type Menu = 'per' | 'sem' | 'st';
+
+export class MesEvaluations {
+  filtres: Filtres = filtresParDefaut();
+  private menu: Menu | null = null;
+  private editeur: { id: string; etape: number } | null = null;
+  private dialogue: { id: string; position: number; modale: Modale } | null = null;
+  /** After the dialog closes, the focus goes back to this assessment's "Actions…" button. */
+  private focusActions: string | null = null;
+  private readonly armement = new Armement(() => this.peindre());
+  private fermerAuClic = (e: Event) => {
+    const cible = e.target as Element | null;
+    let change = false;
+    if (this.menu && !cible?.closest('.menu-filtre')) {
+      this.menu = null;
+      change = true;
+    }
+    if (this.editeur && !cible?.closest('.editeur-etape, .frise-point')) {
+      this.editeur = null;
+      change = true;
+    }
+    if (change) this.peindre();
+  };
+
+  constructor(
+    readonly etat: Etat,
+    readonly racine: HTMLElement,
+    readonly liens: LiensListe,
+  ) {
+    document.addEventListener('pointerdown', this.fermerAuClic);
+  }
+
+  contexte(): ContexteSuivi {
+    return { aujourdhui: aujourdhuiISO(this.etat.aujourdhui()), eleves: this.etat.MOD.eleves === true, ecole: this.etat.ecole() };
+  }
+
+  private stocke(id: string): Stocke | undefined {
+    return this.etat.fiches.find((f) => f.id === id);
+  }
+
+  /** paintSaved: the table and the filters, from the saved list as it is now. */
+  peindre(): void {
+    const ctx = this.contexte();
+    const repere = reperer(ctx);
+    nettoyerPer(this.filtres, ctx.ecole);
+    const lignes = this.etat.fiches.map((brut, position) => {
+      const f = lue(brut);
+      const st = statutOf(f, ctx);
+      return { f, st, position };
+    });
+    const visibles = lignes.filter((l) => sfMatch(l.f, this.filtres, repere, l.st));
+    render(this.gabarit(lignes.length, visibles, ctx, repere), this.racine);
+    this.apresPeinture(lignes);
+  }
+
+  private apresPeinture(lignes: { f: Fiche; position: number }[]): void {
+    const d = this.dialogue;
+    if (d) {
+      if (lignes[d.position]?.f.id === d.id) d.modale.rafraichir();
+      else d.modale.fermer();
+    }
+    if (this.focusActions && !this.dialogue) {
+      this.racine.querySelector<HTMLElement>(`.bouton-actions[data-id="${CSS.escape(this.focusActions)}"]`)?.focus();
+      this.focusActions = null;
+    }
+  }
+
+  private gabarit(total: number, visibles: { f: Fiche; st: Statut; position: number }[], ctx: ContexteSuivi, r: Repere): TemplateResult {
+    const compteur = visibles.length < total ? `${visibles.length} / ${total}` : String(total);
+    if (!total) {
+      return html`<div class="liste-evaluations">
+        <div class="liste-tete"><h2>Évaluations enregistrées <span class="compteur">0</span></h2></div>
+        <p class="liste-vide">Aucune évaluation enregistrée.
+          <button type="button" class="principal" @click=${() => this.liens.nouvelle()}>+ Nouvelle évaluation</button> ou
+          <button type="button" class="lien" ?disabled=${!this.liens.chargerExemple} @click=${() => this.liens.chargerExemple?.()}>charge un exemple</button></p>
+      </div>`;
+    }
+    return html`<div class="liste-evaluations">
+      <div class="liste-tete">
+        <h2>Évaluations enregistrées <span class="compteur">${compteur}</span></h2>
+        <button type="button" class="principal" @click=${() => this.liens.nouvelle()}>+ Nouvelle évaluation</button>
+      </div>
+      ${this.barreFiltres(r)}
+      <table class="table-evaluations">
+        <thead><tr>
+          <th>Promotion</th><th>Sem.</th><th>Intitulé</th><th>Livrables</th><th>Comp.</th>
+          <th title=${AIDE_SUIVI}>Suivi <span class="aide" aria-label=${AIDE_SUIVI}>?</span></th><th><span class="invisible">Actions</span></th>
+        </tr></thead>
+        <tbody>
+          ${visibles.length
+            ? visibles.map((l) => this.rangee(l.f, l.st, l.position, ctx, r))
+            : html`<tr class="aucune"><td colspan="7">Aucune évaluation ne correspond aux filtres.
+                <button type="button" @click=${() => this.changerFiltres(filtresParDefaut())}>Revenir aux filtres par défaut</button>
+                <button type="button" @click=${() => this.changerFiltres({ per: [], sem: [], st: [], q: '' })}>Tout afficher</button></td></tr>`}
+        </tbody>
+      </table>
+    </div>`;
+  }
+
+  private changerFiltres(f: Filtres): void {
+    this.filtres = f;
+    this.menu = null;
+    this.peindre();
+  }
+
+  private barreFiltres(r: Repere): TemplateResult {
+    const ecole = r.ctx.ecole;
+    const { enCours, autres } = promosDuMenu(r);
+    const coche = (menu: Menu, valeur: string, label: string) => {
+      const liste = this.filtres[menu] as string[];
+      return html`<label class="choix"><input type="checkbox" .checked=${live(liste.includes(valeur))}
+        @change=${(e: Event) => {
+          const oui = (e.target as HTMLInputElement).checked;
+          const l = liste.filter((v) => v !== valeur);
+          if (oui) l.push(valeur);
+          (this.filtres[menu] as string[]) = l;
+          this.peindre();
+        }} /> ${label}</label>`;
+    };
+    const menu = (cle: Menu, nom: string, resume: string, choix: TemplateResult) => html`<div class="menu-filtre ${this.filtres[cle].length ? 'actif' : ''}">
+      <button type="button" class="menu-bouton" aria-expanded=${this.menu === cle ? 'true' : 'false'}
+        @click=${() => {
+          this.menu = this.menu === cle ? null : cle;
+          this.peindre();
+        }}>${nom} : ${resume} ▾</button>
+      ${this.menu === cle
+        ? html`<div class="menu-choix" role="group" aria-label=${nom}>${choix}
+            <button type="button" class="lien" @click=${() => {
+              (this.filtres[cle] as string[]) = [];
+              this.peindre();
+            }}>Tout afficher</button></div>`
+        : nothing}
+    </div>`;
+    return html`<div class="barre-filtres">
+      <span>Filtrer</span>
+      ${menu('per', 'Promotions', resumePromotions(this.filtres, ecole), html`
+        ${coche('per', EN_COURS, `Promotions en cours (${enCours.length})`)}
+        ${enCours.length ? html`<div class="menu-groupe">En cours</div>${enCours.map((p) => coche('per', p.id, libellePromoMenu(ecole, p)))}` : nothing}
+        ${autres.length ? html`<div class="menu-groupe">Terminées ou à venir</div>${autres.map((p) => coche('per', p.id, p.nom))}` : nothing}`)}
+      ${menu('sem', 'Semestres', resumeSemestres(this.filtres), html`${SEMS.map((s) => coche('sem', s, s))}`)}
+      ${menu('st', 'Suivi', resumeSuivi(this.filtres), html`${ORDRE_STATUTS.map((s) => coche('st', s, STATUTS[s].label))}`)}
+      <input type="search" class="recherche" placeholder="Rechercher un intitulé" aria-label="Rechercher un intitulé" .value=${live(this.filtres.q)}
+        @input=${(e: Event) => {
+          this.filtres.q = (e.target as HTMLInputElement).value;
+          this.peindre();
+        }} />
+      ${filtresActifs(this.filtres)
+        ? html`<button type="button" class="lien" @click=${() => this.changerFiltres({ ...filtresParDefaut(), q: '' })}>Filtres par défaut</button>`
+        : nothing}
+    </div>`;
+  }
+
+  private rangee(f: Fiche, st: Statut, position: number, ctx: ContexteSuivi, r: Repere): TemplateResult {
+    const annulee = st === 'annulee';
+    const promos = classesDisp(r.ctx.ecole, f) || f.classe || '—';
+    const livr = f.livrables.length ? f.livrables[0] + (f.livrables.length > 1 ? ` +${f.livrables.length - 1}` : '') : '—';
+    const indiv = annulee ? nbIndiv(f) : 0;
+    const arme = this.armement.estArme('f:' + f.id);
+    const ouvrir = () => this.liens.ouvrir(f.id);
+    return html`<tr class="rangee ${annulee ? 'annulee' : ''}" tabindex="0" title="Ouvrir l'évaluation" data-id=${f.id}
+        @click=${(e: Event) => {
+          if (!(e.target as Element).closest('.cellule-suivi, .cellule-actions')) ouvrir();
+        }}
+        @keydown=${(e: KeyboardEvent) => {
+          if (e.target === e.currentTarget && (e.key === 'Enter' || e.key === ' ')) {
+            e.preventDefault();
+            ouvrir();
+          }
+        }}>
+      <td title=${f.classe}>${promos}</td>
+      <td>${f.semestre}</td>
+      <td>${titreOuSansTitre(f)}</td>
+      <td>${livr}</td>
+      <td>${f.items.length}</td>
+      <td class="cellule-suivi">${celluleSuivi(f, st, ctx, this.editeur?.id === f.id ? this.editeur.etape : null, {
+        basculerEditeur: (id, etape) => {
+          this.editeur = this.editeur?.id === id && this.editeur.etape === etape ? null : { id, etape };
+          this.peindre();
+        },
+        dateSuivi: (id, cle, valeur) => this.modifier(id, (s) => fixerDateSuivi(s, cle as DateSuivi, valeur, this.contexte())),
+        datePrevue: (id, cle, valeur) => this.modifier(id, (s) => fixerDatePrevue(s, cle as DatePrevue, valeur), [cle, 'suivi']),
+      })}</td>
+      <td class="cellule-actions">
+        <button type="button" class="bouton-actions" data-id=${f.id}
+          title=${annulee ? 'Rétablir, supprimer les évaluations individuelles…' : 'Évaluer, exporter, dupliquer…'}
+          @click=${() => this.ouvrirActions(position)}>Actions…</button>
+        ${annulee
+          ? html`<button type="button" class="danger bouton-supprimer ${arme ? 'arme' : ''}" data-id=${f.id}
+              title=${indiv ? 'Supprimez d\'abord les évaluations individuelles (bouton « Actions… »)' : 'Suppression définitive'}
+              @click=${() => this.supprimer(f.id)}>${arme ? 'Confirmer la suppression' : 'Supprimer'}</button>`
+          : nothing}
+      </td>
+    </tr>`;
+  }
+
+  /**
+   * Applies a change to a saved assessment, copies the touched fields into the draft of the same
+   * assessment, writes both and repaints.
+   */
+  private modifier(id: string, changement: (s: Stocke) => void, champs: readonly string[] = CHAMPS_SUIVI): void {
+    const s = this.stocke(id);
+    if (!s) return;
+    changement(s);
+    if (reporterDansBrouillon(s, this.etat.F, champs)) this.etat.saveDraft();
+    this.etat.saveFiches();
+    this.peindre();
+  }
+
+  private supprimer(id: string): void {
+    const s = this.stocke(id);
+    if (!s) return;
+    const n = nbIndiv(lue(s));
+    if (n > 0) {
+      message(former('Suppression impossible : supprimez d\'abord les {n} évaluation{s} individuelle{s} (bouton « Actions… »).', n, { n }));
+      return;
+    }
+    if (!this.armement.estArme('f:' + id)) {
+      message('Suppression définitive : cliquez sur « Confirmer la suppression ».');
+      this.armement.cliquer('f:' + id);
+      return;
+    }
+    this.armement.desarmer();
+    this.etat.fiches.splice(this.etat.fiches.indexOf(s), 1);
+    this.etat.saveFiches();
+    this.peindre();
+    message('Évaluation supprimée.');
+  }
+
+  /** ouvrirActions: the modal dialog of the assessment at this position. */
+  ouvrirActions(position: number): void {
+    const brut = this.etat.fiches[position];
+    if (!brut) return;
+    const id = texte(brut.id);
+    this.dialogue?.modale.fermer();
+    let quitteLaListe = false;
+    const fermer = (quitte = false) => {
+      quitteLaListe = quitte;
+      this.dialogue?.modale.fermer();
+    };
+    const courante = () => lue(this.etat.fiches[position]!);
+    const modale = ouvrirModale({
+      titre: titreOuSansTitre(brut),
+      classe: 'dialogue-actions',
+      sousTitre: () => {
+        const f = courante();
+        const r = reperer(this.contexte());
+        return [classesDisp(r.ctx.ecole, f) || f.classe, f.semestre].filter(Boolean).join(' · ') + (f.annulee ? ' · annulée' : '');
+      },
+      contenu: () => {
+        const ctx = this.contexte();
+        const f = courante();
+        return contenuActions(f, ctx, {
+          indivArme: this.armement.estArme('r:' + id),
+          promoAffichee: (nom) => promoDisp(ctx.ecole, nom),
+          evaluer: () => {
+            fermer(true);
+            this.evaluer(id);
+          },
+          exporter: (format, mode) => {
+            fermer();
+            void this.exporter(id, format, mode);
+          },
+          dupliquer: () => {
+            fermer(true);
+            this.dupliquer(id);
+          },
+          terminer: () => {
+            fermer();
+            const s = this.stocke(id);
+            if (!s) return;
+            if (!terminer(s, lue(s), this.contexte())) {
+              message("Renseigne d'abord le rendu de chaque élève.");
+              return;
+            }
+            this.modifier(id, () => {});
+          },
+          rouvrir: () => {
+            fermer();
+            this.modifier(id, (s) => rouvrir(s, ctx.aujourdhui));
+          },
+          restitution: (promo) => {
+            fermer();
+            this.modifier(id, (s) => basculerRestitution(s, promo, ctx.aujourdhui));
+          },
+          annuler: () => {
+            fermer();
+            this.modifier(id, (s) => annuler(s, ctx.aujourdhui));
+            message('Évaluation annulée. Elle peut être rétablie depuis le bouton « Actions… ».');
+          },
+          retablir: () => {
+            fermer();
+            this.armement.desarmer();
+            this.modifier(id, retablir);
+          },
+          supprimerIndividuelles: () => {
+            if (!this.armement.estArme('r:' + id)) {
+              message('Action irréversible : cliquez à nouveau pour confirmer.');
+              this.armement.cliquer('r:' + id);
+              return;
+            }
+            this.armement.desarmer();
+            fermer();
+            const s = this.stocke(id);
+            if (!s) return;
+            const n = nbIndiv(lue(s));
+            this.modifier(id, (x) => (x.res = {}), ['res']);
+            message(former('{n} évaluation{s} individuelle{s} supprimée{s}.', n, { n }));
+          },
+        });
+      },
+      surFermeture: () => {
+        this.dialogue = null;
+        if (!quitteLaListe) {
+          this.focusActions = id;
+          this.racine.querySelector<HTMLElement>(`.bouton-actions[data-id="${CSS.escape(id)}"]`)?.focus();
+        }
+      },
+    });
+    this.dialogue = { id, position, modale };
+  }
+
+  /** "Évaluer les élèves": the saved record becomes the draft, the wizard opens at step 4. */
+  private evaluer(id: string): void {
+    if (this.stocke(id)) this.liens.ouvrir(id, 4);
+  }
+
+  private dupliquer(id: string): void {
+    const s = this.stocke(id);
+    if (!s) return;
+    const etat = this.etat;
+    const enUsage = (x: string) => x === texte(etat.F.id) || etat.fiches.some((f) => f.id === x);
+    const F = reparerFiche(dupliquer(s, uid(enUsage), aujourdhuiISO(etat.aujourdhui())), etat.ECH as ReglagesEchelles);
+    etat.F = F;
+    const p = etat.promos.find((x) => F.classes.includes(x.nom)) ?? etat.promos.find((x) => x.id === F.promoId);
+    if (p && p.diplomeId !== etat.DATA.activeDiplome && etat.DATA.diplomes.some((d) => d.id === p.diplomeId)) {
+      etat.DATA.activeDiplome = p.diplomeId;
+      etat.saveData(false);
+    } else {
+      etat.computeREF();
+      etat.saveDraft();
+    }
+    this.liens.afficherAssistant();
+  }
+
+  /** Exports a saved assessment, after a confirmation when restitutions would be incomplete. */
+  async exporter(id: string, format: Format, mode: Mode): Promise<void> {
+    const s = this.stocke(id);
+    if (!s) return;
+    const ctx = this.contexte();
+    if (mode === 'rest' && ctx.eleves) {
+      const f = lue(s);
+      const inacheves = studentsOf(f, ctx.ecole.promos).filter((e) => {
+        const etat = estOf(lireRes(f, e.id));
+        if (etat === 'nr' || etat === 'disp') return false;
+        const { faits, lignes } = eleveDone(f, e.id);
+        return lignes > 0 && faits < lignes;
+      });
+      if (inacheves.length && !(await confirmerExport(inacheves.map((e) => e.nom)))) return;
+    }
+    let doc;
+    try {
+      doc = exportFiche(this.etat, s, format, mode, this.liens.texteDoc);
+    } catch (e) {
+      message(`${NOM_FORMAT[format]} : ${e instanceof Error ? e.message : String(e)}`);
+      return;
+    }
+    const { enregistre, message: texteMessage } = await offer(this.liens.telechargements, doc);
+    if (texteMessage) message(texteMessage);
+    // Only a grid actually saved counts as exported: a cancelled dialog exported nothing.
+    if (enregistre && mode === 'eval') {
+      const actuel = this.stocke(id);
+      if (actuel && marquerExporte(actuel, ctx.aujourdhui)) this.modifier(id, () => {});
+    }
+  }
+}
+
+/** The question asked before exporting restitutions of students not entirely assessed. */
+function confirmerExport(noms: string[]): Promise<boolean> {
+  const n = noms.length;
+  const liste = noms.slice(0, 8).join(', ') + (n > 8 ? '…' : '');
+  return new Promise((fini) => {
+    let reponse = false;
+    const m = ouvrirModale({
+      titre: 'Exporter les restitutions',
+      contenu: () => html`<p><strong>Évaluation pas terminée</strong>${former(' — {n} {élèves ne sont|élève n\'est} pas entièrement évalué{s} :', n, { n })} ${liste}.</p>
+        <p class="indice">Les non rendus et les dispensés comptent comme terminés. Les restitutions de ces élèves seront incomplètes.</p>
+        <div class="rangee-boutons">
+          <button type="button" @click=${() => m.fermer()}>Annuler</button>
+          <button type="button" class="principal bouton-exporter-quand-meme" @click=${() => {
+            reponse = true;
+            m.fermer();
+          }}>Exporter quand même</button>
+        </div>`,
+      surFermeture: () => fini(reponse),
+    });
+    document.querySelector<HTMLElement>('.bouton-exporter-quand-meme')?.focus();
+  });
+}
