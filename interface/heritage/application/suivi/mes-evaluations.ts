@@ -80,6 +80,10 @@ export class MesEvaluations {
     return { aujourdhui: aujourdhuiISO(this.etat.aujourdhui()), eleves: this.etat.MOD.eleves === true, ecole: this.etat.ecole() };
   }
 
+  private boutonActions(id: string): HTMLElement | undefined {
+    return [...this.racine.querySelectorAll<HTMLElement>('.bouton-actions')].find((b) => b.dataset.id === id);
+  }
+
   private stocke(id: string): Stocke | undefined {
     return this.etat.fiches.find((f) => f.id === id);
   }
@@ -106,7 +110,7 @@ export class MesEvaluations {
       else d.modale.fermer();
     }
     if (this.focusActions && !this.dialogue) {
-      this.racine.querySelector<HTMLElement>(`.bouton-actions[data-id="${CSS.escape(this.focusActions)}"]`)?.focus();
+      this.boutonActions(this.focusActions)?.focus();
       this.focusActions = null;
     }
   }
@@ -358,7 +362,7 @@ export class MesEvaluations {
         this.dialogue = null;
         if (!quitteLaListe) {
           this.focusActions = id;
-          this.racine.querySelector<HTMLElement>(`.bouton-actions[data-id="${CSS.escape(id)}"]`)?.focus();
+          this.boutonActions(id)?.focus();
         }
       },
     });

@@ -1,0 +1,189 @@
+import { html, nothing, render, type TemplateResult } from 'lit-html';
+import { aujourdhuiISO, frDate } from '../commun/dates';
+import { former } from '../commun/pluriel';
+import { echelleDefaut, niveauxDe, type ReglagesEchelles } from '../evaluations/echelles';
+import { nivColor } from '../evaluations/pourcentage';
+import { anneeScolaire } from '../etablissement/annee-scolaire';
+import { promoShort } from '../etablissement/cohortes';
+import type { Ecole, Promo } from '../etablissement/types';
+import type { Etat } from '../etat/etat';
+import { diplomeDe, dipLabel } from '../referentiel/nommage';
+import { blocName } from '../referentiel/requetes';
+import { lue, titreOuSansTitre } from './fiche-lue';
+import {
+  competencesAttendues, ETAT_LBL, filtreEnseignant, parBloc, progression, promosOffertes, semestresOfferts,
+  type LigneProgression,
+} from './progression';
+import type { ContexteSuivi } from './statut';
+
+// The tab "Progression", view "Promotion": for one promotion and one semester, the competencies
+// the referential expects, what the saved assessments already cover, and the students' last levels.
+
+export type FiltreCompetences = 'tout' | 'todo' | 'fait';
+
+export const AIDE_PROGRESSION =
+  'Pour une promotion en cours et un semestre : les compétences que le référentiel rattache à ce semestre, et ce que tes évaluations enregistrées en couvrent déjà. ' +
+  'Une compétence est « évaluée » dès qu\'une évaluation du semestre la contient, « en cours » tant que tous les élèves n\'ont pas de niveau saisi. ' +
+  'La répartition donne le dernier niveau de chaque élève.';
+
+/** The view state, in memory only; the student view (shared filters) reads it too. */
+export interface EtatVueProgression {
+  promoId: string | null;
+  sem: string | null;
+  enseignant: string;
+  competences: FiltreCompetences;
+  vue: 'promo' | 'eleve';
+  eleveId: string | null;
+}
+
+export interface LiensProgression {
+  /** The "Élève" view, when it exists; it paints into the same element below the filter bar. */
+  peindreVueEleve?(racine: HTMLElement, promo: Promo, sem: string): TemplateResult;
+}
+
+function libellePromo(ecole: Ecole, p: Promo): string {
+  const court = promoShort(ecole, p);
+  return court ? `${court} — ${p.nom}` : p.nom;
+}
+
+export class ProgressionPromotion {
+  readonly vue: EtatVueProgression = { promoId: null, sem: null, enseignant: '', competences: 'tout', vue: 'promo', eleveId: null };
+
+  constructor(
+    readonly etat: Etat,
+    readonly racine: HTMLElement,
+    readonly liens: LiensProgression = {},
+  ) {}
+
+  private contexte(): ContexteSuivi {
+    return { aujourdhui: aujourdhuiISO(this.etat.aujourdhui()), eleves: this.etat.MOD.eleves === true, ecole: this.etat.ecole() };
+  }
+
+  /** paintProg. */
+  peindre(): void {
+    render(this.gabarit(), this.racine);
+  }
+
+  private changer(modif: Partial<EtatVueProgression>): void {
+    if (modif.promoId !== undefined && modif.promoId !== this.vue.promoId) {
+      Object.assign(this.vue, { sem: null, enseignant: '', eleveId: null });
+    }
+    Object.assign(this.vue, modif);
+    this.peindre();
+  }
+
+  private gabarit(): TemplateResult {
+    const etat = this.etat;
+    const ecole = etat.ecole();
+    const offertes = promosOffertes(ecole);
+    const entete = html`<div class="progression-tete">
+      <h2>Progression <span class="aide" title=${AIDE_PROGRESSION} aria-label=${AIDE_PROGRESSION}>?</span></h2>
+      ${etat.MOD.eleves === true && this.liens.peindreVueEleve
+        ? html`<div class="bascule-vue" role="group">
+            ${(['promo', 'eleve'] as const).map((v) => html`<button type="button" aria-pressed=${this.vue.vue === v ? 'true' : 'false'}
+              @click=${() => this.changer({ vue: v })}>${v === 'promo' ? 'Promotion' : 'Élève'}</button>`)}
+          </div>`
+        : nothing}
+    </div>`;
+    if (!offertes.length) {
+      const dip = diplomeDe(etat.DATA, etat.DATA.activeDiplome);
+      return html`<div class="progression">${entete}
+        <p>Aucune promotion en cours pour ${dipLabel(dip) || 'cette mention'} en ${anneeScolaire(null, ecole.aujourdhui)}.</p>
+        <p>Crée-la dans Mon établissement › Promotions.</p></div>`;
+    }
+    const p =
+      offertes.find((x) => x.id === this.vue.promoId) ??
+      offertes.find((x) => x.diplomeId === etat.DATA.activeDiplome) ??
+      offertes[0]!;
+    this.vue.promoId = p.id;
+    if (p.diplomeId !== etat.DATA.activeDiplome) {
+      // The view reads the referential of the promotion's mention.
+      etat.DATA.activeDiplome = p.diplomeId;
+      etat.saveData(false);
+    }
+    const { sems, courant } = semestresOfferts(ecole, p);
+    const sem = this.vue.sem && sems.includes(this.vue.sem) ? this.vue.sem : courant;
+    this.vue.sem = sem;
+    const { impose, offerts } = filtreEnseignant(ecole, p, sem);
+    if (impose === null && this.vue.enseignant && !offerts.includes(this.vue.enseignant)) this.vue.enseignant = '';
+    const enseignants = impose ?? (this.vue.enseignant ? [this.vue.enseignant] : []);
+
+    const diplomes = [...new Set(offertes.map((x) => x.diplomeId))];
+    const option = (x: Promo) => html`<option value=${x.id} ?selected=${x.id === p.id}>${libellePromo(ecole, x)}</option>`;
+    const barre = html`<div class="barre-filtres">
+      <span>Filtrer</span>
+      <label>Promotion <select @change=${(e: Event) => this.changer({ promoId: (e.target as HTMLSelectElement).value })}>
+        ${diplomes.length > 1
+          ? diplomes.map((d) => html`<optgroup label=${dipLabel(diplomeDe(etat.DATA, d))}>${offertes.filter((x) => x.diplomeId === d).map(option)}</optgroup>`)
+          : offertes.map(option)}
+      </select></label>
+      <label>Semestre <select @change=${(e: Event) => this.changer({ sem: (e.target as HTMLSelectElement).value })}>
+        ${sems.map((s) => html`<option value=${s} ?selected=${s === sem}>${s}${s === courant ? ' (en cours)' : ''}</option>`)}
+      </select></label>
+      ${impose === null && offerts.length
+        ? html`<label>Enseignant <select @change=${(e: Event) => this.changer({ enseignant: (e.target as HTMLSelectElement).value })}>
+            <option value="" ?selected=${!this.vue.enseignant}>Tous</option>
+            ${offerts.map((id) => html`<option value=${id} ?selected=${id === this.vue.enseignant}>${etat.DATA.enseignants.find((t) => t.id === id)?.nom ?? id}</option>`)}
+          </select></label>`
+        : nothing}
+      <label>Compétences <select @change=${(e: Event) => this.changer({ competences: (e.target as HTMLSelectElement).value as FiltreCompetences })}>
+        ${([['tout', 'Toutes'], ['todo', 'À évaluer'], ['fait', 'Évaluées']] as const).map(
+          ([v, l]) => html`<option value=${v} ?selected=${this.vue.competences === v}>${l}</option>`,
+        )}
+      </select></label>
+    </div>`;
+
+    if (this.vue.vue === 'eleve' && etat.MOD.eleves === true && this.liens.peindreVueEleve) {
+      return html`<div class="progression">${entete}${barre}${this.liens.peindreVueEleve(this.racine, p, sem)}</div>`;
+    }
+
+    const ctx = this.contexte();
+    const niveaux = niveauxDe(echelleDefaut(etat.ECH as ReglagesEchelles), etat.ECH as ReglagesEchelles);
+    const attendues = competencesAttendues(etat.REF, ecole, p, sem, enseignants);
+    const prog = progression(etat.REF, p, sem, attendues, etat.fiches.map(lue), niveaux, ctx);
+    const montrees = prog.lignes.filter((l) =>
+      this.vue.competences === 'todo' ? !l.semestrielles.length : this.vue.competences === 'fait' ? l.semestrielles.length > 0 : true,
+    );
+    const nomsEnseignants = enseignants.map((id) => etat.DATA.enseignants.find((t) => t.id === id)?.nom ?? id);
+    const restent = attendues.length - prog.couvertes;
+    const pourcent = attendues.length ? Math.round((prog.couvertes / attendues.length) * 100) : 0;
+    const k = prog.fichesSemestre.length;
+
+    return html`<div class="progression">${entete}${barre}
+      <div class="progression-resume">
+        <p><strong>${prog.couvertes} / ${attendues.length} compétences du ${sem} évaluées</strong>${nomsEnseignants.length ? ` — dans les EC de ${nomsEnseignants.join(', ')}` : ''}</p>
+        <div class="resume-barre" role="img" aria-label=${`${pourcent} %`}><span style=${`width: ${pourcent}%`}></span></div>
+        <p>${p.nom}${ctx.eleves ? former(' · {n} élève{s}', prog.eleves, { n: prog.eleves }) : ''}${former(' · {k} évaluation{s} au ', k, { k })}${sem}${restent > 0 ? html` · <strong>${restent} à évaluer</strong>` : ' · tout est couvert'}</p>
+      </div>
+      ${montrees.length
+        ? parBloc(montrees).map((b) => html`<section class="bloc">
+            <h3>${b.bloc} - ${blocName(etat.REF, b.bloc)}</h3>
+            ${b.lignes.map((l) => this.ligne(l, niveaux, prog.eleves, ctx.eleves))}
+          </section>`)
+        : html`<p>Rien à afficher pour ce filtre.</p>`}
+    </div>`;
+  }
+
+  private ligne(l: LigneProgression, niveaux: string[], eleves: number, moduleEleves: boolean): TemplateResult {
+    const NL = niveaux.length;
+    const fiches = l.semestrielles.length
+      ? l.semestrielles.map((f) => html`<div>${titreOuSansTitre(f)} <span class="sous">${frDate(f.date)}</span></div>`)
+      : l.couvrantes.length
+        ? l.couvrantes.map((f) => html`<div>${f.semestre} · ${titreOuSansTitre(f)}</div>`)
+        : html`—`;
+    const sans = eleves - l.fait;
+    const infobulle = niveaux.map((n, i) => `${n} : ${l.repartition[i]}`).join(' · ');
+    return html`<div class="comp" data-code=${l.comp.code}>
+      <div class="etat-${l.etat}">${ETAT_LBL[l.etat]}</div>
+      <div>${l.comp.libelle || l.comp.code}<div class="sous">${l.ecNoms}</div></div>
+      <div>${fiches}</div>
+      <div>${moduleEleves && l.semestrielles.length && eleves
+        ? html`<div class="repartition" title=${infobulle}>
+            ${l.repartition.map((c, i) => (c ? html`<span style=${`width: ${(c / eleves) * 100}%; background: ${nivColor(i, NL)}`}></span>` : nothing))}
+            ${sans ? html`<span style=${`width: ${(sans / eleves) * 100}%; background: #c9ced6`}></span>` : nothing}
+          </div><div class="sous">${l.fait}/${eleves} élèves</div>`
+        : nothing}</div>
+    </div>`;
+  }
+}
+
