@@ -103,6 +103,6 @@ export function jauge(o: OptionsJauge): TemplateResult {
           ${o.niveaux.map((n, i) => html`<span style=${`left: ${(t[i]! + t[i + 1]!) / 2}%`}>${n}</span>`)}
         </div>`
       : nothing}
-    <div class="jauge-niveau">${libelle || '—'}</div>
+    <div class="jauge-niveau" .textContent=${libelle || '—'}></div>
   </div>`;
 }

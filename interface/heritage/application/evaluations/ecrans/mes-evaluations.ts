@@ -11,11 +11,11 @@ export interface MesEvaluations {
   brancherListe(peindre: () => void): void;
   montrerListe(): void;
   /** "+ Nouvelle évaluation": a blank assessment, wizard at step 1. */
-  nouvelleEvaluation(): void;
+  nouvelle(): void;
   /** A click on a row: the saved assessment in the wizard, at the step last shown. */
-  ouvrirEvaluation(id: string): void;
-  /** "Évaluer les élèves": the saved assessment at step 4, no student chosen yet. */
-  evaluerEleves(id: string): void;
+  ouvrir(id: string): void;
+  /** The draft was replaced (opened, duplicated): the wizard, at step 4 with no student chosen when asked. */
+  afficherAssistant(etape?: 4): void;
   /** Repaints what is shown, after a change made elsewhere (settings, school, example data). */
   repeindre(): void;
 }
@@ -44,23 +44,21 @@ export function monterMesEvaluations(etat: Etat, racine: HTMLElement): MesEvalua
       montrer(true);
       peindreListe();
     },
-    nouvelleEvaluation() {
+    nouvelle() {
       nouvelleFiche(etat);
       assistant.coches = [];
       assistant.eleveChoisi = null;
       montrer(false);
       assistant.goStep(1);
     },
-    ouvrirEvaluation(id) {
-      if (!ouvrirFiche(etat, id)) return;
+    ouvrir(id) {
+      if (ouvrirFiche(etat, id)) vue.afficherAssistant();
+    },
+    afficherAssistant(etape) {
       assistant.coches = [];
       montrer(false);
-      assistant.goStep(assistant.etape);
-    },
-    evaluerEleves(id) {
-      if (!ouvrirFiche(etat, id)) return;
-      montrer(false);
-      assistant.evaluer();
+      if (etape === 4) assistant.evaluer();
+      else assistant.goStep(assistant.etape);
     },
     repeindre() {
       if (!conteneurAssistant.hidden) assistant.peindre();

@@ -103,7 +103,7 @@ function ficheEleve(c: Contexte, eleves: EleveFiche[]): TemplateResult {
   const aller = (j: number) => {
     a.eleveChoisi = eleves[j]?.id ?? null;
     a.peindre();
-    a.racine.querySelector('.fiche-eleve')?.scrollIntoView({ block: 'start' });
+    a.racine.querySelector('.fiche-eleve')?.scrollIntoView?.({ block: 'start' });
   };
   const compte = (x: EleveFiche) => {
     const d = eleveDone(F, x.id);
