@@ -1,0 +1,26 @@
+import { TAB_SHORT, type Appareil } from '../parametres/appareil';
+
+// The five tabs of the header: one view shown at a time. A view that is opened receives the event
+// "vue-ouverte", on which its screen repaints.
+
+export const EVENEMENT_VUE_OUVERTE = 'vue-ouverte';
+
+export function brancherOnglets(doc: Document, appareil: Appareil): void {
+  const onglets = [...doc.querySelectorAll<HTMLButtonElement>('[role="tab"][data-vue]')];
+  const vues = [...doc.querySelectorAll<HTMLElement>('section.vue[data-vue]')];
+  const ouvrir = (nom: string) => {
+    for (const o of onglets) o.setAttribute('aria-selected', String(o.dataset.vue === nom));
+    for (const v of vues) v.hidden = v.dataset.vue !== nom;
+    vues.find((v) => v.dataset.vue === nom)?.dispatchEvent(new CustomEvent(EVENEMENT_VUE_OUVERTE));
+  };
+  for (const o of onglets) {
+    const long = o.textContent?.trim() ?? '';
+    if (appareil.phone && TAB_SHORT[long]) {
+      o.title = long;
+      o.textContent = TAB_SHORT[long];
+    }
+    o.addEventListener('click', () => ouvrir(o.dataset.vue ?? ''));
+  }
+  const visible = vues.find((v) => !v.hidden)?.dataset.vue;
+  for (const o of onglets) o.setAttribute('aria-selected', String(o.dataset.vue === visible));
+}
