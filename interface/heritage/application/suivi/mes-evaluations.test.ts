@@ -27,8 +27,8 @@ function monter(liens: Partial<LiensListe> = {}) {
   document.body.append(racine);
   const appels: string[] = [];
   const liste = new MesEvaluations(etat, racine, {
-    ouvrir: (id, etape) => appels.push(`ouvrir ${id}${etape ? ' ' + etape : ''}`),
-    afficherAssistant: () => appels.push('assistant'),
+    ouvrir: (id) => appels.push(`ouvrir ${id}`),
+    afficherAssistant: (etape) => appels.push(`assistant${etape ? ' ' + etape : ''}`),
     nouvelle: () => appels.push('nouvelle'),
     ...liens,
   });

@@ -8,6 +8,7 @@ import { former } from '../commun/pluriel';
 import { eleveDone, estOf, lireRes, studentsOf } from '../evaluations/eleves';
 import type { ReglagesEchelles } from '../evaluations/echelles';
 import { reparerFiche } from '../evaluations/fiche';
+import { ouvrirFiche } from '../evaluations/enregistrement';
 import { classesDisp, promoDisp } from '../etablissement/cohortes';
 import type { Etat } from '../etat/etat';
 import { uid } from '../etat/identifiants';
@@ -33,10 +34,10 @@ import './mes-evaluations.css';
 
 /** What the list asks of the rest of the assessment screens. */
 export interface LiensListe {
-  /** Opens a saved assessment in the wizard: at the step last shown, or at step 4 to grade the students. */
-  ouvrir(id: string, etape?: 4): void;
-  /** The draft has become a copy of a saved assessment: show the wizard at the step last shown. */
-  afficherAssistant(): void;
+  /** Opens a saved assessment in the wizard, at the step last shown. */
+  ouvrir(id: string): void;
+  /** The draft was replaced (opened, duplicated): the wizard, at step 4 with no student chosen when asked. */
+  afficherAssistant(etape?: 4): void;
   nouvelle(): void;
   chargerExemple?(): void;
   telechargements?: Telechargements;
@@ -371,7 +372,7 @@ export class MesEvaluations {
 
   /** "Évaluer les élèves": the saved record becomes the draft, the wizard opens at step 4. */
   private evaluer(id: string): void {
-    if (this.stocke(id)) this.liens.ouvrir(id, 4);
+    if (ouvrirFiche(this.etat, id)) this.liens.afficherAssistant(4);
   }
 
   private dupliquer(id: string): void {
