@@ -1,5 +1,6 @@
 import assert from 'node:assert/strict';
-import { mkdir, rm, writeFile } from 'node:fs/promises';
+import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { By, demanderFermetureFenetre, ouvrirOrvel, until } from '../outils/bureau.mjs';
@@ -179,6 +180,47 @@ test('création, code de secours, identité ; puis mot de passe, rechargement et
     assert.deepEqual(await ouvrirCoffreHorsLigne(donnees, 'cheval-agrafe'), { id: 1, rejet: 'acces-refuse' });
   } finally {
     await rm(donnees, { recursive: true, force: true });
+  }
+});
+
+test('reprendre des données : annuler laisse l’écran tel quel, un fichier de transfert mène au déverrouillage', async () => {
+  // A transfer file made by another installation.
+  const ailleurs = await mkdtemp(join(tmpdir(), 'orvel-ailleurs-'));
+  const fichier = join(ailleurs, 'mes-donnees-orvel.orvel');
+  await writeFile(join(ailleurs, 'dialogues.txt'), fichier + '\n');
+  const autre = await lancerCommandes({ donnees: ailleurs, variables: { ORVEL_DIALOGUES: join(ailleurs, 'dialogues.txt') } });
+  const identite = JSON.stringify({ id: '6f1d3c2e-5b4a-4c3d-8e2f-1a0b9c8d7e6f', nom: 'Paul Durand', prenom: 'Paul', nomFamille: 'Durand' });
+  try {
+    assert.ok((await autre.envoyer({ commande: 'creer_coffre', arguments: { motDePasse: 'ordinateur-1' } })).resultat);
+    assert.deepEqual((await autre.envoyer({ commande: 'enregistrer_coffre', arguments: { entrees: { 'orvel.identite': identite } } })).resultat, null);
+    assert.deepEqual((await autre.envoyer({ commande: 'exporter_coffre', arguments: {} })).resultat, true);
+  } finally {
+    await autre.fermer();
+  }
+
+  const app = await ouvrirOrvel({ dialogues: ['', fichier] });
+  try {
+    const { driver } = app;
+    const creation = await ecran(driver, 'creation');
+    await saisir(creation, { motDePasse: 'tapé-avant' });
+    const lien = await creation.findElement(By.xpath(".//button[.=\"J'ai déjà mes données sur un autre ordinateur\"]"));
+    await lien.click();
+    await driver.wait(async () => (await app.lireJournal('dialogues.jsonl')).length === 1, 10_000);
+    await attendre(300);
+    assert.equal(await creation.findElement(By.name('motDePasse')).getAttribute('value'), 'tapé-avant');
+    assert.equal(await creation.findElement(By.css('.coffre-erreur')).isDisplayed(), false);
+
+    await lien.click();
+    const deverrouillage = await ecran(driver, 'deverrouillage');
+    assert.equal((await app.lireJournal('dialogues.jsonl')).length, 2);
+    await saisir(deverrouillage, { motDePasse: 'ordinateur-1' });
+    await soumettre(deverrouillage);
+    await attendreApplication(driver); // the identity came along: no "Qui êtes-vous ?"
+    const entrees = await entreesQuand(app);
+    assert.equal(entrees['orvel.identite'], identite);
+  } finally {
+    await app.fermer();
+    await rm(ailleurs, { recursive: true, force: true });
   }
 });
 
