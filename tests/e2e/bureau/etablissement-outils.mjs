@@ -1,0 +1,85 @@
+// What the school and settings tests share: getting past the vault screens, reading the vault,
+// and a few gestures on the tabs.
+import assert from 'node:assert/strict';
+import { By, until } from '../outils/bureau.mjs';
+
+export const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function ecran(driver, nom) {
+  return driver.wait(until.elementLocated(By.css(`.ecran-coffre form.ecran-${nom}`)), 15_000);
+}
+
+async function remplirEtValider(formulaire, valeurs) {
+  for (const [nom, valeur] of Object.entries(valeurs)) await formulaire.findElement(By.name(nom)).sendKeys(valeur);
+  await formulaire.findElement(By.css('button[type="submit"]')).click();
+}
+
+async function attendreEcrans(driver) {
+  await driver.wait(async () => !(await driver.executeScript("return document.documentElement.classList.contains('coffre-ferme')")), 15_000);
+  await driver.wait(async () => driver.executeScript('return typeof window.orvelPont?.projeterReferentiel === "function"'), 15_000);
+}
+
+export async function creerEspace(driver, motDePasse) {
+  await remplirEtValider(await ecran(driver, 'creation'), { motDePasse, confirmation: motDePasse });
+  const code = await ecran(driver, 'code');
+  await code.findElement(By.name('note')).click();
+  await code.findElement(By.css('button[type="submit"]')).click();
+  await remplirEtValider(await ecran(driver, 'identite'), { prenom: 'Léa', nomFamille: 'Martin' });
+  await attendreEcrans(driver);
+}
+
+export async function deverrouiller(driver, motDePasse) {
+  await remplirEtValider(await ecran(driver, 'deverrouillage'), { motDePasse });
+  await attendreEcrans(driver);
+}
+
+/** Writes entries through the page's store, waits until the vault holds them, and reloads the screens. */
+export async function semer(app, entrees) {
+  await app.driver.executeScript(
+    'for (const [k, v] of Object.entries(arguments[0])) window.orvelPont.stockage.setItem(k, JSON.stringify(v));',
+    entrees,
+  );
+  await coffreQuand(app, (e) => Object.keys(entrees).every((k) => e[k] === JSON.stringify(entrees[k])));
+  await app.driver.navigate().refresh();
+  await attendreEcrans(app.driver);
+}
+
+/** The vault's entries, parsed, once `condition` holds (the autosave is 400 ms away). */
+export async function coffreQuand(app, condition = () => true) {
+  let dernier;
+  for (let i = 0; i < 60; i++) {
+    dernier = (await app.invoquer('lire_coffre')).resultat;
+    if (dernier && condition(dernier)) return dernier;
+    await attendre(100);
+  }
+  assert.fail(`coffre jamais dans l'état attendu : ${JSON.stringify(dernier)?.slice(0, 2000)}`);
+}
+
+export const lu = (entrees, cle) => JSON.parse(entrees[cle] ?? 'null');
+
+export async function onglet(driver, id) {
+  await driver.findElement(By.id(id)).click();
+}
+
+export async function volet(driver, cle) {
+  // The pane buttons sit at the top, under the sticky header once the page has scrolled.
+  await driver.executeScript('window.scrollTo(0, 0)');
+  await driver.findElement(By.css(`.volets button[data-volet="${cle}"]`)).click();
+}
+
+/** Types into the element that has the focus, as the keyboard would. */
+export async function taperIci(driver, texte) {
+  await driver.switchTo().activeElement().sendKeys(texte);
+}
+
+export async function messageAffiche(driver, texte) {
+  await driver.wait(async () => {
+    const boites = await driver.findElements(By.css('.message-bref'));
+    for (const b of boites) if ((await b.getText()).includes(texte)) return true;
+    return false;
+  }, 5_000, `message « ${texte} » jamais affiché`);
+}
+
+export async function choisir(select, valeur) {
+  await select.findElement(By.css(`option[value="${valeur}"]`)).click();
+}

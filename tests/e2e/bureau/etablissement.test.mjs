@@ -1,0 +1,140 @@
+import assert from 'node:assert/strict';
+import { rm } from 'node:fs/promises';
+import { test } from 'node:test';
+import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
+import {
+  choisir, coffreQuand, creerEspace, deverrouiller, lu, messageAffiche, onglet, semer, taperIci, volet,
+} from './etablissement-outils.mjs';
+
+const MOT_DE_PASSE = 'établissement 2026';
+const TOUS_SEMESTRES = ['S1', 'S2', 'S3', 'S4', 'S5', 'S6'];
+
+// A school with one mention, one course taught in year 1 and one in year 2, and a draft that uses a deliverable.
+const ecole = {
+  diplomes: [{ id: 'd0', nom: 'DN MADE', mention: 'Objet', code: '' }],
+  activeDiplome: 'd0',
+  dico: {
+    ues: [{ id: 'u1', nom: 'UE Ateliers', code: 'UE 3', couleur: '#79A9D3' }],
+    ecs: [{ id: 'e1', nom: 'Outils numériques', couleur: '#F0BB39' }, { id: 'e2', nom: 'Stage', couleur: '#D394B5' }],
+    blocs: [],
+    competences: [],
+  },
+  refs: {
+    d0: {
+      ues: [{ id: 'u1', sems: TOUS_SEMESTRES }],
+      ecs: [
+        { id: 'e1', ueId: 'u1', sems: ['S1', 'S2'], ects: '', codes: { 1: 'EC 2.3' } },
+        { id: 'e2', ueId: 'u1', sems: ['S4'], ects: '', codes: { 2: 'NE' } },
+      ],
+      blocs: [],
+      competences: [],
+    },
+  },
+  niveaux: [],
+  blocTint: '#D1F1DA',
+  livrables: [{ nom: 'Carnet de projet', type: '' }, { nom: 'Diaporama', type: 'Oral' }],
+  enseignants: [],
+  ecv2: true,
+  nvv2: true,
+};
+
+async function optionParTexte(select, texte) {
+  for (const o of await select.findElements(By.css('option'))) if ((await o.getText()) === texte) return o.click();
+  assert.fail(`pas d'option « ${texte} »`);
+}
+
+test('une école décrite dans Mon établissement se retrouve entière dans le coffre après un redémarrage', async () => {
+  const app = await ouvrirOrvel();
+  const { driver } = app;
+  let relance;
+  try {
+    await creerEspace(driver, MOT_DE_PASSE);
+    await semer(app, {
+      'dnmade.data': ecole,
+      'dnmade.modules': { eleves: true },
+      'dnmade.draft': { id: 'brouill', livrables: ['Diaporama', 'Carnet de projet'] },
+    });
+    await onglet(driver, 't-org');
+    await driver.wait(until.elementLocated(By.css('#v-org .panneau-diplome')), 5_000);
+
+    // A mention copied from the diploma's last one, then a new diploma whose name is typed key by key.
+    await driver.findElement(By.css('.ajouter-mention')).click();
+    await messageAffiche(driver, 'Mention ajoutée à DN MADE — référentiel recopié');
+    await taperIci(driver, 'Espace');
+    await driver.findElement(By.css('.nouveau-diplome')).click();
+    await messageAffiche(driver, 'Diplôme ajouté — son référentiel est vide');
+    const nomNouveau = (await driver.findElements(By.css('.nom-diplome')))[1];
+    await nomNouveau.clear();
+    await nomNouveau.sendKeys('BTS Design');
+
+    // Two teachers; the first is the user.
+    await volet(driver, 'enseignants');
+    for (const [prenom, nom] of [['Ana', 'Ruiz'], ['Paul', 'Roy']]) {
+      await driver.findElement(By.css('.panneau-enseignants .ajouter')).click();
+      await taperIci(driver, prenom);
+      const lignes = await driver.findElements(By.css('.panneau-enseignants .ligne[data-enseignant]'));
+      await lignes.at(-1).findElement(By.css('.nom-famille')).sendKeys(nom);
+    }
+    await driver.findElement(By.css('.panneau-enseignants .ligne[data-enseignant] .moi')).click();
+    await messageAffiche(driver, 'Répartition de service de Ana Ruiz prise en compte.');
+
+    // A promotion of the first mention, starting this school year, with two pasted students.
+    await volet(driver, 'promos');
+    await driver.findElement(By.css('.panneau-promos .ajouter')).click();
+    await choisir(driver.findElement(By.css('.diplome-promo')), 'd0');
+    await driver.findElement(By.css('.ouvrir-eleves')).click();
+    const collage = await driver.findElement(By.css('.nouveaux-eleves'));
+    await driver.executeScript("arguments[0].value = 'Léa\\tDe La Tour\\nJean  Dupont\\n'", collage);
+    await driver.findElement(By.css('.ajouter-eleves')).click();
+    await driver.wait(async () => (await driver.findElements(By.css('.eleves .ligne[data-eleve]'))).length === 2, 5_000);
+    assert.equal(await driver.findElement(By.css('.ouvrir-eleves')).getText(), '2 élèves ▴');
+
+    // The year-1 course of that promotion goes to Ana for the current school year.
+    await volet(driver, 'affect');
+    await optionParTexte(await driver.findElement(By.css('li.cours[data-ec="e1"] select.ajouter-enseignant')), 'Ana Ruiz');
+    await driver.wait(until.elementLocated(By.css('li.cours[data-ec="e1"] .pilule')), 5_000);
+    assert.match(await driver.findElement(By.css('.detail-promo .resume')).getText(), /· 1 EC · tous attribués$/);
+    assert.equal((await driver.findElements(By.css('li.cours'))).length, 1, 'seul le cours codé en année 1');
+
+    // The deliverable used by the draft goes in two clicks.
+    await volet(driver, 'livrables');
+    const supprimer = driver.findElement(By.css('.panneau-livrables .ligne[data-livrable="1"] .supprimer'));
+    await supprimer.click();
+    assert.equal(await supprimer.getText(), 'Confirmer');
+    await supprimer.click();
+    await driver.wait(async () => (await driver.findElements(By.css('.panneau-livrables .ligne[data-livrable]'))).length === 1, 5_000);
+
+    const avant = await coffreQuand(app, (e) => lu(e, 'dnmade.data')?.livrables?.length === 1);
+    const data = lu(avant, 'dnmade.data');
+    const [objet, espace, bts] = data.diplomes;
+    assert.deepEqual([objet.id, espace.nom, espace.mention, bts.nom, bts.duree], ['d0', 'DN MADE', 'Espace', 'BTS Design', 3]);
+    assert.deepEqual(data.refs[espace.id], data.refs.d0);
+    assert.deepEqual(data.refs[bts.id], { ues: [], ecs: [], blocs: [], competences: [] });
+    assert.equal(data.activeDiplome, bts.id);
+    const [ana, paul] = data.enseignants;
+    assert.deepEqual([ana.nom, paul.nom, data.moi], ['Ana Ruiz', 'Paul Roy', ana.id]);
+    const [promo] = lu(avant, 'dnmade.promos');
+    const as = `${promo.debut}-${promo.debut + 1}`;
+    assert.equal(promo.nom, `DNO-${promo.debut}-${promo.debut + 3}`);
+    assert.deepEqual(promo.liste.map((s) => [s.prenom, s.nomFam, s.nom]), [['Léa', 'De La Tour', 'Léa De La Tour'], ['Jean', 'Dupont', 'Jean Dupont']]);
+    assert.deepEqual(data.affectH[as][promo.id], { e1: [ana.id] });
+    assert.deepEqual(data.livrables, [{ nom: 'Carnet de projet', type: '' }]);
+    assert.deepEqual(lu(avant, 'dnmade.draft').livrables, ['Carnet de projet']);
+
+    await app.fermer({ garderDonnees: true });
+    relance = await ouvrirOrvel({ donnees: app.donnees });
+    await deverrouiller(relance.driver, MOT_DE_PASSE);
+    const apres = await coffreQuand(relance);
+    for (const cle of ['dnmade.data', 'dnmade.promos', 'dnmade.draft']) assert.deepEqual(lu(apres, cle), lu(avant, cle), cle);
+
+    // The students come back with their ids, and the pane shows them.
+    await onglet(relance.driver, 't-org');
+    await volet(relance.driver, 'promos');
+    await relance.driver.findElement(By.css('.ouvrir-eleves')).click();
+    const ids = await relance.driver.findElements(By.css('.eleves .ligne[data-eleve]'));
+    assert.deepEqual(await Promise.all(ids.map((l) => l.getAttribute('data-eleve'))), promo.liste.map((s) => s.id));
+  } finally {
+    await (relance ?? app).fermer();
+    await rm(app.donnees, { recursive: true, force: true });
+  }
+});
