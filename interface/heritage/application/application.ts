@@ -18,3 +18,4 @@ pont.projeterReferentiel = (diplomeId, versionId) => projeterReferentiel(etat.DA
 
 // The school data record exists in the store from the first start on: the exchange reads it there.
 etat.persistData();
+performance.mark('orvel-ecrans-charges');

@@ -64,10 +64,16 @@ export function mesurer(entrees) {
   const etat = charger(st);
   etat.persistData();
   const t1 = performance.now();
-  etat.DATA.competences[0].libelle += ' ';
-  etat.saveData(false);
-  const t2 = performance.now();
-  return { chargementMs: t1 - t0, saveDataMs: t2 - t1 };
+  // saveData runs after every edit: its first, cold run and its usual one are both of interest.
+  const fois = [];
+  for (let i = 0; i < 7; i++) {
+    const debut = performance.now();
+    etat.DATA.competences[0].libelle += ' ';
+    etat.saveData(false);
+    fois.push(performance.now() - debut);
+  }
+  const usuel = fois.slice(1).sort((a, b) => a - b)[3];
+  return { chargementMs: t1 - t0, saveDataFroidMs: fois[0], saveDataMs: usuel };
 }
 `;
 
@@ -88,7 +94,8 @@ try {
   const mesures = [];
   for (let i = 0; i < tours; i++) mesures.push(await app.driver.executeScript(`${code}; return banc.mesurer(arguments[0]);`, entrees));
   console.log(`école de ${mo} Mo : chargement des données ${mediane(mesures.map((m) => m.chargementMs)).toFixed(0)} ms, ` +
-    `saveData ${mediane(mesures.map((m) => m.saveDataMs)).toFixed(1)} ms (médianes sur ${tours}, web view)`);
+    `saveData ${mediane(mesures.map((m) => m.saveDataMs)).toFixed(1)} ms (premier appel ${mediane(mesures.map((m) => m.saveDataFroidMs)).toFixed(1)} ms) ` +
+    `(médianes sur ${tours}, web view ; charge de la machine ${(await import('node:os')).loadavg()[0].toFixed(1)})`);
 
   // The real path: the vault holds the school, the page reloads, the shell loads the screens.
   const creation = await app.invoquer('creer_coffre', { motDePasse: 'mot de passe du banc' });
@@ -105,8 +112,9 @@ try {
       const fini = arguments[0], limite = performance.now() + 30000;
       (function attendre() {
         const [debut] = performance.getEntriesByName('orvel-ecrans-debut');
+        const [charges] = performance.getEntriesByName('orvel-ecrans-charges');
         const [peint] = performance.getEntriesByName('orvel-ecrans-peints');
-        if (debut && peint) return fini(peint.startTime - debut.startTime);
+        if (debut && peint) return fini({ script: (charges ?? peint).startTime - debut.startTime, image: peint.startTime - debut.startTime });
         if (performance.now() > limite) return fini(null);
         setTimeout(attendre, 20);
       })();`);
@@ -114,7 +122,9 @@ try {
     premierePeinture.push(ms);
   }
   if (premierePeinture.length)
-    console.log(`écrans d'évaluation, du début du script à la première image : ${mediane(premierePeinture).toFixed(0)} ms (médiane sur ${premierePeinture.length}, objectif < 300 ms)`);
+    console.log(`écrans d'évaluation : script ${mediane(premierePeinture.map((m) => m.script)).toFixed(0)} ms, ` +
+      `du début du script à la première image ${mediane(premierePeinture.map((m) => m.image)).toFixed(0)} ms ` +
+      `(médianes sur ${premierePeinture.length}, objectif < 300 ms)`);
   else console.log("écrans d'évaluation : l'application n'a pas chargé les écrans (coquille absente ?), première image non mesurée");
 } finally {
   await app.fermer();
