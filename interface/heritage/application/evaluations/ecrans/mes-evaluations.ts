@@ -1,6 +1,7 @@
 import { Assistant } from './assistant';
 import type { Etat } from '../../etat/etat';
 import { nouvelleFiche, ouvrirFiche } from '../enregistrement';
+import { EVENEMENT_VUE_OUVERTE } from '../../onglets/barre-onglets';
 
 // The tab "Mes évaluations": the list of saved assessments and the wizard share it, one shown at a time.
 
@@ -67,6 +68,8 @@ export function monterMesEvaluations(etat: Etat, racine: HTMLElement): MesEvalua
   };
   const assistant = new Assistant(etat, conteneurAssistant, vue);
   etat.surRepeinte(() => vue.repeindre());
+  // Settings and the school may have changed while another tab was shown.
+  racine.addEventListener(EVENEMENT_VUE_OUVERTE, () => vue.repeindre());
   montrer(false);
   assistant.peindre();
   return vue;
