@@ -47,4 +47,19 @@ describe('saving assessments', () => {
     expect(lu('dnmade.draft').id).toBe('f1');
     expect(ouvrirFiche(etat, 'absente')).toBeNull();
   });
+
+  it('keeps the lines whose competency left the referential when the school is saved', () => {
+    const { etat, lu } = demarrer();
+    const F = ficheCourante(etat);
+    F.items = [
+      { code: 'C9.9', ecs: ['EC 1'], op: 'g', libelle: 'Partie', livrables: [] },
+      { code: 'C8.8', ecs: [], op: 'g', libelle: '', livrables: [] },
+    ];
+    F.ops = [{ id: 'g', libelle: 'Groupe', livrables: [] }];
+    F.res = Object.assign(Object.create(null), { s1: { n: { 'op:g': 2 }, obs: {}, appr: '' } });
+    etat.saveData(false);
+    expect(lu('dnmade.draft')).toMatchObject({
+      items: [{ code: 'C9.9', ecs: [], op: 'g' }, { code: 'C8.8', op: 'g' }], ops: [{ id: 'g' }], res: { s1: { n: { 'op:g': 2 } } },
+    });
+  });
 });

@@ -1,6 +1,7 @@
 import { ECHELLE_RETIREE, echelle, echelleDefaut, niveauxDe, type ReglagesEchelles } from '../echelles';
 import { promoElevesOf } from '../eleves';
 import type { Fiche } from '../fiche';
+import { syncItemEcs } from '../lignes';
 import { garderDuSemestre } from '../rattachement';
 import type { Assistant } from './assistant';
 
@@ -36,6 +37,7 @@ export function preparerFormulaire(a: Assistant): void {
     const avant = JSON.stringify([F.ues, F.ecCodes]);
     garderDuSemestre(F, a.etat.REF);
     change = JSON.stringify([F.ues, F.ecCodes]) !== avant;
+    if (change) syncItemEcs(F, a.etat.REF);
   }
   change = echelleDeFiche(F, a.etat.ECH as ReglagesEchelles) || change;
   change = elevesChoisis(F, a) || change;
