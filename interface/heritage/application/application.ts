@@ -1,7 +1,18 @@
 import type { OrvelPont } from '../../src/pont/pont';
 import './application.css';
 import { charger } from './chargement/demarrage';
+import { normaliserEchelles } from './evaluations/echelles';
+import { brancherFiches } from './evaluations/enregistrement';
+import { monterMesEvaluations } from './evaluations/ecrans/mes-evaluations';
+import './evaluations/ecrans/evaluations.css';
+import { brancherOnglets } from './onglets/barre-onglets';
+import { indicesDuNavigateur, detecterAppareil, publierAppareil } from './parametres/appareil';
+import { normaliserModules } from './parametres/modules';
+import { monterParametres } from './parametres/parametres';
+import { monterEtablissement } from './panneaux-etablissement/mon-etablissement';
 import { projeterReferentiel } from './referentiel/projection';
+import { MesEvaluations } from './suivi/mes-evaluations';
+import { ProgressionPromotion } from './suivi/progression-promotion';
 
 performance.mark('orvel-ecrans-debut');
 
@@ -9,7 +20,37 @@ performance.mark('orvel-ecrans-debut');
 const pont: OrvelPont | undefined = window.orvelPont;
 if (!pont?.stockage) throw new Error('orvelPont absent : les écrans d’évaluation ne peuvent pas démarrer');
 
-const etat = charger(pont.stockage);
+const appareil = publierAppareil(document.documentElement, detecterAppareil(indicesDuNavigateur(window)));
+const etat = charger(pont.stockage, { normaliserEchelles, normaliserModules });
+brancherFiches(etat);
+
+const vueEvaluations = document.getElementById('v-saved');
+// The tab "Mes évaluations"; the list of saved assessments plugs into `mesEvaluations`.
+const mesEvaluations = vueEvaluations ? monterMesEvaluations(etat, vueEvaluations) : null;
+if (mesEvaluations) {
+  const liste = new MesEvaluations(etat, mesEvaluations.conteneurListe, {
+    ouvrir: (id) => mesEvaluations.ouvrir(id),
+    afficherAssistant: (etape) => mesEvaluations.afficherAssistant(etape),
+    nouvelle: () => mesEvaluations.nouvelle(),
+    telechargements: pont.telechargements,
+  });
+  mesEvaluations.brancherListe(() => liste.peindre());
+}
+const vueProgression = document.getElementById('v-prog');
+if (vueProgression) {
+  const progression = new ProgressionPromotion(etat, vueProgression);
+  // The tab repaints each time it is opened, and after changes to the school or the referential.
+  vueProgression.addEventListener('vue-ouverte', () => progression.peindre());
+  etat.surRepeinte(() => {
+    if (!vueProgression.hidden) progression.peindre();
+  });
+  progression.peindre();
+}
+const vueEtablissement = document.getElementById('v-org');
+if (vueEtablissement) monterEtablissement(etat, vueEtablissement);
+const vueParametres = document.getElementById('v-set');
+if (vueParametres) monterParametres(etat, vueParametres);
+brancherOnglets(document, appareil);
 
 // The screens are drawn here, then the first frame is marked for the load benchmark.
 requestAnimationFrame(() => performance.mark('orvel-ecrans-peints'));
