@@ -11,6 +11,7 @@
 
 #include "commandes/executeur.hpp"
 #include "depot/dossier.hpp"
+#include "pair/registre.hpp"
 #include "services/services_test.hpp"
 
 using namespace orvel;
@@ -117,6 +118,7 @@ int main() {
                           });
     }
     executeur.attendreFin();
+    pair::registre().fermerTout();  // the client is gone: so is every connection it opened
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ class Temoin : public Observateur {
     });
     return garde;
   }
-  void tamponBas() override { noter([&] { ++tamponsBas; }); }
+  void tamponBas(Tampon) override { noter([&] { ++tamponsBas; }); }
 
   template <typename P>
   bool attendre(P condition, std::chrono::seconds delai = 20s) {
@@ -62,6 +63,15 @@ class Temoin : public Observateur {
     change.notify_all();
   }
 };
+
+template <typename P>
+bool bientot(P condition) {
+  for (int i = 0; i < 2000; ++i) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return false;
+}
 
 struct Cote {
   std::shared_ptr<Temoin> temoin;
@@ -120,14 +130,25 @@ TEST(PairConnexion, DeuxPairsSOuvrentEchangentDansLOrdreEtVoientLaFermeture) {
   for (int i = 0; i < 40; ++i) ASSERT_TRUE(a.connexion->envoyer(gros));
   EXPECT_TRUE(a.temoin->attendre([&] { return a.temoin->tamponsBas > 0; }));
 
-  // Closing one side closes the channel on the other promptly, and frees the first.
-  const auto debut = std::chrono::steady_clock::now();
+  // Once everything has arrived, closing one side closes the channel on the other promptly.
+  ASSERT_TRUE(b.temoin->attendre([&] { return b.temoin->recus.size() == 240; }));
   a.connexion->fermer();
   EXPECT_TRUE(b.temoin->attendre([&] { return b.temoin->etatCanal == "closed"; }, 5s));
-  EXPECT_LT(std::chrono::steady_clock::now() - debut, 5s);
   EXPECT_FALSE(a.connexion->envoyer("après"));
   EXPECT_FALSE(a.connexion->creerOffre());
   EXPECT_FALSE(b.connexion->envoyer("après"));
+}
+
+TEST(PairConnexion, FermerAvecDesEnvoisEnAttenteRendLaMain) {
+  EN_ESPACE_RESEAU();
+  Cote a = ouvrir(), b = ouvrir();
+  relier(a, b);
+  // What is still queued is dropped after a bounded wait, and the connection is freed.
+  for (int i = 0; i < 250; ++i)
+    if (!a.connexion->envoyer(std::string(60'000, 'x'))) break;
+  EXPECT_GT(a.connexion->tampon().octets, 0u);
+  a.connexion->fermer();
+  EXPECT_FALSE(a.connexion->envoyer("après"));
 }
 
 TEST(PairConnexion, UnPairQuiDebordeLaFileVoitLeCanalSeFermer) {

@@ -7,6 +7,7 @@
 #include "app/schema.hpp"
 #include "commandes/adresses.hpp"
 #include "depot/dossier.hpp"
+#include "pair/registre.hpp"
 #include "version.hpp"
 
 namespace orvel::app {
@@ -113,6 +114,10 @@ void Application::creerFenetre() {
                                                           WebKitPolicyDecisionType type, gpointer d) {
     return deciderNavigation(*static_cast<Application*>(d)->contexte_, decision, type);
   }), this);
+  // A page that reloads or goes away keeps no peer connection alive.
+  g_signal_connect(vue_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
+    if (e == WEBKIT_LOAD_STARTED) pair::registre().fermerTout();
+  }), nullptr);
   g_signal_connect(vue_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer d) {
     auto* self = static_cast<Application*>(d);
     self->fermetureAccordee_ = true;
@@ -135,6 +140,7 @@ void Application::creerFenetre() {
   }), this);
   g_signal_connect(fenetre_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer d) {
     auto* self = static_cast<Application*>(d);
+    pair::registre().fermerTout();
     self->fenetre_ = nullptr;
     self->vue_ = nullptr;
   }), this);

@@ -102,13 +102,13 @@ Reponse pairEnvoyer(Contexte&, const Appel& appel) {
   for (const auto& m : *messages)
     if (!m.is_string()) return Reponse::refuse("l'argument messages doit être une liste de textes");
   return surPair(appel, [&](Pair& p) {
-    std::uint64_t tampon = p.connexion->tampon();
+    pair::Tampon tampon = p.connexion->tampon();
     for (const auto& m : *messages) {
       auto r = p.connexion->envoyer(m.get_ref<const std::string&>());
       if (!r) return Reponse::rejet(r.erreur);
       tampon = *r.valeur;
     }
-    return Reponse::resultat({{"tampon", tampon}});
+    return Reponse::resultat({{"tampon", pair::versJson(tampon)}});
   });
 }
 
@@ -125,7 +125,7 @@ Reponse pairLire(Contexte&, const Appel& appel) {
       messages.push_back({{"octets", b64}});
       g_free(b64);
     }
-    return Reponse::resultat({{"messages", std::move(messages)}, {"reste", lot.reste}, {"tampon", p.connexion->tampon()}});
+    return Reponse::resultat({{"messages", std::move(messages)}, {"reste", lot.reste}, {"tampon", pair::versJson(p.connexion->tampon())}});
   });
 }
 
@@ -136,7 +136,7 @@ Reponse pairSeuil(Contexte&, const Appel& appel) {
   const auto seuil = it->get<std::uint64_t>();
   return surPair(appel, [&](Pair& p) {
     p.connexion->definirSeuilTamponBas(seuil);
-    return Reponse::resultat({{"tampon", p.connexion->tampon()}});
+    return Reponse::resultat({{"tampon", pair::versJson(p.connexion->tampon())}});
   });
 }
 

@@ -18,7 +18,8 @@ namespace {
 constexpr std::size_t tailleMaximaleSdpOctets = 256 * 1024;
 // As browsers do: a page that ignores the buffered amount gets an error, not unbounded memory.
 constexpr std::uint64_t fileEnvoiMaximaleOctets = 16 * 1024 * 1024;
-constexpr std::chrono::milliseconds delaiFermetureMs{1000};
+// Closing waits for the data already queued to leave; beyond this the rest is dropped.
+constexpr std::chrono::milliseconds delaiFermetureMs{3000};
 constexpr std::chrono::seconds delaiPromesse{20};
 
 void initialiserGStreamer() {
@@ -125,6 +126,7 @@ struct Connexion::Interne {
   mutable std::mutex verrou;
   std::condition_variable canalFerme;
   GstWebRTCDataChannel* canal = nullptr;  // one reference held
+  std::uint64_t mesures = 0;  // under verrou
   bool ouvertAnnonce = false;
   bool fermeAnnonce = false;
   bool fermee = false;
@@ -141,6 +143,12 @@ struct Connexion::Interne {
   GstWebRTCDataChannel* canalRef() const {
     std::lock_guard l(verrou);
     return canal ? GST_WEBRTC_DATA_CHANNEL(g_object_ref(canal)) : nullptr;
+  }
+  Tampon mesurer(GstWebRTCDataChannel* c) {
+    std::lock_guard l(verrou);
+    guint64 octets = 0;
+    if (c) g_object_get(c, "buffered-amount", &octets, nullptr);
+    return {octets, ++mesures};
   }
 };
 
@@ -209,8 +217,9 @@ void surOctets(GstWebRTCDataChannel* canal, GBytes* octets, gpointer d) {
     gst_webrtc_data_channel_close(canal);
 }
 
-void surTamponBas(GstWebRTCDataChannel*, gpointer d) {
-  if (auto o = de(d).obs()) o->tamponBas();
+void surTamponBas(GstWebRTCDataChannel* canal, gpointer d) {
+  const Tampon t = de(d).mesurer(canal);
+  if (auto o = de(d).obs()) o->tamponBas(t);
 }
 
 void suivreCanal(const Partage& interne, GstWebRTCDataChannel* canal) {
@@ -259,6 +268,29 @@ void surEtatConnexion(GObject* webrtc, GParamSpec*, gpointer d) {
   GstWebRTCPeerConnectionState etat;
   g_object_get(webrtc, "connection-state", &etat, nullptr);
   if (auto o = de(d).obs()) o->connexion(nomConnexion(etat));
+}
+
+// The SCTP encoder may be waiting for room to send; tearing it down then would never return.
+void interrompreEnvois(GstElement* webrtc) {
+  GstIterator* it = gst_bin_iterate_recurse(GST_BIN(webrtc));
+  GValue element = G_VALUE_INIT;
+  while (gst_iterator_next(it, &element) == GST_ITERATOR_OK) {
+    auto* e = GST_ELEMENT(g_value_get_object(&element));
+    GstElementFactory* f = gst_element_get_factory(e);
+    if (f && g_strcmp0(GST_OBJECT_NAME(f), "sctpenc") == 0) {
+      GstIterator* pads = gst_element_iterate_sink_pads(e);
+      GValue pad = G_VALUE_INIT;
+      while (gst_iterator_next(pads, &pad) == GST_ITERATOR_OK) {
+        gst_pad_send_event(GST_PAD(g_value_get_object(&pad)), gst_event_new_flush_start());
+        g_value_reset(&pad);
+      }
+      g_value_unset(&pad);
+      gst_iterator_free(pads);
+    }
+    g_value_reset(&element);
+  }
+  g_value_unset(&element);
+  gst_iterator_free(it);
 }
 
 GstBusSyncReply ignorerMessage(GstBus*, GstMessage*, gpointer) { return GST_BUS_DROP; }
@@ -397,8 +429,8 @@ std::optional<Description> Connexion::descriptionLocale() const {
   return lireDescriptionLocale(interne_->webrtc);
 }
 
-Resultat<std::uint64_t> Connexion::envoyer(const std::string& texte) {
-  using R = Resultat<std::uint64_t>;
+Resultat<Tampon> Connexion::envoyer(const std::string& texte) {
+  using R = Resultat<Tampon>;
   GstWebRTCDataChannel* canal = interne_->canalRef();
   if (!canal) return R::echec("aucun canal");
   GstWebRTCDataChannelState etat;
@@ -409,27 +441,21 @@ Resultat<std::uint64_t> Connexion::envoyer(const std::string& texte) {
     erreur = "le canal n'est pas ouvert";
   } else if (tampon + texte.size() > fileEnvoiMaximaleOctets) {
     erreur = "file d'envoi pleine";
-  } else {
-    GError* e = nullptr;
-    if (!gst_webrtc_data_channel_send_string_full(canal, texte.c_str(), &e)) {
-      erreur = e && e->message ? e->message : "envoi impossible";
-      g_clear_error(&e);
-    } else {
-      g_object_get(canal, "buffered-amount", &tampon, nullptr);
-    }
+  } else if (GError* e = nullptr; !gst_webrtc_data_channel_send_string_full(canal, texte.c_str(), &e)) {
+    erreur = e && e->message ? e->message : "envoi impossible";
+    g_clear_error(&e);
   }
+  const Tampon apres = interne_->mesurer(canal);
   g_object_unref(canal);
   if (!erreur.empty()) return R::echec(erreur);
-  return R::ok(tampon);
+  return R::ok(apres);
 }
 
-std::uint64_t Connexion::tampon() const {
+Tampon Connexion::tampon() const {
   GstWebRTCDataChannel* canal = interne_->canalRef();
-  if (!canal) return 0;
-  guint64 tampon = 0;
-  g_object_get(canal, "buffered-amount", &tampon, nullptr);
-  g_object_unref(canal);
-  return tampon;
+  const Tampon t = interne_->mesurer(canal);
+  if (canal) g_object_unref(canal);
+  return t;
 }
 
 void Connexion::definirSeuilTamponBas(std::uint64_t octets) {
@@ -459,6 +485,7 @@ void Connexion::fermer() {
     if (interne_->ouvertAnnonce)
       interne_->canalFerme.wait_for(l, delaiFermetureMs, [this] { return interne_->fermeAnnonce; });
   }
+  interrompreEnvois(interne_->webrtc);
   // Stops webrtcbin's threads; then no handler runs any more and the links can go.
   gst_element_set_state(interne_->pipeline, GST_STATE_NULL);
   g_signal_handlers_disconnect_matched(interne_->webrtc, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,

@@ -26,6 +26,13 @@ struct Description {
   std::string sdp;
 };
 
+// The bytes waiting to leave, and the order of that measure: reports reach the page by different
+// paths, and only the latest one counts.
+struct Tampon {
+  std::uint64_t octets = 0;
+  std::uint64_t marque = 0;
+};
+
 struct Configuration {
   std::optional<std::string> serveurStun;  // "stun://host:port"; the ICE agent takes one
   bool relaisSeulement = false;
@@ -42,7 +49,7 @@ class Observateur {
   virtual void canal(std::string_view etat, const std::string& etiquette, bool ordonne) = 0;
   // False when the message cannot be kept: the channel is then closed.
   virtual bool message(std::string contenu, bool binaire) = 0;
-  virtual void tamponBas() = 0;
+  virtual void tamponBas(Tampon tampon) = 0;
 };
 
 // One peer connection on webrtcbin with at most one data channel: the first one created here or
@@ -64,8 +71,8 @@ class Connexion {
   std::optional<Description> descriptionLocale() const;
 
   // Queues one message; the bytes then waiting to leave.
-  Resultat<std::uint64_t> envoyer(const std::string& texte);
-  std::uint64_t tampon() const;
+  Resultat<Tampon> envoyer(const std::string& texte);
+  Tampon tampon() const;
   void definirSeuilTamponBas(std::uint64_t octets);
   // Safe from GStreamer's threads: the channel closes asynchronously.
   void fermerCanal();

@@ -36,7 +36,11 @@ bool PairActif::message(std::string contenu, bool binaire) {
   return false;
 }
 
-void PairActif::tamponBas() { emettre_("pair-tampon-bas", {{"id", id_}}); }
+void PairActif::tamponBas(Tampon tampon) {
+  emettre_("pair-tampon-bas", {{"id", id_}, {"tampon", versJson(tampon)}});
+}
+
+json versJson(Tampon tampon) { return {{"octets", tampon.octets}, {"marque", tampon.marque}}; }
 
 Resultat<std::string> Registre::creer(const Configuration& configuration, Emetteur emettre) {
   using R = Resultat<std::string>;

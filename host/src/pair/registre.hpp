@@ -30,7 +30,7 @@ class PairActif : public Observateur {
   void connexion(std::string_view etat) override;
   void canal(std::string_view etat, const std::string& etiquette, bool ordonne) override;
   bool message(std::string contenu, bool binaire) override;
-  void tamponBas() override;
+  void tamponBas(Tampon tampon) override;
 
  private:
   std::string id_;
@@ -59,6 +59,8 @@ class Registre {
   std::map<std::string, Pair> pairs_;
   std::uint64_t suivant_ = 1;
 };
+
+nlohmann::json versJson(Tampon tampon);
 
 // The one registry of the process, shared by the page's bridge and the window's hooks.
 Registre& registre();
