@@ -66,8 +66,8 @@ function enseignantsDe(f: Fiche): string[] {
   return (profs.length ? profs : texte(f.prof).split(',')).map((n) => n.trim()).filter(Boolean);
 }
 
-/** Whether the assessment passes the filters; its status is given when already derived. */
-export function sfMatch(f: Fiche, filtres: Filtres, r: Repere, statut?: Statut): boolean {
+/** Whether the assessment passes the filters; `statut` derives its status, only when the follow-up filter asks. */
+export function sfMatch(f: Fiche, filtres: Filtres, r: Repere, statut: () => Statut = () => statutOf(f, r.ctx)): boolean {
   const promos = promotionsDe(f, r);
   if (r.mesPromos && !promos.some((p) => r.mesPromos!.has(p.id)) && !(r.moi && enseignantsDe(f).includes(r.moi))) return false;
   if (filtres.per.length) {
@@ -75,7 +75,7 @@ export function sfMatch(f: Fiche, filtres: Filtres, r: Repere, statut?: Statut):
     if (!courantes && !promos.some((p) => filtres.per.includes(p.id))) return false;
   }
   if (filtres.sem.length && !filtres.sem.includes(f.semestre)) return false;
-  if (filtres.st.length && !filtres.st.includes(statut ?? statutOf(f, r.ctx))) return false;
+  if (filtres.st.length && !filtres.st.includes(statut())) return false;
   if (filtres.q && !texte(f.titre).toLowerCase().includes(filtres.q.toLowerCase())) return false;
   return true;
 }

@@ -46,6 +46,10 @@ export interface LiensListe {
 }
 
 type Menu = 'per' | 'sem' | 'st';
+interface Rangee { f: Fiche; position: number; statut: () => Statut }
+
+const PREMIERES_RANGEES = 150;
+const PAR_PARTIE = 400;
 
 export class MesEvaluations {
   filtres: Filtres = filtresParDefaut();
@@ -55,6 +59,10 @@ export class MesEvaluations {
   /** After the dialog closes, the focus goes back to this assessment's "Actions…" button. */
   private focusActions: string | null = null;
   private readonly armement = new Armement(() => this.peindre());
+  /** Rows painted so far; the rest follow in parts. */
+  private limite = PREMIERES_RANGEES;
+  private suite: ReturnType<typeof setTimeout> | undefined;
+  private readonly vues = new WeakMap<Stocke, Fiche>();
   private fermerAuClic = (e: Event) => {
     const cible = e.target as Element | null;
     let change = false;
@@ -85,23 +93,50 @@ export class MesEvaluations {
     return [...this.racine.querySelectorAll<HTMLElement>('.bouton-actions')].find((b) => b.dataset.id === id);
   }
 
+  /**
+   * The lenient view of a stored record, kept while the record is the same object: saving from the
+   * wizard replaces the record by a copy, and the list's own changes drop the view (`modifier`).
+   */
+  private vue(brut: Stocke): Fiche {
+    let f = this.vues.get(brut);
+    if (!f) {
+      f = lue(brut);
+      this.vues.set(brut, f);
+    }
+    return f;
+  }
+
   private stocke(id: string): Stocke | undefined {
     return this.etat.fiches.find((f) => f.id === id);
   }
 
   /** paintSaved: the table and the filters, from the saved list as it is now. */
   peindre(): void {
-    const ctx = this.contexte();
+    clearTimeout(this.suite);
+    const ctx = { ...this.contexte(), memo: new WeakMap() };
     const repere = reperer(ctx);
     nettoyerPer(this.filtres, ctx.ecole);
-    const lignes = this.etat.fiches.map((brut, position) => {
-      const f = lue(brut);
-      const st = statutOf(f, ctx);
-      return { f, st, position };
+    const lignes: Rangee[] = this.etat.fiches.map((brut, position) => {
+      const f = this.vue(brut);
+      let st: Statut | undefined;
+      return { f, position, statut: () => (st ??= statutOf(f, ctx)) };
     });
-    const visibles = lignes.filter((l) => sfMatch(l.f, this.filtres, repere, l.st));
-    render(this.gabarit(lignes.length, visibles, ctx, repere), this.racine);
+    const visibles = lignes.filter((l) => sfMatch(l.f, this.filtres, repere, l.statut));
+    render(this.gabarit(lignes.length, visibles.slice(0, this.limite), visibles.length, ctx, repere), this.racine);
     this.apresPeinture(lignes);
+    // A long list arrives in parts, so that the first rows show at once.
+    if (visibles.length > this.limite) {
+      this.suite = setTimeout(() => {
+        this.limite += PAR_PARTIE;
+        this.peindre();
+      }, 0);
+    }
+  }
+
+  /** The filters changed: the table starts again from its first rows. */
+  private refiltrer(): void {
+    this.limite = PREMIERES_RANGEES;
+    this.peindre();
   }
 
   private apresPeinture(lignes: { f: Fiche; position: number }[]): void {
@@ -116,8 +151,8 @@ export class MesEvaluations {
     }
   }
 
-  private gabarit(total: number, visibles: { f: Fiche; st: Statut; position: number }[], ctx: ContexteSuivi, r: Repere): TemplateResult {
-    const compteur = visibles.length < total ? `${visibles.length} / ${total}` : String(total);
+  private gabarit(total: number, rangees: Rangee[], nbVisibles: number, ctx: ContexteSuivi, r: Repere): TemplateResult {
+    const compteur = nbVisibles < total ? `${nbVisibles} / ${total}` : String(total);
     if (!total) {
       return html`<div class="liste-evaluations">
         <div class="liste-tete"><h2>Évaluations enregistrées <span class="compteur">0</span></h2></div>
@@ -138,8 +173,8 @@ export class MesEvaluations {
           <th title=${AIDE_SUIVI}>Suivi <span class="aide" aria-label=${AIDE_SUIVI}>?</span></th><th><span class="invisible">Actions</span></th>
         </tr></thead>
         <tbody>
-          ${visibles.length
-            ? visibles.map((l) => this.rangee(l.f, l.st, l.position, ctx, r))
+          ${rangees.length
+            ? rangees.map((l) => this.rangee(l.f, l.statut(), l.position, ctx, r))
             : html`<tr class="aucune"><td colspan="7">Aucune évaluation ne correspond aux filtres.
                 <button type="button" @click=${() => this.changerFiltres(filtresParDefaut())}>Revenir aux filtres par défaut</button>
                 <button type="button" @click=${() => this.changerFiltres({ per: [], sem: [], st: [], q: '' })}>Tout afficher</button></td></tr>`}
@@ -151,7 +186,7 @@ export class MesEvaluations {
   private changerFiltres(f: Filtres): void {
     this.filtres = f;
     this.menu = null;
-    this.peindre();
+    this.refiltrer();
   }
 
   private barreFiltres(r: Repere): TemplateResult {
@@ -165,7 +200,7 @@ export class MesEvaluations {
           const l = liste.filter((v) => v !== valeur);
           if (oui) l.push(valeur);
           (this.filtres[menu] as string[]) = l;
-          this.peindre();
+          this.refiltrer();
         }} /> ${label}</label>`;
     };
     const menu = (cle: Menu, nom: string, resume: string, choix: TemplateResult) => html`<div class="menu-filtre ${this.filtres[cle].length ? 'actif' : ''}">
@@ -178,7 +213,7 @@ export class MesEvaluations {
         ? html`<div class="menu-choix" role="group" aria-label=${nom}>${choix}
             <button type="button" class="lien" @click=${() => {
               (this.filtres[cle] as string[]) = [];
-              this.peindre();
+              this.refiltrer();
             }}>Tout afficher</button></div>`
         : nothing}
     </div>`;
@@ -193,7 +228,7 @@ export class MesEvaluations {
       <input type="search" class="recherche" placeholder="Rechercher un intitulé" aria-label="Rechercher un intitulé" .value=${live(this.filtres.q)}
         @input=${(e: Event) => {
           this.filtres.q = (e.target as HTMLInputElement).value;
-          this.peindre();
+          this.refiltrer();
         }} />
       ${filtresActifs(this.filtres)
         ? html`<button type="button" class="lien" @click=${() => this.changerFiltres({ ...filtresParDefaut(), q: '' })}>Filtres par défaut</button>`
@@ -252,6 +287,7 @@ export class MesEvaluations {
     const s = this.stocke(id);
     if (!s) return;
     changement(s);
+    this.vues.delete(s);
     if (reporterDansBrouillon(s, this.etat.F, champs)) this.etat.saveDraft();
     this.etat.saveFiches();
     this.peindre();

@@ -3,7 +3,7 @@
 import { estObjet, propre, tableau, texte, type Dict } from '../commun/objets';
 import { former } from '../commun/pluriel';
 import type { Ecole } from '../etablissement/types';
-import { estRempli, hasSaisie, lireRes, studentsOf } from '../evaluations/eleves';
+import { estRempli, hasSaisie, lireRes, studentsOf, type EleveFiche } from '../evaluations/eleves';
 import { cleItem } from '../evaluations/lignes';
 import type { Fiche } from './fiche-lue';
 
@@ -21,6 +21,18 @@ export interface ContexteSuivi {
   /** The "Élèves" module: results are entered in the application. */
   eleves: boolean;
   ecole: Ecole;
+  /** The students of each assessment, kept for one paint of a long list. */
+  memo?: WeakMap<Fiche, EleveFiche[]>;
+}
+
+/** The students of the assessment, read once per paint when the context keeps them. */
+export function elevesDe(f: Fiche, ctx: ContexteSuivi): EleveFiche[] {
+  let eleves = ctx.memo?.get(f);
+  if (!eleves) {
+    eleves = studentsOf(f, ctx.ecole.promos);
+    ctx.memo?.set(f, eleves);
+  }
+  return eleves;
 }
 
 export const STATUTS: Record<Statut, { rang: number; label: string; etape: number; commencee: boolean }> = {
@@ -74,14 +86,14 @@ export function promoRestituee(f: Fiche, nom: string): string {
 /** Students whose results were returned to them, out of the students; none without the module. */
 export function restEleves(f: Fiche, ctx: ContexteSuivi): { n: number; tot: number } {
   if (!ctx.eleves) return { n: 0, tot: 0 };
-  const eleves = studentsOf(f, ctx.ecole.promos);
+  const eleves = elevesDe(f, ctx);
   return { n: eleves.filter((s) => texte(lireRes(f, s.id)?.rest) !== '').length, tot: eleves.length };
 }
 
 /** Entry in the application: students begun, students complete, students. Absent and exempted count as both. */
 export function saisieOrvel(f: Fiche, ctx: ContexteSuivi): { any: number; full: number; tot: number } {
   const cles = [...new Set(f.items.map(cleItem))];
-  const eleves = studentsOf(f, ctx.ecole.promos);
+  const eleves = elevesDe(f, ctx);
   let any = 0;
   let full = 0;
   for (const s of eleves) {
@@ -135,7 +147,7 @@ export function nbIndiv(f: Fiche): number {
 /** Students with no hand-in state (neither handed in, absent, exempted, nor graded); none without the module. */
 export function rendusManquants(f: Fiche, ctx: ContexteSuivi): number {
   if (!ctx.eleves) return 0;
-  return studentsOf(f, ctx.ecole.promos).filter((s) => {
+  return elevesDe(f, ctx).filter((s) => {
     const r = lireRes(f, s.id);
     return !(texte(r?.nr) || texte(r?.disp) || texte(r?.rendu) || hasSaisie(r));
   }).length;
@@ -144,7 +156,7 @@ export function rendusManquants(f: Fiche, ctx: ContexteSuivi): number {
 /** The latest restitution date: of the whole, of each promotion and, with the module, of each student. */
 export function derniereRestitution(f: Fiche, ctx: ContexteSuivi): string {
   const dates = [texte(suiviLu(f).restitue), ...Object.values(restitDe(f)).map(texte)];
-  if (ctx.eleves) for (const s of studentsOf(f, ctx.ecole.promos)) dates.push(texte(lireRes(f, s.id)?.rest));
+  if (ctx.eleves) for (const s of elevesDe(f, ctx)) dates.push(texte(lireRes(f, s.id)?.rest));
   return dates.filter(Boolean).sort().at(-1) ?? '';
 }
 
