@@ -7,7 +7,7 @@ import { studentsOf, type EleveFiche } from '../evaluations/eleves';
 import type { ReglagesEchelles } from '../evaluations/echelles';
 import { reparerFiche, type Fiche } from '../evaluations/fiche';
 import type { Etat } from '../etat/etat';
-import { projeterReferentiel } from '../referentiel/projection';
+import { projectRef, projeterReferentiel } from '../referentiel/projection';
 import type { RefProjete } from '../referentiel/types';
 import { buildXlsx } from './classeur';
 import { diplomeDeFiche, fname, type ContexteExport } from './modele';
@@ -35,7 +35,9 @@ export function contexteDeFiche(etat: Etat, stocke: Record<string, unknown>): { 
   const f = reparerFiche(copieProfonde(stocke), etat.ECH as ReglagesEchelles);
   const ecoleActive = etat.ecole();
   const diplomeId = diplomeDeFiche(f, ecoleActive);
-  const REF: RefProjete = projeterReferentiel(etat.DATA, diplomeId, texte(f.refV)) ?? etat.REF;
+  // The working view of the active mention projects without copying the referential.
+  const vueDeTravail = !f.refV && diplomeId === etat.DATA.activeDiplome && etat.DATA._viewOf === diplomeId;
+  const REF: RefProjete = (vueDeTravail ? projectRef(etat.DATA) : projeterReferentiel(etat.DATA, diplomeId, texte(f.refV))) ?? etat.REF;
   const ecole = { ...ecoleActive, data: { ...etat.DATA, activeDiplome: diplomeId } };
   return {
     f,
