@@ -1,6 +1,6 @@
 // The follow-up actions and step edits of the list. They change the stored record of a saved
 // assessment; the caller then copies the touched fields into the draft when it has the same id.
-import { copieProfonde, dict, estObjet, propre, texte } from '../commun/objets';
+import { copieProfonde, estObjet, propre, texte, versDict } from '../commun/objets';
 import type { Fiche } from './fiche-lue';
 import { rendusManquants, suiviOf, type ContexteSuivi, type Suivi } from './statut';
 
@@ -53,7 +53,9 @@ export function rouvrir(f: Stocke, aujourdhui: string): void {
 
 /** Marks the promotion returned today, or removes its mark. */
 export function basculerRestitution(f: Stocke, promo: string, aujourdhui: string): void {
-  const restit = estObjet(f.restit) ? (f.restit as Record<string, string>) : (f.restit = dict<string>());
+  // Promotion names are data: the marks live in a map without prototype.
+  const restit = versDict<string>(f.restit);
+  f.restit = restit;
   if (texte(propre(restit, promo))) delete restit[promo];
   else restit[promo] = aujourdhui;
 }

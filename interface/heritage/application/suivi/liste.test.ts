@@ -73,6 +73,8 @@ describe('follow-up actions', () => {
     expect(f.restit).toEqual({ 'DNO-2025-2028': AUJOURDHUI });
     basculerRestitution(f, 'DNO-2025-2028', AUJOURDHUI);
     expect(f.restit).toEqual({});
+    basculerRestitution(f, '__proto__', AUJOURDHUI);
+    expect(JSON.parse(JSON.stringify(f))).toMatchObject({ restit: { ['__proto__']: AUJOURDHUI } });
   });
 
   it('copies the touched fields into the draft of the same assessment only', () => {
