@@ -28,7 +28,7 @@ function faux(reponses: Record<string, (args: Record<string, unknown>) => unknow
 const attendre = () => new Promise((ok) => setTimeout(ok, 0));
 const offre = { type: 'offer', sdp: 'v=0\r\n' };
 
-async function canalOuvert(reponses = {}) {
+async function canalOuvert(reponses: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
   const f = faux(reponses);
   const pc = new ConnexionHote({}, f.hote);
   const canal = pc.createDataChannel('orvel-echange');
