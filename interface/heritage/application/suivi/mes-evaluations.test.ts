@@ -99,6 +99,26 @@ describe('Mes évaluations', () => {
     expect(JSON.parse(st.getItem('dnmade.draft')!)).not.toHaveProperty('annulee');
   });
 
+  it('edits the dates of a step under its dot, on the saved record and the draft, and closes on a click outside', () => {
+    const { st, racine, bouton } = monter();
+    const point = (k: number) => racine.querySelector<HTMLButtonElement>(`tr[data-id="f1"] .frise-point[data-etape="${k}"]`)!;
+    point(1).click();
+    const editeur = racine.querySelector('.editeur-etape')!;
+    expect(editeur.textContent).toContain('Distribuée');
+    const prevue = editeur.querySelector<HTMLInputElement>('input[type="date"]')!;
+    prevue.value = '2026-10-01';
+    prevue.dispatchEvent(new Event('change'));
+    expect(JSON.parse(st.getItem('dnmade.fiches')!)[0].distribPrev).toBe('2026-10-01');
+    expect(JSON.parse(st.getItem('dnmade.draft')!).distribPrev).toBe('2026-10-01');
+    expect(racine.querySelector('tr[data-id="f1"] .frise-statut')!.textContent).toBe('Distribuée');
+    bouton("Distribuée aujourd'hui", racine).click();
+    expect(JSON.parse(st.getItem('dnmade.fiches')!)[0].suivi.distrib).toBe('2026-10-15');
+    expect(racine.querySelector('.editeur-etape')).not.toBeNull();
+    document.body.dispatchEvent(new Event('pointerdown', { bubbles: true }));
+    expect(racine.querySelector('.editeur-etape')).toBeNull();
+    expect(racine.querySelector('tr[data-id="f2"] .frise-point')!.tagName).toBe('SPAN');
+  });
+
   it('duplicates into the draft without touching the saved list', () => {
     const { st, etat, racine, bouton, appels } = monter();
     racine.querySelector<HTMLButtonElement>('.bouton-actions[data-id="f1"]')!.click();
