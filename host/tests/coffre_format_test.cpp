@@ -167,3 +167,25 @@ TEST(FormatDuCoffre, EcritCompactDansLOrdreEtRelitLaMemeCarte) {
 
 }  // namespace
 }  // namespace orvel
+
+namespace orvel {
+namespace {
+
+TEST(Base64, CommeLibsodiumEtSeulementSousSaFormeCanonique) {
+  std::vector<unsigned char> octets(70);
+  randombytes_buf(octets.data(), octets.size());
+  for (std::size_t n = 0; n <= octets.size(); ++n) {
+    const std::span<const unsigned char> debut(octets.data(), n);
+    std::string attendu(sodium_base64_ENCODED_LEN(n, sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(attendu.data(), attendu.size(), debut.data(), n, sodium_base64_VARIANT_ORIGINAL);
+    attendu.pop_back();
+    EXPECT_EQ(coffre::base64::encoder(debut), attendu);
+    EXPECT_EQ(coffre::base64::decoder(attendu), std::vector<unsigned char>(debut.begin(), debut.end()));
+  }
+  for (const char* refuse : {"A", "AA", "AAA", "A===", "====", "AA=A", "AB==", "AAB=", "AA==AAAA", "AAAA ", "AA\nAA",
+                             "AA-_", "AA\xC3\xA9"})
+    EXPECT_FALSE(coffre::base64::decoder(refuse)) << refuse;
+}
+
+}  // namespace
+}  // namespace orvel

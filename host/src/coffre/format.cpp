@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "coffre/base64.hpp"
 #include "coffre/lecture_json.hpp"
 
 namespace orvel::coffre::format {
@@ -108,29 +109,54 @@ Resultat<Fichier> lireFichier(std::string_view octets) {
                  {nonce->texte, std::move(const_cast<Valeur*>(donnees)->texte)}};
 }
 
-std::string ecrireFichier(const Fichier& f) {
+namespace {
+
+// Writes the file around its content, whose two members `ecrireContenu` appends.
+template <class F>
+std::string ecrire(const ParametresDerivation& derivation, const CleScellee& motDePasse, const CleScellee& secours,
+                   std::size_t tailleContenu, F ecrireContenu) {
   std::string s;
-  s.reserve(f.contenu.donnees.size() + 512);
+  s.reserve(tailleContenu + 512);
   s.push_back('{');
   ecrireMembreTexte(s, "format", etiquetteFormat);
   s.push_back(',');
   ecrireMembreNombre(s, "version", versionEcrite);
   s.append(",\"derivation\":{");
-  ecrireMembreNombre(s, "memoire_kio", f.derivation.memoireKio);
+  ecrireMembreNombre(s, "memoire_kio", derivation.memoireKio);
   s.push_back(',');
-  ecrireMembreNombre(s, "iterations", f.derivation.iterations);
+  ecrireMembreNombre(s, "iterations", derivation.iterations);
   s.push_back(',');
-  ecrireMembreNombre(s, "parallelisme", f.derivation.parallelisme);
+  ecrireMembreNombre(s, "parallelisme", derivation.parallelisme);
   s.append("},\"acces\":{");
-  ecrireCleScellee(s, "mot_de_passe", f.motDePasse);
+  ecrireCleScellee(s, "mot_de_passe", motDePasse);
   s.push_back(',');
-  ecrireCleScellee(s, "secours", f.secours);
+  ecrireCleScellee(s, "secours", secours);
   s.append("},\"contenu\":{");
-  ecrireMembreTexte(s, "nonce", f.contenu.nonce);
-  s.push_back(',');
-  ecrireMembreTexte(s, "donnees", f.contenu.donnees);
+  ecrireContenu(s);
   s.append("}}");
   return s;
+}
+
+}  // namespace
+
+std::string ecrireFichier(const Fichier& f) {
+  return ecrire(f.derivation, f.motDePasse, f.secours, f.contenu.donnees.size(), [&](std::string& s) {
+    ecrireMembreTexte(s, "nonce", f.contenu.nonce);
+    s.push_back(',');
+    ecrireMembreTexte(s, "donnees", f.contenu.donnees);
+  });
+}
+
+std::string ecrireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
+                          const CleScellee& secours, std::span<const unsigned char> nonceContenu,
+                          std::span<const unsigned char> donneesChiffrees) {
+  return ecrire(derivation, motDePasse, secours, base64::tailleEncodee(donneesChiffrees.size()), [&](std::string& s) {
+    s.append("\"nonce\":\"");
+    base64::encoderDans(s, nonceContenu);
+    s.append("\",\"donnees\":\"");
+    base64::encoderDans(s, donneesChiffrees);
+    s.push_back('"');
+  });
 }
 
 Resultat<TexteSecret> serialiserEntrees(const nlohmann::json& entrees) {

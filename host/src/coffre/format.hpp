@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,12 @@ Resultat<Fichier> lireFichier(std::string_view octets);
 
 // The file's bytes: compact JSON, members in the format's order, no final line break.
 std::string ecrireFichier(const Fichier& fichier);
+
+// The same bytes for a content given as its nonce and sealed bytes, Base64-encoded straight into
+// the file: a save makes no intermediate copy of its largest member.
+std::string ecrireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
+                          const CleScellee& secours, std::span<const unsigned char> nonceContenu,
+                          std::span<const unsigned char> donneesChiffrees);
 
 // The plain entry map: compact, members in ascending byte order of their keys. "interne" when a
 // value is not a string.

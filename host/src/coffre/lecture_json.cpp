@@ -35,6 +35,11 @@ class Analyseur {
   // A string literal; its decoded text is appended to `sortie` unless it is null.
   bool lireTexte(std::string* sortie) {
     if (!attendre('"')) return false;
+    if (sortie) {  // room for the whole literal at once: long texts are not regrown piece by piece
+      const unsigned char* q = p_;
+      while (q < fin_ && *q != '"') q += *q == '\\' ? 2 : 1;
+      sortie->reserve(sortie->size() + static_cast<std::size_t>(std::min(q, fin_) - p_));
+    }
     for (;;) {
       const unsigned char* debut = p_;
       while (p_ < fin_ && *p_ >= 0x20 && *p_ < 0x80 && *p_ != '"' && *p_ != '\\') ++p_;

@@ -160,35 +160,39 @@ Resultat<CleSecrete> ouvrirCle(const CleScellee& scellee, std::span<const unsign
   return cle;
 }
 
-Resultat<ContenuScelle> scellerContenu(const nlohmann::json& entrees, const CleSecrete& cle) {
+Resultat<ContenuChiffre> chiffrerContenu(const nlohmann::json& entrees, const CleSecrete& cle) {
   if (!initialiser()) return ErreurCoffre::Interne;
   auto plain = format::serialiserEntrees(entrees);
   if (!plain) return plain.erreur();
-  const auto nonce = aleatoires<tailleNonce>();
-  std::vector<unsigned char> chiffre(plain.valeur().size() + tailleTag);
-  unsigned long long longueur = 0;
+  ContenuChiffre c{aleatoires<tailleNonce>(), std::make_unique_for_overwrite<unsigned char[]>(plain.valeur().size() + tailleTag),
+                   plain.valeur().size() + tailleTag};
   if (crypto_aead_xchacha20poly1305_ietf_encrypt(
-          chiffre.data(), &longueur, octetsDe(plain.valeur()).data(), plain.valeur().size(),
-          octetsDe(etiquettes::contenu).data(), etiquettes::contenu.size(), nullptr, nonce.data(),
-          cle.data()) != 0)
+          c.donnees.get(), nullptr, octetsDe(plain.valeur()).data(), plain.valeur().size(),
+          octetsDe(etiquettes::contenu).data(), etiquettes::contenu.size(), nullptr, c.nonce.data(), cle.data()) != 0)
     return ErreurCoffre::Interne;
-  return ContenuScelle{base64::encoder(nonce), base64::encoder(chiffre)};
+  return c;
+}
+
+Resultat<ContenuScelle> scellerContenu(const nlohmann::json& entrees, const CleSecrete& cle) {
+  auto c = chiffrerContenu(entrees, cle);
+  if (!c) return c.erreur();
+  return ContenuScelle{base64::encoder(c.valeur().nonce), base64::encoder(c.valeur().octets())};
 }
 
 Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSecrete& cle) {
   if (!initialiser()) return ErreurCoffre::Interne;
   const auto nonce = base64::decoder(contenu.nonce);
   if (!nonce || nonce->size() != tailleNonce) return ErreurCoffre::FichierIllisible;
-  const auto chiffre = base64::decoder(contenu.donnees);
-  if (!chiffre || chiffre->size() < tailleTag) return ErreurCoffre::FichierIllisible;
-  OctetsSecrets plain(chiffre->size() - tailleTag);
-  unsigned long long longueur = 0;
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(plain.data(), &longueur, nullptr, chiffre->data(),
-                                                 chiffre->size(), octetsDe(etiquettes::contenu).data(),
-                                                 etiquettes::contenu.size(), nonce->data(), cle.data()) != 0)
+  // Decoded, then decrypted in place: once decrypted, the buffer holds the plain map and is wiped.
+  TamponSecret tampon(base64::tailleDecodeeMaximale(contenu.donnees.size()));
+  const auto taille = base64::decoderDans(contenu.donnees, tampon.data());
+  if (!taille || *taille < tailleTag) return ErreurCoffre::FichierIllisible;
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(tampon.data(), nullptr, nullptr, tampon.data(), *taille,
+                                                 octetsDe(etiquettes::contenu).data(), etiquettes::contenu.size(),
+                                                 nonce->data(), cle.data()) != 0)
     return ErreurCoffre::FichierIllisible;
   auto entrees = format::analyserEntrees(
-      std::string_view(reinterpret_cast<const char*>(plain.data()), plain.size()));
+      std::string_view(reinterpret_cast<const char*>(tampon.data()), *taille - tailleTag));
   if (!entrees) return ErreurCoffre::FichierIllisible;
   return std::move(*entrees);
 }

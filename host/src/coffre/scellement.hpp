@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +57,15 @@ Resultat<CleSecrete> ouvrirCle(const CleScellee& scellee, std::span<const unsign
 
 // The entry map (a JSON object of strings) sealed under the content key with a fresh nonce.
 Resultat<ContenuScelle> scellerContenu(const nlohmann::json& entrees, const CleSecrete& cle);
+
+// The same as bytes, for writing them into a file without going through Base64 strings.
+struct ContenuChiffre {
+  std::array<unsigned char, 24> nonce;
+  std::unique_ptr<unsigned char[]> donnees;  // the encrypted map followed by its tag
+  std::size_t taille = 0;
+  std::span<const unsigned char> octets() const { return {donnees.get(), taille}; }
+};
+Resultat<ContenuChiffre> chiffrerContenu(const nlohmann::json& entrees, const CleSecrete& cle);
 
 // "fichier-illisible" when it does not decode, authenticate or read as an object of strings.
 Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSecrete& cle);

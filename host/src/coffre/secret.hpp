@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -35,6 +36,22 @@ class CleSecrete {
  private:
   explicit CleSecrete(unsigned char* octets) : octets_(octets) {}
   unsigned char* octets_;
+};
+
+// A plain-text buffer of fixed size, left uninitialised (it is about to be overwritten) and wiped
+// on release.
+class TamponSecret {
+ public:
+  explicit TamponSecret(std::size_t taille) : octets_(new unsigned char[taille]), taille_(taille) {}
+  TamponSecret(TamponSecret&&) noexcept = default;
+  TamponSecret& operator=(TamponSecret&&) = delete;
+  ~TamponSecret() { effacer(octets_.get(), taille_); }
+  unsigned char* data() { return octets_.get(); }
+  std::size_t size() const { return taille_; }
+
+ private:
+  std::unique_ptr<unsigned char[]> octets_;
+  std::size_t taille_;
 };
 
 template <class T>

@@ -15,9 +15,9 @@ Resultat<CoffreDechiffre> ouvrirFichier(const Fichier& fichier, Acces acces, std
 Resultat<std::string> construireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
                                         const CleScellee& secours, const CleSecrete& cle,
                                         const nlohmann::json& entrees) {
-  auto contenu = scellerContenu(entrees, cle);
+  auto contenu = chiffrerContenu(entrees, cle);
   if (!contenu) return contenu.erreur();
-  return format::ecrireFichier(Fichier{derivation, motDePasse, secours, std::move(contenu).valeur()});
+  return format::ecrireFichier(derivation, motDePasse, secours, contenu.valeur().nonce, contenu.valeur().octets());
 }
 
 Resultat<std::string> construireFichier(const CoffreOuvert& coffre, const nlohmann::json& entrees) {

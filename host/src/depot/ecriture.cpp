@@ -56,7 +56,8 @@ ResultatFichier<std::string> lireFichierEntier(const fs::path& chemin) {
   if (::fstat(d.fd(), &infos) != 0) return echecSysteme(errno, "lecture de", chemin);
   if (S_ISDIR(infos.st_mode)) return echecSysteme(EISDIR, "lecture de", chemin);
   std::string octets;
-  octets.resize(infos.st_size > 0 ? static_cast<std::size_t>(infos.st_size) : 0);
+  // One byte more than the size, so that the end is seen without growing the buffer.
+  octets.resize((infos.st_size > 0 ? static_cast<std::size_t>(infos.st_size) : 0) + 1);
   std::size_t lus = 0;
   for (;;) {
     if (lus == octets.size()) octets.resize(octets.size() + 65536);  // the file may have grown
