@@ -13,7 +13,7 @@ import { itemEcs } from '../lignes';
 import { aEvaluer, competencesListees, correspond, pickProgress, type Couverture } from '../progression-choix';
 import { ecsAffectes } from '../rattachement';
 import type { Assistant, Filtre } from './assistant';
-import { rangee } from './assistant';
+import { rangee } from './rangee';
 
 // Step 2, "Compétences": which competencies of the semester the assessment covers.
 

@@ -1,7 +1,7 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
 import type { Assistant } from './assistant';
-import { rangee } from './assistant';
+import { rangee } from './rangee';
 import { blocEchelle } from './bloc-echelle';
 import { champLivrables } from './champ-livrables';
 import { champEleves, champPromotions } from './champ-promotions';

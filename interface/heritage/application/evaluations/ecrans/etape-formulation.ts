@@ -2,12 +2,12 @@ import { html, nothing, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
 import { repeat } from 'lit-html/directives/repeat.js';
 import { message } from '../../commun/message';
-import { CRIT_LABEL_DEFAUT } from '../../chargement/demarrage';
+import { critLabel } from '../../parametres/vocabulaire';
 import { opIndex } from '../fiche';
 import { libelleRef, ligKey, lignesOf, type Ligne } from '../lignes';
 import { addLivrTo, attachTo, delier, detachCode, linkSelection, removeLivrFrom } from '../regroupements';
 import type { Assistant } from './assistant';
-import { rangee } from './assistant';
+import { rangee } from './rangee';
 import { estEnregistree } from '../enregistrement';
 import { magnetDrag, type Lacher } from './glisser';
 
@@ -25,11 +25,6 @@ function lacher(a: Assistant, l: Lacher): void {
   else if (l.cible) change = addLivrTo(F, l.cible, l.valeur);
   else if (l.source) change = removeLivrFrom(F, l.source, l.valeur);
   if (change) a.modifie();
-}
-
-function critLabel(a: Assistant): string {
-  const c = a.etat.PREFS.critLabel;
-  return (typeof c === 'string' && c.trim()) || CRIT_LABEL_DEFAUT;
 }
 
 function ligne(a: Assistant, l: Ligne, rang: number): TemplateResult {
@@ -62,7 +57,7 @@ function ligne(a: Assistant, l: Ligne, rang: number): TemplateResult {
         message('Compétences déliées.');
       }}>Délier</button>` : nothing}
     </div>
-    <label class="formulation">${critLabel(a)}
+    <label class="formulation">${critLabel(a.etat.PREFS)}
       <textarea rows="2" data-formulation=${l.op ? l.op.id : ''}
         placeholder=${l.op ? 'Formuler ce qui est attendu pour ce regroupement…' : 'Formuler ce qui est attendu (sinon l\'intitulé du référentiel)…'}
         .value=${live(porteur.libelle)} @input=${formuler}></textarea>

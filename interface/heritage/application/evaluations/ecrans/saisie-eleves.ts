@@ -9,7 +9,7 @@ import { ligKey, ligTitre, lignesOf, type Ligne } from '../lignes';
 import { pctOf } from '../pourcentage';
 import { setAppreciation, setEst, setObservation, setPct, setRestitue } from '../resultats';
 import type { Assistant } from './assistant';
-import { rangee } from './assistant';
+import { rangee } from './rangee';
 import { jauge } from './jauge';
 
 // Step 4, "Évaluation des élèves": a gauge per line and student, in the class grid or one student's sheet.
