@@ -6,7 +6,7 @@ import { promoNomAuto } from '../etablissement/promotions';
 import { mesPromoIds, moiNom } from '../etablissement/service';
 import type { Ecole, Promo } from '../etablissement/types';
 import { SEMS } from '../referentiel/codes';
-import type { Fiche } from './fiche-lue';
+import { lue } from './fiche-lue';
 import { trierPromos } from './progression';
 import { STATUTS, statutOf, type ContexteSuivi, type Statut } from './statut';
 
@@ -53,30 +53,36 @@ export function reperer(ctx: ContexteSuivi): Repere {
   };
 }
 
+/** What the filters read of an assessment: a stored record as it is, or a view of it. */
+export interface EnteteFiche {
+  titre?: unknown; semestre?: unknown; classes?: unknown; classe?: unknown; promoId?: unknown; profs?: unknown; prof?: unknown;
+}
+
 /** The promotions of an assessment: those named (its list, else its legacy text), and that of its legacy link. */
-export function promotionsDe(f: Fiche, r: Repere): Promo[] {
+export function promotionsDe(f: EnteteFiche, r: Repere): Promo[] {
   const promos = nomsPromotions(f).map((n) => r.parNom.get(n)).filter((p): p is Promo => p !== undefined);
   const lien = f.promoId ? r.ctx.ecole.promos.find((p) => p.id === f.promoId) : undefined;
   if (lien && !promos.includes(lien)) promos.push(lien);
   return promos;
 }
 
-function enseignantsDe(f: Fiche): string[] {
+function enseignantsDe(f: EnteteFiche): string[] {
   const profs = tableau(f.profs).filter((x): x is string => typeof x === 'string');
   return (profs.length ? profs : texte(f.prof).split(',')).map((n) => n.trim()).filter(Boolean);
 }
 
 /** Whether the assessment passes the filters; `statut` derives its status, only when the follow-up filter asks. */
-export function sfMatch(f: Fiche, filtres: Filtres, r: Repere, statut: () => Statut = () => statutOf(f, r.ctx)): boolean {
+export function sfMatch(f: EnteteFiche, filtres: Filtres, r: Repere, statut: () => Statut = () => statutOf(lue(f as Record<string, unknown>), r.ctx)): boolean {
+  // Every condition must hold; the cheap ones go first, the search being the one typed into.
+  if (filtres.q && !texte(f.titre).toLowerCase().includes(filtres.q.toLowerCase())) return false;
+  if (filtres.sem.length && !filtres.sem.includes(texte(f.semestre))) return false;
   const promos = promotionsDe(f, r);
   if (r.mesPromos && !promos.some((p) => r.mesPromos!.has(p.id)) && !(r.moi && enseignantsDe(f).includes(r.moi))) return false;
   if (filtres.per.length) {
     const courantes = filtres.per.includes(EN_COURS) && (!promos.length || promos.some((p) => r.enCours.has(p)));
     if (!courantes && !promos.some((p) => filtres.per.includes(p.id))) return false;
   }
-  if (filtres.sem.length && !filtres.sem.includes(f.semestre)) return false;
   if (filtres.st.length && !filtres.st.includes(statut())) return false;
-  if (filtres.q && !texte(f.titre).toLowerCase().includes(filtres.q.toLowerCase())) return false;
   return true;
 }
 

@@ -46,7 +46,7 @@ export interface LiensListe {
 }
 
 type Menu = 'per' | 'sem' | 'st';
-interface Rangee { f: Fiche; position: number; statut: () => Statut }
+interface Rangee { brut: Stocke; position: number; statut: () => Statut }
 
 const PREMIERES_RANGEES = 150;
 const PAR_PARTIE = 400;
@@ -116,12 +116,12 @@ export class MesEvaluations {
     const ctx = { ...this.contexte(), memo: new WeakMap() };
     const repere = reperer(ctx);
     nettoyerPer(this.filtres, ctx.ecole);
+    // The filters read the stored records as they are; only the rows shown need their full view.
     const lignes: Rangee[] = this.etat.fiches.map((brut, position) => {
-      const f = this.vue(brut);
       let st: Statut | undefined;
-      return { f, position, statut: () => (st ??= statutOf(f, ctx)) };
+      return { brut, position, statut: () => (st ??= statutOf(this.vue(brut), ctx)) };
     });
-    const visibles = lignes.filter((l) => sfMatch(l.f, this.filtres, repere, l.statut));
+    const visibles = lignes.filter((l) => sfMatch(l.brut, this.filtres, repere, l.statut));
     render(this.gabarit(lignes.length, visibles.slice(0, this.limite), visibles.length, ctx, repere), this.racine);
     this.apresPeinture(lignes);
     // A long list arrives in parts, so that the first rows show at once.
@@ -139,10 +139,10 @@ export class MesEvaluations {
     this.peindre();
   }
 
-  private apresPeinture(lignes: { f: Fiche; position: number }[]): void {
+  private apresPeinture(lignes: Rangee[]): void {
     const d = this.dialogue;
     if (d) {
-      if (lignes[d.position]?.f.id === d.id) d.modale.rafraichir();
+      if (lignes[d.position]?.brut.id === d.id) d.modale.rafraichir();
       else d.modale.fermer();
     }
     if (this.focusActions && !this.dialogue) {
@@ -174,7 +174,7 @@ export class MesEvaluations {
         </tr></thead>
         <tbody>
           ${rangees.length
-            ? rangees.map((l) => this.rangee(l.f, l.statut(), l.position, ctx, r))
+            ? rangees.map((l) => this.rangee(this.vue(l.brut), l.statut(), l.position, ctx, r))
             : html`<tr class="aucune"><td colspan="7">Aucune évaluation ne correspond aux filtres.
                 <button type="button" @click=${() => this.changerFiltres(filtresParDefaut())}>Revenir aux filtres par défaut</button>
                 <button type="button" @click=${() => this.changerFiltres({ per: [], sem: [], st: [], q: '' })}>Tout afficher</button></td></tr>`}
