@@ -62,7 +62,7 @@ std::optional<std::string_view> milieu(std::string_view nom, std::string_view pr
 
 struct Civil {
   char date[16];   // YYYY-MM-DD
-  char heure[8];   // HHMMSS
+  char heure[16];  // HHMMSS
 };
 
 Civil civil(Instant t) {
