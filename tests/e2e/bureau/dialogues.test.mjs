@@ -88,14 +88,15 @@ test('le vrai dialogue d’enregistrement propose le nom dans le dossier Documen
   await writeFile(join(configuration, 'user-dirs.dirs'), `XDG_DOCUMENTS_DIR="${documents}"\n`);
   const app = await ouvrirOrvel({ variables: { XDG_CONFIG_HOME: configuration } });
   try {
-    const appel = await lancerEnregistrement(app, Buffer.from('contenu'), 'Évaluation DN1.ods');
+    // A name holding a separator still saves in the folder shown, under one file name.
+    const appel = await lancerEnregistrement(app, Buffer.from('contenu'), 'Évaluation DN1 2025/2026.ods');
     await donnerLeClavier(app.affichage, await attendreDialogue(app.affichage));
     xdotool(app.affichage, 'key', 'Return');
 
     assert.deepEqual(await appel.resultat(), { resultat: true });
-    assert.equal(await readFile(join(documents, 'Évaluation DN1.ods'), 'utf8'), 'contenu');
+    assert.equal(await readFile(join(documents, 'Évaluation DN1 2025-2026.ods'), 'utf8'), 'contenu');
     const [journal] = await app.lireJournal('dialogues.jsonl');
-    assert.deepEqual(journal, { type: 'enregistrer', nomPropose: 'Évaluation DN1.ods', filtre: null, dossier: documents });
+    assert.deepEqual(journal, { type: 'enregistrer', nomPropose: 'Évaluation DN1 2025/2026.ods', filtre: null, dossier: documents });
   } finally {
     await app.fermer();
     await rm(configuration, { recursive: true, force: true });
