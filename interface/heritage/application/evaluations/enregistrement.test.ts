@@ -3,6 +3,7 @@ import { charger } from '../chargement/demarrage';
 import { stockageMemoire } from '../etat/stockage';
 import { normaliserEchelles } from './echelles';
 import { brancherFiches, ficheCourante, nouvelleFiche, ouvrirFiche, saveFiche } from './enregistrement';
+import { attachTo, linkSelection } from './regroupements';
 
 const horloge = () => new Date('2026-10-05T10:00:00Z');
 
@@ -61,5 +62,17 @@ describe('saving assessments', () => {
     expect(lu('dnmade.draft')).toMatchObject({
       items: [{ code: 'C9.9', ecs: [], op: 'g' }, { code: 'C8.8', op: 'g' }], ops: [{ id: 'g' }], res: { s1: { n: { 'op:g': 2 } } },
     });
+  });
+
+  it('reopens a saved assessment exactly as it was saved, so that saving it again changes nothing shared', () => {
+    const { etat } = demarrer();
+    const F = ficheCourante(etat);
+    F.items = ['C1.1', 'C2.1', 'C3.1'].map((code) => ({ code, ecs: [], coef: 1, op: '', libelle: '', livrables: [] }));
+    linkSelection(F, ['one:C1.1', 'one:C2.1']);
+    attachTo(F, 'op:' + F.ops[0]!.id, 'C3.1');
+    saveFiche(etat);
+    const enregistree = JSON.stringify(etat.fiches[0]);
+    ouvrirFiche(etat, F.id);
+    expect(JSON.stringify(ficheCourante(etat))).toBe(enregistree);
   });
 });

@@ -8,7 +8,9 @@ import { PREFIXE_GROUPE, PREFIXE_SEULE } from './lignes';
 const union = (a: readonly string[], b: readonly string[]) => [...new Set([...a, ...b])];
 
 function nouveauGroupe(f: Fiche, libelle = '', critere = '', livrables: string[] = []): Groupe {
-  const g: Groupe = { id: uid((id) => f.ops.some((o) => o.id === id)), libelle, critere, livrables };
+  const g: Groupe = { id: uid((id) => f.ops.some((o) => o.id === id)), libelle, livrables };
+  // The older wording field is carried only when it holds something: a reopened record drops it empty.
+  if (critere) g.critere = critere;
   f.ops.push(g);
   return g;
 }

@@ -64,7 +64,7 @@ export function etapeCompetences(a: Assistant): TemplateResult {
   const choisis = new Set(F.items.map((it) => it.code));
   const basculer = (code: string) => {
     if (choisis.has(code)) F.items = F.items.filter((it) => it.code !== code);
-    else F.items.push({ code, ecs: itemEcs(REF, code, S, F.ecCodes) ?? [], critere: '', coef: 1, op: '', libelle: '', livrables: [] });
+    else F.items.push({ code, ecs: itemEcs(REF, code, S, F.ecCodes) ?? [], coef: 1, op: '', libelle: '', livrables: [] });
     a.modifie();
   };
   const competence = (k: CompProjetee) => {
