@@ -1,0 +1,79 @@
+import assert from 'node:assert/strict';
+import { rm } from 'node:fs/promises';
+import { test } from 'node:test';
+import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
+import { Key } from 'selenium-webdriver';
+import { choisir, coffreQuand, creerEspace, deverrouiller, lu, messageAffiche, onglet, taperIci } from './etablissement-outils.mjs';
+
+const MOT_DE_PASSE = 'paramètres 2026';
+const interrupteur = (driver, cle) => driver.findElement(By.css(`.module[data-module="${cle}"] .interrupteur`));
+const compte = async (driver) => driver.findElement(By.css('.panneau-modules .compte')).getText();
+
+test('modules, échelles et vocabulaire se règlent dans Paramètres et survivent à un redémarrage', async () => {
+  const app = await ouvrirOrvel();
+  const { driver } = app;
+  let relance;
+  try {
+    await creerEspace(driver, MOT_DE_PASSE);
+    await onglet(driver, 't-set');
+    await driver.wait(until.elementLocated(By.css('#v-set .panneau-modules')), 5_000);
+    const ordre = await driver.executeScript("return [...document.getElementById('v-set').children].map((e) => e.id || e.className)");
+    assert.deepEqual(ordre, ['hote-modules', 'panneau-donnees-eleves', 'panneau-sauvegardes', 'hote-echelles', 'panneau-exemple', 'hote-vocabulaire']);
+    assert.equal(await compte(driver), '1 / 3');
+    assert.equal(await interrupteur(driver, 'dn').isEnabled(), false);
+
+    await interrupteur(driver, 'eleves').click();
+    await messageAffiche(driver, 'Élèves : activé');
+    await interrupteur(driver, 'dn').click();
+    await messageAffiche(driver, 'Niveaux DN MADE : activé');
+    assert.equal(await compte(driver), '3 / 3');
+
+    // Switching the required module off takes the other one with it.
+    await interrupteur(driver, 'eleves').click();
+    await messageAffiche(driver, 'Niveaux DN MADE désactivé aussi : il nécessite le module Élèves.');
+    await messageAffiche(driver, 'Élèves : désactivé');
+    assert.equal(await interrupteur(driver, 'dn').isSelected(), false);
+    assert.match(await driver.findElement(By.css('.module[data-module="dn"]')).getAttribute('class'), /grise/);
+    assert.equal(await compte(driver), '1 / 3');
+    await interrupteur(driver, 'eleves').click();
+    await messageAffiche(driver, 'Élèves : activé');
+
+    // Another default scale; the former default can then be switched off.
+    const echelle = (cle, quoi) => driver.findElement(By.css(`.echelle[data-echelle="${cle}"] ${quoi}`));
+    assert.equal(await echelle('maitrise', '.activer').isEnabled(), false);
+    assert.equal(await echelle('acq', 'input[type="radio"]').isEnabled(), false);
+    await echelle('acq', '.activer').click();
+    await echelle('acq', 'input[type="radio"]').click();
+    await messageAffiche(driver, "Échelle par défaut : Degrés d'acquisition");
+    await echelle('maitrise', '.activer').click();
+    const libres = await echelle('libre', '.niveaux-libres');
+    // Emptied and left, the field would come back to the levels in force: the text is replaced at once.
+    await driver.executeScript('arguments[0].select()', libres);
+    await libres.sendKeys('  Débutant //  Confirmé ', Key.TAB);
+
+    // A name of one's own for the evaluation field.
+    await choisir(driver.findElement(By.css('.choix-vocabulaire')), 'Autre…');
+    await taperIci(driver, 'Savoir-faire');
+
+    const avant = await coffreQuand(app, (e) => lu(e, 'dnmade.prefs')?.critLabel === 'Savoir-faire');
+    assert.deepEqual(lu(avant, 'dnmade.modules'), {
+      base: true, eleves: true, dn: false, ec: true, consignes: true, fiches: true, referentiel: true,
+    });
+    assert.deepEqual(lu(avant, 'dnmade.echelles'), { actifs: ['acq'], def: 'acq', libre: ['Débutant', 'Confirmé'] });
+
+    await app.fermer({ garderDonnees: true });
+    relance = await ouvrirOrvel({ donnees: app.donnees });
+    await deverrouiller(relance.driver, MOT_DE_PASSE);
+    const apres = await coffreQuand(relance);
+    for (const cle of ['dnmade.modules', 'dnmade.echelles', 'dnmade.prefs']) assert.deepEqual(lu(apres, cle), lu(avant, cle), cle);
+
+    await onglet(relance.driver, 't-set');
+    assert.equal(await interrupteur(relance.driver, 'eleves').isSelected(), true);
+    assert.equal(await relance.driver.findElement(By.css('.choix-vocabulaire')).getAttribute('value'), 'Autre…');
+    assert.equal(await relance.driver.findElement(By.css('.nom-personnalise')).getAttribute('value'), 'Savoir-faire');
+    assert.equal(await relance.driver.findElement(By.css('.niveaux-libres')).getAttribute('value'), 'Débutant / Confirmé');
+  } finally {
+    await (relance ?? app).fermer();
+    await rm(app.donnees, { recursive: true, force: true });
+  }
+});
