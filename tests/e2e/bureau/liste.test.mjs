@@ -98,7 +98,9 @@ test('trouver, dupliquer, supprimer et exporter une évaluation parmi beaucoup',
     await entreesQuand(app, (e) => e['dnmade.promos'] && !e['dnmade.data']);
     await driver.navigate().refresh();
     await attendreListe(driver);
-    const nomPromo = JSON.parse((await entreesQuand(app, (e) => e['dnmade.promos']))['dnmade.promos'])[0].nom;
+    // Loading names the promotion and stores it; the assessments refer to it by that name.
+    const nommees = await entreesQuand(app, (e) => e['dnmade.promos'] && JSON.parse(e['dnmade.promos'])[0]?.nom);
+    const nomPromo = JSON.parse(nommees['dnmade.promos'])[0].nom;
     await driver.executeScript("window.orvelPont.stockage.setItem('dnmade.fiches', arguments[0])", JSON.stringify(fiches(nomPromo)));
     await entreesQuand(app, (e) => e['dnmade.fiches']);
     await driver.navigate().refresh();
