@@ -69,6 +69,17 @@ void ecrireCleScellee(std::string& s, std::string_view nom, const CleScellee& c)
   s.push_back('}');
 }
 
+// The length of a string literal as ecrireTexte writes it.
+std::size_t tailleEchappee(std::string_view texte) {
+  std::size_t taille = texte.size() + 2;
+  for (const char c : texte) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u == '"' || u == '\\' || u == '\b' || u == '\f' || u == '\n' || u == '\r' || u == '\t') taille += 1;
+    else if (u < 0x20) taille += 5;
+  }
+  return taille;
+}
+
 }  // namespace
 
 Resultat<Fichier> lireFichier(std::string_view octets) {
@@ -161,13 +172,14 @@ std::string ecrireFichier(const ParametresDerivation& derivation, const CleScell
 
 Resultat<TexteSecret> serialiserEntrees(const nlohmann::json& entrees) {
   if (!entrees.is_object()) return ErreurCoffre::Interne;
+  // The exact size first: the plain map is written once into one buffer, never regrown.
   std::size_t taille = 2;
   for (const auto& [cle, valeur] : entrees.items()) {
     if (!valeur.is_string()) return ErreurCoffre::Interne;
-    taille += cle.size() + valeur.get_ref<const std::string&>().size() + 6;
+    taille += tailleEchappee(cle) + tailleEchappee(valeur.get_ref<const std::string&>()) + 2;
   }
   TexteSecret s;
-  s.reserve(taille + taille / 8);  // room for escapes; growing is safe, old buffers are wiped
+  s.reserve(taille);
   s.push_back('{');
   bool premier = true;
   // nlohmann's objects are ordered maps of std::string: ascending byte order of the keys.
