@@ -75,7 +75,7 @@ function reglagesReferentiel(c: Contexte): TemplateResult {
       : html`<p class="mention-active">${dipLabel(actif)}</p>`}
     <fieldset class="champ annees-niveaux">
       <legend>Années et niveaux</legend>
-      <p class="aide">L'identifiant d'une année suit le code du diplôme (DNO1, DNO2…) — laisse-le vide pour qu'il suive, ou écris le tien.</p>
+      <p class="note-aide">L'identifiant d'une année suit le code du diplôme (DNO1, DNO2…) — laisse-le vide pour qu'il suive, ou écris le tien.</p>
       ${niveaux.map((n) => html`<div class="ligne">
         <span>Année ${n.annee}</span>
         <input type="text" aria-label=${'Identifiant de l’année ' + n.annee} placeholder=${code + n.annee} .value=${live(n.code ?? '')}

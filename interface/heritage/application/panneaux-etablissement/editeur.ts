@@ -38,7 +38,7 @@ export function panneauEditeur(p: PanneauEditeur): TemplateResult {
       ${p.lignes.length ? p.lignes : html`<p class="vide">Rien pour l'instant.</p>`}
     </div>
     ${p.apres ?? nothing}
-    ${p.aide ? html`<p class="aide">${p.aide}</p>` : nothing}
+    ${p.aide ? html`<p class="note-aide">${p.aide}</p>` : nothing}
   </section>`;
 }
 

@@ -17,7 +17,7 @@ export function paneEtablissement(c: Contexte): TemplateResult {
   const etab = (DATA.etab ??= { nom: '', uai: '', ville: '', academie: '' });
   return html`<section class="panneau-editeur panneau-etab">
     <header class="panneau-tete"><h2>Établissement</h2></header>
-    <p class="aide">Le nom de l'établissement figure en tête des documents Word et Excel exportés.</p>
+    <p class="note-aide">Le nom de l'établissement figure en tête des documents Word et Excel exportés.</p>
     <div class="champs-deux-colonnes">
       ${CHAMPS.map(([cle, libelle, exemple]) => html`<label class="champ">
         <span>${libelle}</span>

@@ -118,7 +118,7 @@ export function paneRepartition(c: Contexte, choix: EtatRepartition): TemplateRe
   if (!etat.DATA.enseignants.length) return cadre(html`${annees}<p class="vide">Ajoute d'abord les enseignants (volet Enseignants).</p>`);
   if (!enCours.length) return cadre(html`${annees}<p class="vide">Aucune promotion en ${as} (volet Promotions).</p>`);
   const choisie = enCours.find((p) => p.id === choix.promoService) ?? enCours[0]!;
-  return cadre(html`<p class="aide">${AIDE}</p>
+  return cadre(html`<p class="note-aide">${AIDE}</p>
     ${annees}
     <div class="segments promos-service">
       ${enCours.map((p) => html`<button type="button" aria-pressed=${p === choisie ? 'true' : 'false'} data-promo=${p.id}

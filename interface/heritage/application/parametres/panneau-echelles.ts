@@ -19,7 +19,7 @@ export function panneauEchelles(c: ContexteReglages): TemplateResult {
   };
   return html`<section class="panneau-reglages panneau-echelles">
     <header class="panneau-tete"><h2>Échelles d'évaluation</h2></header>
-    <p class="aide">${AIDE}</p>
+    <p class="note-aide">${AIDE}</p>
     ${echellesProposees().map((e) => {
       const actif = ech.actifs.includes(e.cle);
       const parDefaut = ech.def === e.cle;

@@ -17,7 +17,7 @@ export function panneauVocabulaire(c: ContexteReglages): TemplateResult {
   };
   return html`<section class="panneau-reglages panneau-vocabulaire">
     <header class="panneau-tete"><h2>Vocabulaire</h2></header>
-    <p class="aide">${AIDE}</p>
+    <p class="note-aide">${AIDE}</p>
     <label class="champ"><span>Nom du champ d'évaluation</span>
       <select class="choix-vocabulaire" @change=${(e: Event) => {
         const valeur = (e.target as HTMLSelectElement).value;
