@@ -34,18 +34,6 @@ double depuis(Horodatage::time_point debut) {
   return std::chrono::duration<double, std::milli>(Horodatage::now() - debut).count();
 }
 
-template <class F>
-double mediane(int fois, F&& f) {
-  std::vector<double> mesures;
-  for (int i = 0; i < fois; ++i) {
-    const auto debut = Horodatage::now();
-    f();
-    mesures.push_back(depuis(debut));
-  }
-  std::sort(mesures.begin(), mesures.end());
-  return mesures[mesures.size() / 2];
-}
-
 // An entry map of about `octets` bytes shaped like the assessment screens' records: the saved
 // assessments as one JSON text, with students' results per line, and a few small entries.
 json carteRealiste(std::size_t octets) {
@@ -74,31 +62,41 @@ json carteRealiste(std::size_t octets) {
           {"orvel.modifications", "{}"}};
 }
 
-// The bare cost: one XChaCha20-Poly1305 pass over the plain map, then writing and flushing as
-// many bytes; and reading them back with one decryption pass.
-std::pair<double, double> coutNu(const fs::path& dossier, std::size_t taille) {
-  std::vector<unsigned char> clair(taille, 'x'), chiffre(taille + 16);
-  std::array<unsigned char, 32> cle{};
-  std::array<unsigned char, 24> nonce{};
-  const fs::path chemin = dossier / "nu";
-  const double ecriture = mediane(5, [&] {
-    crypto_aead_xchacha20poly1305_ietf_encrypt(chiffre.data(), nullptr, clair.data(), clair.size(), nullptr, 0,
-                                               nullptr, nonce.data(), cle.data());
-    const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    for (std::size_t ecrits = 0; ecrits < chiffre.size();)
-      ecrits += static_cast<std::size_t>(::write(fd, chiffre.data() + ecrits, chiffre.size() - ecrits));
+// The bare cost of the same bytes: one XChaCha20-Poly1305 pass over the plain map, then writing
+// and flushing as many bytes; and reading them back with one decryption pass.
+struct CoutNu {
+  explicit CoutNu(const fs::path& chemin, std::size_t taille)
+      : chemin_(chemin), clair_(taille, 'x'), chiffre_(taille + 16) {}
+
+  void ecrire() {
+    crypto_aead_xchacha20poly1305_ietf_encrypt(chiffre_.data(), nullptr, clair_.data(), clair_.size(), nullptr, 0,
+                                               nullptr, nonce_.data(), cle_.data());
+    const int fd = ::open(chemin_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    for (std::size_t ecrits = 0; ecrits < chiffre_.size();)
+      ecrits += static_cast<std::size_t>(::write(fd, chiffre_.data() + ecrits, chiffre_.size() - ecrits));
     ::fsync(fd);
     ::close(fd);
-  });
-  const double lecture = mediane(5, [&] {
-    std::vector<unsigned char> lu(chiffre.size());
-    const int fd = ::open(chemin.c_str(), O_RDONLY);
+  }
+
+  bool lire() {
+    std::vector<unsigned char> lu(chiffre_.size());
+    const int fd = ::open(chemin_.c_str(), O_RDONLY);
     for (std::size_t n = 0; n < lu.size();) n += static_cast<std::size_t>(::read(fd, lu.data() + n, lu.size() - n));
     ::close(fd);
-    crypto_aead_xchacha20poly1305_ietf_decrypt(clair.data(), nullptr, nullptr, lu.data(), lu.size(), nullptr, 0,
-                                               nonce.data(), cle.data());
-  });
-  return {ecriture, lecture};
+    return crypto_aead_xchacha20poly1305_ietf_decrypt(clair_.data(), nullptr, nullptr, lu.data(), lu.size(), nullptr,
+                                                      0, nonce_.data(), cle_.data()) == 0;
+  }
+
+ private:
+  fs::path chemin_;
+  std::vector<unsigned char> clair_, chiffre_;
+  std::array<unsigned char, 32> cle_{};
+  std::array<unsigned char, 24> nonce_{};
+};
+
+double mediane(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
 }
 
 }  // namespace
@@ -127,16 +125,28 @@ int main() {
     const json arguments = {{"entrees", carteRealiste(mo * 1000 * 1000)}};
     std::size_t taille = 0;
     for (const auto& [k, v] : arguments["entrees"].items()) taille += k.size() + v.get_ref<const std::string&>().size();
-    const int fois = mo >= 50 ? 3 : 7;
-    const double enregistrer = mediane(fois, [&] {
+    // Each round measures the command and the bare cost back to back, so that a busy machine
+    // weighs on both alike; the medians over the rounds are printed.
+    CoutNu nu(dossier / "nu", taille);
+    std::vector<double> enregistrer, nuEcriture, lire, nuLecture, ratioE, ratioL;
+    for (int tour = 0; tour < (mo >= 50 ? 3 : 7); ++tour) {
+      auto debut = Horodatage::now();
       if (executer(ctx, "enregistrer_coffre", arguments, nullptr).nature != Reponse::Nature::Resultat) statut = 1;
-    });
-    const double lire = mediane(fois, [&] {
+      enregistrer.push_back(depuis(debut));
+      debut = Horodatage::now();
+      nu.ecrire();
+      nuEcriture.push_back(depuis(debut));
+      debut = Horodatage::now();
       if (executer(ctx, "lire_coffre", nullptr, nullptr).nature != Reponse::Nature::Resultat) statut = 1;
-    });
-    const auto [nuEcriture, nuLecture] = coutNu(dossier, taille);
-    std::printf("%5zu Mo %9.1f ms %9.1f ms %9.1f ms %9.1f ms %8.2f %8.2f\n", mo, enregistrer, nuEcriture, lire,
-                nuLecture, enregistrer / nuEcriture, lire / nuLecture);
+      lire.push_back(depuis(debut));
+      debut = Horodatage::now();
+      if (!nu.lire()) statut = 1;
+      nuLecture.push_back(depuis(debut));
+      ratioE.push_back(enregistrer.back() / nuEcriture.back());
+      ratioL.push_back(lire.back() / nuLecture.back());
+    }
+    std::printf("%5zu Mo %9.1f ms %9.1f ms %9.1f ms %9.1f ms %8.2f %8.2f\n", mo, mediane(enregistrer),
+                mediane(nuEcriture), mediane(lire), mediane(nuLecture), mediane(ratioE), mediane(ratioL));
   }
 
   std::array<unsigned char, 16> sel{};
