@@ -90,6 +90,7 @@ export class MonEtablissement implements Contexte {
 
 export function monterEtablissement(etat: Etat, racine: HTMLElement): MonEtablissement {
   const tab = new MonEtablissement(etat, racine);
-  tab.peindre();
+  // A hidden tab is drawn when it is opened.
+  if (!racine.hidden) tab.peindre();
   return tab;
 }

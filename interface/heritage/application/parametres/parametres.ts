@@ -57,6 +57,7 @@ export class Parametres implements ContexteReglages {
 
 export function monterParametres(etat: Etat, racine: HTMLElement): Parametres {
   const p = new Parametres(etat, racine);
-  p.peindre();
+  // A hidden tab is drawn when it is opened.
+  if (!racine.hidden) p.peindre();
   return p;
 }
