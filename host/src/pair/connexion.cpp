@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <regex>
+#include <thread>
 
 #define GST_USE_UNSTABLE_API
 #include <gst/gst.h>
@@ -21,6 +22,7 @@ constexpr std::uint64_t fileEnvoiMaximaleOctets = 16 * 1024 * 1024;
 // Closing waits for the data already queued to leave; beyond this the rest is dropped.
 constexpr std::chrono::milliseconds delaiFermetureMs{3000};
 constexpr std::chrono::seconds delaiPromesse{20};
+constexpr std::chrono::milliseconds delaiReponseAuPair{500};
 
 void initialiserGStreamer() {
   static std::once_flag fait;
@@ -483,7 +485,11 @@ void Connexion::fermer() {
     // Lets the closing reach the peer, which then sees the channel close at once.
     std::unique_lock l(interne_->verrou);
     if (interne_->ouvertAnnonce)
-      interne_->canalFerme.wait_for(l, delaiFermetureMs, [this] { return interne_->fermeAnnonce; });
+      if (interne_->canalFerme.wait_for(l, delaiFermetureMs, [this] { return interne_->fermeAnnonce; })) {
+        // Our side is closed once our reset is sent; the peer's reset still needs an answer.
+        l.unlock();
+        std::this_thread::sleep_for(delaiReponseAuPair);
+      }
   }
   interrompreEnvois(interne_->webrtc);
   // Stops webrtcbin's threads; then no handler runs any more and the links can go.

@@ -1,0 +1,152 @@
+// The rig of the direct-exchange tests: Chromium pages whose peer connection is either the
+// browser's own or the host's (the interface's class over an orvel-commandes process).
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { createInterface } from 'node:readline';
+import { chromium } from 'playwright-core';
+
+export const racine = resolve(import.meta.dirname, '../../..');
+export const executableCommandes = process.env.ORVEL_COMMANDES ?? join(racine, 'build/orvel-commandes');
+const scriptEspace = join(racine, 'tests/e2e/pair/espace-reseau.sh');
+
+/** True inside the network namespace that espace-reseau.sh makes. */
+export const dansEspace = process.env.ORVEL_ESPACE_RESEAU === '1';
+
+/** Runs `fichier` again with node --test inside a fresh network namespace; its output and status. */
+export function relancerDansEspace(fichier) {
+  return spawnSync(scriptEspace, [process.execPath, '--test', '--test-reporter=spec', fichier], {
+    encoding: 'utf8', env: { ...process.env, ORVEL_ESPACE_RESEAU: '' }, timeout: 15 * 60_000,
+  });
+}
+
+/** An orvel-commandes process: requests as promises, events to listeners. */
+export async function lancerHote() {
+  const dossier = await mkdtemp(join(tmpdir(), 'orvel-pair-'));
+  const p = spawn(executableCommandes, [], { env: { ...process.env, XDG_DATA_HOME: dossier }, stdio: ['pipe', 'pipe', 'inherit'] });
+  const attente = new Map();
+  const ecouteurs = new Set();
+  let suivant = 1;
+  createInterface({ input: p.stdout }).on('line', (ligne) => {
+    const m = JSON.parse(ligne);
+    if ('evenement' in m) return ecouteurs.forEach((f) => f(m));
+    attente.get(m.id)?.(m);
+    attente.delete(m.id);
+  });
+  return {
+    envoyer(commande, args) {
+      const id = suivant++;
+      return new Promise((ok) => {
+        attente.set(id, ok);
+        p.stdin.write(JSON.stringify({ id, commande, arguments: args ?? null }) + '\n');
+      });
+    },
+    surEvenement: (f) => (ecouteurs.add(f), () => ecouteurs.delete(f)),
+    async fermer() {
+      p.stdin.end();
+      await new Promise((ok) => (p.exitCode !== null ? ok() : p.on('exit', ok)));
+      await rm(dossier, { recursive: true, force: true });
+    },
+  };
+}
+
+/** The interface's peer-connection class, bundled for a page: window.__pair. */
+export async function paquetPair() {
+  const esbuild = await import(join(racine, 'interface/node_modules/esbuild/lib/main.js'));
+  const r = await esbuild.build({
+    entryPoints: [join(racine, 'interface/src/echange/pair/connexion-hote.ts')],
+    bundle: true, format: 'iife', globalName: '__pair', write: false, target: 'es2022',
+  });
+  return r.outputFiles[0].text;
+}
+
+export async function lancerChromium() {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--disable-default-apps', '--disable-extensions',
+      // Host candidates as addresses, not mDNS names, which nothing here resolves.
+      '--disable-features=WebRtcHideLocalIpsWithMdns'],
+  });
+}
+
+/**
+ * A page with window.creerPc(config): the browser's RTCPeerConnection, or, when `hote` is given,
+ * the host's class with window.orvelHote relayed to that orvel-commandes (events in order).
+ */
+export async function ouvrirPage(navigateur, { hote, paquet } = {}) {
+  const page = await navigateur.newPage();
+  await page.setContent('<!doctype html><title>pair</title>');
+  await page.evaluate(aides);
+  if (!hote) {
+    await page.evaluate(() => (window.creerPc = (c) => new RTCPeerConnection(c)));
+    return { page, fermer: () => page.close() };
+  }
+  await page.exposeBinding('__relais', (_s, nom, args) => hote.envoyer(nom, args));
+  await page.addScriptTag({ content: paquet });
+  await page.evaluate(() => {
+    const ecouteurs = new Map();
+    window.__orvelEvenement = (nom, donnees) => ecouteurs.get(nom)?.forEach((f) => f(donnees));
+    window.orvelHote = {
+      invoquer: (nom, args) => window.__relais(nom, args).then((r) => {
+        if ('resultat' in r) return r.resultat;
+        if ('rejet' in r) throw r.rejet;
+        throw new Error(r.refus);
+      }),
+      invoquerOctets: () => Promise.reject(new Error('non pris en charge')),
+      ecouter: (nom, f) => {
+        const s = ecouteurs.get(nom) ?? new Set();
+        ecouteurs.set(nom, s.add(f));
+        return () => s.delete(f);
+      },
+    };
+    window.creerPc = (c) => new window.__pair.ConnexionHote(c, window.orvelHote);
+  });
+  let chaine = Promise.resolve();
+  const arret = hote.surEvenement(({ evenement, ...donnees }) => {
+    chaine = chaine.then(() => page.evaluate(([n, d]) => window.__orvelEvenement(n, d), [evenement, donnees])).catch(() => {});
+  });
+  return { page, fermer: async () => (arret(), await page.close()) };
+}
+
+// In each page: waits on the connection and the channel, and a record of what the channel received.
+function aides() {
+  window.rassemble = () => new Promise((ok) => {
+    if (window.pc.iceGatheringState === 'complete') return ok();
+    window.pc.addEventListener('icegatheringstatechange', () => window.pc.iceGatheringState === 'complete' && ok());
+  });
+  window.suivre = (canal) => {
+    window.canal = canal;
+    window.recus = [];
+    window.ferme = new Promise((ok) => canal.addEventListener('close', () => ok(true)));
+    canal.addEventListener('message', (e) => window.recus.push(e.data));
+  };
+  window.ouvert = () => new Promise((ok, ko) => {
+    setTimeout(() => ko(new Error('canal jamais ouvert')), 30_000);
+    const c = window.canal;
+    c.readyState === 'open' ? ok() : c.addEventListener('open', () => ok());
+  });
+  window.description = () => ({ type: window.pc.localDescription.type, sdp: window.pc.localDescription.sdp });
+}
+
+/** Offer from `a`, answer from `b`, each after gathering completes, as the direct exchange does. */
+export async function relier(a, b) {
+  const offre = await a.evaluate(async () => {
+    window.pc = window.creerPc({ iceServers: [], iceTransportPolicy: 'all' });
+    window.suivre(window.pc.createDataChannel('orvel-echange', { ordered: true }));
+    await window.pc.setLocalDescription(await window.pc.createOffer());
+    await window.rassemble();
+    return window.description();
+  });
+  const reponse = await b.evaluate(async (offre) => {
+    window.pc = window.creerPc({ iceServers: [], iceTransportPolicy: 'all' });
+    window.canalRecu = new Promise((ok) => (window.pc.ondatachannel = (e) => ok(window.suivre(e.channel))));
+    await window.pc.setRemoteDescription(offre);
+    await window.pc.setLocalDescription(await window.pc.createAnswer());
+    await window.rassemble();
+    return window.description();
+  }, offre);
+  await a.evaluate((r) => window.pc.setRemoteDescription(r), reponse);
+  await Promise.all([a.evaluate(() => window.ouvert()), b.evaluate(async () => (await window.canalRecu, window.ouvert()))]);
+}
