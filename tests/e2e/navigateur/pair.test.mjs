@@ -2,7 +2,7 @@
 // each connecting to the other, inside a network namespace of the test's own.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { dansEspace, lancerChromium, lancerHote, ouvrirPage, paquetPair, relancerDansEspace, relier } from '../pair/banc.mjs';
+import { dansEspace, lancerChromium, lancerHote, ouvrirPage, paquetPair, relancerDansEspace, relier, transferer } from '../pair/banc.mjs';
 
 if (!dansEspace) {
   test('échange direct, dans un espace réseau à part', () => {
@@ -78,6 +78,18 @@ if (!dansEspace) {
       });
     });
   }
+
+  test('deux hôtes échangent un texte de 5 Mo en morceaux de 2 000 unités, avec pause et reprise, intact', async () => {
+    const a = await cote('hote'), b = await cote('hote');
+    await relier(a.page, b.page);
+    const r = await transferer(a.page, b.page, 5 * 1024 * 1024);
+    assert.ok(r.intact, 'texte reçu différent');
+    assert.ok(r.pauses > 0, 'l’envoi ne s’est jamais mis en pause');
+    await a.page.evaluate(() => window.pc.close());
+    await b.page.evaluate(() => window.pc.close());
+    await a.fermer();
+    await b.fermer();
+  });
 
   for (const genre of ['navigateur', 'hote']) {
     test(`${genre} : une description qui n’est pas du SDP est refusée, la connexion reste utilisable`, async () => {

@@ -128,6 +128,72 @@ function aides() {
     c.readyState === 'open' ? ok() : c.addEventListener('open', () => ok());
   });
   window.description = () => ({ type: window.pc.localDescription.type, sdp: window.pc.localDescription.sdp });
+
+  // A text with accents and characters beyond the BMP, the same in every page.
+  window.texteEssai = (unites) => {
+    const parties = [];
+    for (let n = 0, i = 0; n < unites; i++) {
+      const p = `élève ${i} 😀 — `;
+      parties.push(p);
+      n += p.length;
+    }
+    return parties.join('').slice(0, unites);
+  };
+  // The direct exchange's transfer: 2,000-unit pieces (one shorter rather than split a pair),
+  // sending paused above 1,048,576 buffered bytes until the buffer falls to 65,536.
+  window.envoyerTexte = async (texte) => {
+    const c = window.canal;
+    c.bufferedAmountLowThreshold = 65_536;
+    const messages = [];
+    for (let i = 0, n = 0; i < texte.length; n++) {
+      let fin = Math.min(i + 2_000, texte.length);
+      if (fin < texte.length && /[\uD800-\uDBFF]/.test(texte[fin - 1])) fin--;
+      messages.push(JSON.stringify({ t: 'morceau', n, d: texte.slice(i, fin) }));
+      i = fin;
+    }
+    messages.unshift(JSON.stringify({ t: 'debut', taille: texte.length, morceaux: messages.length }));
+    messages.push(JSON.stringify({ t: 'fin' }));
+    let pauses = 0;
+    for (const m of messages) {
+      if (c.bufferedAmount > 1_048_576) {
+        pauses++;
+        await new Promise((ok, ko) => {
+          const delai = setTimeout(() => ko(new Error('le tampon ne se vide pas')), 60_000);
+          c.addEventListener('bufferedamountlow', () => (clearTimeout(delai), ok()), { once: true });
+        });
+      }
+      if (c.readyState !== 'open') throw new Error('canal fermé pendant l’envoi');
+      c.send(m);
+    }
+    return pauses;
+  };
+  // Resolves with the text once the end arrives, the pieces checked in order.
+  window.recevoirTexte = () => new Promise((ok, ko) => {
+    const morceaux = [];
+    let debut = null;
+    window.canal.addEventListener('message', (e) => {
+      const m = JSON.parse(e.data);
+      if (m.t === 'debut') debut = m;
+      else if (m.t === 'morceau') {
+        if (m.n !== morceaux.length) ko(new Error(`morceau ${m.n} au lieu de ${morceaux.length}`));
+        morceaux.push(m.d);
+      } else if (m.t === 'fin') {
+        const texte = morceaux.join('');
+        if (!debut || debut.morceaux !== morceaux.length || debut.taille !== texte.length) ko(new Error('texte incomplet'));
+        ok(texte);
+      }
+    });
+  });
+}
+
+/** Sends a generated text of `unites` code units from a to b; the time and the pauses taken. */
+export async function transferer(a, b, unites) {
+  const recu = b.evaluate(async (u) => (window.attendu = window.recevoirTexte().then((t) => t === window.texteEssai(u) ? t.length : -1), true), unites);
+  await recu;
+  const debut = performance.now();
+  const pauses = await a.evaluate((u) => window.envoyerTexte(window.texteEssai(u)), unites);
+  const longueur = await b.evaluate(() => window.attendu);
+  return { secondes: (performance.now() - debut) / 1000, pauses, intact: longueur === unites };
 }
 
 /** Offer from `a`, answer from `b`, each after gathering completes, as the direct exchange does. */
