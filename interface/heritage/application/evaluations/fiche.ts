@@ -173,12 +173,12 @@ export function reparerFiche(brut: Record<string, unknown>, ech: ReglagesEchelle
   if (!Array.isArray(f.ecCodes)) f.ecCodes = f.ecCode ? [texte(f.ecCode) || String(f.ecCode)] : [];
   delete f.ecCode;
   delete f.ec;
-  completerChamps(f, ech);
+  completerChamps(f);
   return f as unknown as Fiche;
 }
 
 /** Fields a damaged record may lack, given their defaults so that the screens can read them. */
-function completerChamps(f: Record<string, unknown>, ech: ReglagesEchelles | undefined): void {
+function completerChamps(f: Record<string, unknown>): void {
   for (const cle of ['id', 'titre', 'consignes', 'classe', 'eleves', 'prof', 'semestre', 'date'] as const)
     if (typeof f[cle] !== 'string') f[cle] = f[cle] === undefined || f[cle] === null ? '' : String(f[cle]);
   if (!f.id) f.id = uid();

@@ -80,7 +80,6 @@ export function nivColorHex(i: number, n: number): string {
   return hslVersHex(teinte(i, n), 0.58, 0.56);
 }
 
-export type ToucheJauge = 'ArrowRight' | 'ArrowUp' | 'ArrowLeft' | 'ArrowDown' | 'Home' | 'End' | 'Delete' | 'Backspace';
 
 /**
  * The value a key gives the gauge: a position, null for "nothing entered", or undefined when the

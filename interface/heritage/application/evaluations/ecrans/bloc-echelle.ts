@@ -1,4 +1,4 @@
-import { html, nothing, type TemplateResult } from 'lit-html';
+import { html, type TemplateResult } from 'lit-html';
 import { echelleDefaut, echelle, echellesProposees, niveauxDe, type ReglagesEchelles } from '../echelles';
 import { niveauxSaisis } from '../resultats';
 import type { Assistant } from './assistant';
