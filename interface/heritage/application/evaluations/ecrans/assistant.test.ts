@@ -1,0 +1,79 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { charger } from '../../chargement/demarrage';
+import { stockageMemoire } from '../../etat/stockage';
+import { normaliserEchelles } from '../echelles';
+import { brancherFiches } from '../enregistrement';
+import { monterMesEvaluations } from './mes-evaluations';
+
+// Promotions of year 1 and year 2 in October 2026, on the default diploma.
+const promos = [
+  { id: 'p1', debut: 2026, diplomeId: 'd0', liste: [{ id: 's1', prenom: 'A', nomFam: 'B', nom: 'A B' }] },
+  { id: 'p2', debut: 2025, diplomeId: 'd0', liste: [] },
+];
+
+function ouvrir(entrees: Record<string, string> = {}) {
+  const stockage = stockageMemoire({ 'dnmade.promos': JSON.stringify(promos), ...entrees });
+  const etat = charger(stockage, { horloge: () => new Date('2026-10-05T10:00:00Z'), normaliserEchelles });
+  brancherFiches(etat);
+  const racine = document.createElement('section');
+  document.body.append(racine);
+  monterMesEvaluations(etat, racine);
+  const brouillon = () => JSON.parse(stockage.entrees.get('dnmade.draft') ?? '{}');
+  const boutons = (texte: string) => [...racine.querySelectorAll<HTMLButtonElement>('button')].filter((b) => b.textContent!.trim().startsWith(texte));
+  return { etat, racine, brouillon, boutons, stockage };
+}
+
+beforeEach(() => {
+  document.body.replaceChildren();
+  vi.spyOn(window, 'scrollTo').mockImplementation(() => {});
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe('the wizard', () => {
+  it('offers the promotions in progress and, once one is chosen, only those of its year', () => {
+    const { boutons, brouillon } = ouvrir();
+    const [an1, an2] = [boutons('DI1')[0]!, boutons('DI2')[0]!];
+    expect([an1.title, an2.title]).toEqual(['DI-2026-2029', 'DI-2025-2028']);
+    an2.click();
+    expect(brouillon()).toMatchObject({ classes: ['DI-2025-2028'], promoId: 'p2', semestre: 'S3' });
+    const refuse = boutons('DI1')[0]!;
+    expect([refuse.disabled, refuse.title]).toEqual([true, 'DI-2026-2029 — autre année de formation que la promotion déjà choisie']);
+    boutons('S4')[0]!.click();
+    expect(brouillon()).toMatchObject({ semestre: 'S4', semManuel: true });
+    boutons('S1').forEach((b) => expect(b.disabled).toBe(true));
+    boutons('suivre la date')[0]!.click();
+    expect(brouillon()).toMatchObject({ semestre: 'S3', semManuel: false });
+  });
+
+  it('adds a deliverable of its own, and to the school’s list when the teacher says yes', async () => {
+    const { racine, boutons, brouillon, etat } = ouvrir();
+    boutons('Autre livrable…')[0]!.click();
+    const champ = racine.querySelector<HTMLInputElement>('.autre-livrable')!;
+    champ.value = '  Prototype  ';
+    champ.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    expect(brouillon().livrables).toEqual(['Prototype']);
+    const oui = document.querySelector<HTMLButtonElement>('.modale-oui')!;
+    expect(document.activeElement).toBe(oui);
+    oui.click();
+    await Promise.resolve();
+    await Promise.resolve();
+    expect(etat.DATA.livrables.at(-1)).toEqual({ nom: 'Prototype', type: '' });
+    expect(document.querySelector('.message-bref')!.textContent).toBe('« Prototype » ajouté aux livrables.');
+    expect(boutons('Prototype')[0]!.getAttribute('aria-pressed')).toBe('true');
+  });
+
+  it('hides the scale with a single choice, and locks it once a level is entered', () => {
+    expect(ouvrir().racine.querySelector<HTMLFieldSetElement>('fieldset.groupe[hidden]')).not.toBeNull();
+    document.body.replaceChildren();
+    const { racine, brouillon, etat } = ouvrir({ 'dnmade.echelles': JSON.stringify({ actifs: ['maitrise', 'libre'], libre: ['Non', 'Oui'] }) });
+    const choix = racine.querySelector<HTMLSelectElement>('select[aria-label="Échelle"]')!;
+    expect([...choix.options].map((o) => o.textContent)).toEqual(['Niveaux de maîtrise (par défaut)', 'Personnalisé']);
+    choix.value = 'libre';
+    choix.dispatchEvent(new Event('change'));
+    expect(brouillon()).toMatchObject({ preset: 'libre', niveaux: ['Non', 'Oui'] });
+    (etat.F as { res: Record<string, unknown> }).res.s1 = { n: { 'one:C1': 0 }, obs: {}, appr: '' };
+    racine.querySelector<HTMLButtonElement>('.titre-fiche')!.dispatchEvent(new Event('input'));
+    expect(racine.querySelector<HTMLSelectElement>('select[aria-label="Échelle"]')!.disabled).toBe(true);
+  });
+});
