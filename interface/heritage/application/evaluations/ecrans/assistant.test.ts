@@ -76,4 +76,24 @@ describe('the wizard', () => {
     racine.querySelector<HTMLButtonElement>('.titre-fiche')!.dispatchEvent(new Event('input'));
     expect(racine.querySelector<HTMLSelectElement>('select[aria-label="Échelle"]')!.disabled).toBe(true);
   });
+
+  it('links checked lines and gives the new group’s wording the focus; "Délier" undoes it', () => {
+    const items = ['C1.1', 'C2.1'].map((code) => ({ code, ecs: [], op: '', libelle: '', livrables: code === 'C1.1' ? ['Carnet'] : [] }));
+    const { racine, boutons, brouillon } = ouvrir({ 'dnmade.draft': JSON.stringify({ id: 'f1', livrables: ['Carnet'], items }) });
+    boutons('3')[0]!.click();
+    const lier = boutons('Lier les lignes cochées')[0]!;
+    expect(lier.disabled).toBe(true);
+    for (const rang of [2, 1]) racine.querySelector<HTMLInputElement>(`input[aria-label="Sélectionner la ligne ${rang}"]`)!.click();
+    expect(racine.querySelector('.lignes .indice')!.textContent).toBe('2 ligne(s) cochée(s)');
+    boutons('Lier les lignes cochées')[0]!.click();
+    const g = brouillon().ops[0];
+    expect(g).toMatchObject({ livrables: ['Carnet'], libelle: '' });
+    expect(document.activeElement).toBe(racine.querySelector(`textarea[data-formulation="${g.id}"]`));
+    expect(racine.querySelector('.barre-etapes')!.textContent).toContain('1 ligne · 1 regroupement');
+    boutons('Carnet').at(-1)!.click();
+    expect(brouillon().ops[0].livrables).toEqual([]);
+    boutons('Délier')[0]!.click();
+    expect(brouillon()).toMatchObject({ ops: [], items: [{ op: '', livrables: ['Carnet'] }, { op: '', livrables: [] }] });
+    expect(document.querySelector('.message-bref')!.textContent).toBe('Compétences déliées.');
+  });
 });

@@ -81,7 +81,8 @@ export class Assistant {
     preparerFormulaire(this);
     render(this.vue(), this.racine);
     if (this.focusGroupe) {
-      this.racine.querySelector<HTMLElement>(`[data-formulation="${CSS.escape(this.focusGroupe)}"]`)?.focus();
+      const id = this.focusGroupe;
+      [...this.racine.querySelectorAll<HTMLElement>('[data-formulation]')].find((t) => t.dataset.formulation === id)?.focus();
       this.focusGroupe = null;
     }
   }
