@@ -170,7 +170,7 @@ std::string ecrireFichier(const ParametresDerivation& derivation, const CleScell
   });
 }
 
-Resultat<TexteSecret> serialiserEntrees(const nlohmann::json& entrees) {
+Resultat<TexteSecret> serialiserEntrees(const nlohmann::json& entrees, std::size_t reserveEnFin) {
   if (!entrees.is_object()) return ErreurCoffre::Interne;
   // The exact size first: the plain map is written once into one buffer, never regrown.
   std::size_t taille = 2;
@@ -179,7 +179,7 @@ Resultat<TexteSecret> serialiserEntrees(const nlohmann::json& entrees) {
     taille += tailleEchappee(cle) + tailleEchappee(valeur.get_ref<const std::string&>()) + 2;
   }
   TexteSecret s;
-  s.reserve(taille);
+  s.reserve(taille + reserveEnFin);
   s.push_back('{');
   bool premier = true;
   // nlohmann's objects are ordered maps of std::string: ascending byte order of the keys.

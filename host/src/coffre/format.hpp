@@ -70,8 +70,8 @@ std::string ecrireFichier(const ParametresDerivation& derivation, const CleScell
                           std::span<const unsigned char> donneesChiffrees);
 
 // The plain entry map: compact, members in ascending byte order of their keys. "interne" when a
-// value is not a string.
-Resultat<TexteSecret> serialiserEntrees(const nlohmann::json& entrees);
+// value is not a string. `reserveEnFin` leaves room after it (for a tag appended in place).
+Resultat<TexteSecret> serialiserEntrees(const nlohmann::json& entrees, std::size_t reserveEnFin = 0);
 
 // A decrypted entry map: one JSON object of strings, or nothing.
 std::optional<nlohmann::json> analyserEntrees(std::string_view texte);

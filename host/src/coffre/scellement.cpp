@@ -162,13 +162,15 @@ Resultat<CleSecrete> ouvrirCle(const CleScellee& scellee, std::span<const unsign
 
 Resultat<ContenuChiffre> chiffrerContenu(const nlohmann::json& entrees, const CleSecrete& cle) {
   if (!initialiser()) return ErreurCoffre::Interne;
-  auto plain = format::serialiserEntrees(entrees);
+  // Encrypted in place: the plain map's buffer, with room for the tag, becomes the sealed bytes.
+  auto plain = format::serialiserEntrees(entrees, tailleTag);
   if (!plain) return plain.erreur();
-  ContenuChiffre c{aleatoires<tailleNonce>(), std::make_unique_for_overwrite<unsigned char[]>(plain.valeur().size() + tailleTag),
-                   plain.valeur().size() + tailleTag};
-  if (crypto_aead_xchacha20poly1305_ietf_encrypt(
-          c.donnees.get(), nullptr, octetsDe(plain.valeur()).data(), plain.valeur().size(),
-          octetsDe(etiquettes::contenu).data(), etiquettes::contenu.size(), nullptr, c.nonce.data(), cle.data()) != 0)
+  ContenuChiffre c{aleatoires<tailleNonce>(), std::move(plain).valeur()};
+  const std::size_t taille = c.donnees.size();
+  c.donnees.resize(taille + tailleTag);
+  auto* octets = reinterpret_cast<unsigned char*>(c.donnees.data());
+  if (crypto_aead_xchacha20poly1305_ietf_encrypt(octets, nullptr, octets, taille, octetsDe(etiquettes::contenu).data(),
+                                                 etiquettes::contenu.size(), nullptr, c.nonce.data(), cle.data()) != 0)
     return ErreurCoffre::Interne;
   return c;
 }

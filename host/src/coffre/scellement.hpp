@@ -24,6 +24,8 @@ inline constexpr std::string_view secours = "orvel-coffre/v1/acces/secours";
 inline constexpr std::string_view contenu = "orvel-coffre/v1/contenu";
 }  // namespace etiquettes
 
+std::span<const unsigned char> octetsDe(std::string_view texte);
+
 // At least 8 characters, counted as Unicode scalar values.
 inline constexpr std::size_t longueurMinimaleMotDePasse = 8;
 bool motDePasseAcceptable(std::string_view motDePasse);
@@ -44,8 +46,6 @@ struct NouveauxAcces {
 // "mot-de-passe-trop-court" (before any random number is drawn) or "interne".
 Resultat<NouveauxAcces> creerAcces(std::string_view motDePasse);
 
-std::span<const unsigned char> octetsDe(std::string_view texte);
-
 // "interne" on failure.
 Resultat<CleScellee> scellerCle(const CleSecrete& cle, std::span<const unsigned char> secret,
                                 std::string_view etiquette, const ParametresDerivation& parametres);
@@ -61,9 +61,8 @@ Resultat<ContenuScelle> scellerContenu(const nlohmann::json& entrees, const CleS
 // The same as bytes, for writing them into a file without going through Base64 strings.
 struct ContenuChiffre {
   std::array<unsigned char, 24> nonce;
-  std::unique_ptr<unsigned char[]> donnees;  // the encrypted map followed by its tag
-  std::size_t taille = 0;
-  std::span<const unsigned char> octets() const { return {donnees.get(), taille}; }
+  TexteSecret donnees;  // the encrypted map followed by its tag, in the buffer that held the plain map
+  std::span<const unsigned char> octets() const { return octetsDe(donnees); }
 };
 Resultat<ContenuChiffre> chiffrerContenu(const nlohmann::json& entrees, const CleSecrete& cle);
 
