@@ -19,14 +19,19 @@ hote_sanitise() {
     -DCMAKE_CXX_COMPILER="$compilateur" -DORVEL_SANITISEURS="$sanitiseurs" \
     -DORVEL_SORTIE_DIR="$PWD/$dossier" >/dev/null &&
     cmake --build "$dossier" -j "$JOBS" &&
-    (cd "$dossier" && ctest --output-on-failure -j "$JOBS")
+    (cd "$dossier" && ctest --output-on-failure -j "$JOBS" -E "$SANS_SANITISEURS")
 }
+# The peer connections run inside GStreamer and OpenSSL, which are not built with the sanitizers:
+# their threads and their allocations at exit would be reported as ours. They run in the plain build.
+SANS_SANITISEURS='^Pair'
+
 
 etape "hôte" bash -c "cd build/host && ctest --output-on-failure -j $JOBS"
 etape "hôte (AddressSanitizer, UndefinedBehaviorSanitizer)" hote_sanitise build/host-asan address,undefined g++
 etape "hôte (ThreadSanitizer)" hote_sanitise build/host-tsan thread clang++
 if [[ -x scripts/fuzz.sh ]]; then etape "fuzz (court)" scripts/fuzz.sh --court; fi
 etape "interface (Vitest)" bash -c "cd interface && npx vitest run"
+etape "classeurs ouverts par LibreOffice" bash -c "cd interface && npx vitest run --config ../tests/tableur/vitest.config.mjs"
 etape "bout en bout (orvel, WebDriver)" bash -c "cd tests/e2e && npm test"
 etape "bout en bout (navigateur)" bash -c "cd tests/e2e && npm run test:navigateur"
 

@@ -57,7 +57,7 @@ TEST(Pont, RefuseLesAppelsMalFormesAvantLaCommande) {
       {"enregistrer_coffre", {{"entrees", {{"a", "x"}, {"b", 3}}}}},
       {"enregistrer_coffre", {{"entrees", json::array()}}},
       {"ouvrir_coffre", json::array({"motDePasse"})},
-      {"enregistrer_fichier", json::object()},  // needs a byte body
+      {"enregistrer_fichier", nullptr},  // needs a body
   };
   for (const auto& c : cas) {
     Reponse r = executer(banc.ctx, c.nom, c.arguments, nullptr);
@@ -127,6 +127,24 @@ TEST(AdressesAutorisees, SeulsLeSiteEtLesPagesSources) {
   EXPECT_FALSE(adresseAutorisee("https://forge.orvel.fr/orvelx"));
   EXPECT_FALSE(adresseAutorisee("https://user@orvel.fr/"));
   EXPECT_FALSE(adresseAutorisee("javascript:alert(1)"));
+}
+
+}  // namespace
+}  // namespace orvel
+
+namespace orvel {
+namespace {
+
+// Called like the other commands, enregistrer_fichier takes its arguments as a JSON body.
+TEST(Pont, EnregistrerFichierPrendSesArgumentsPourCorpsJson) {
+  test::DossierTemporaire d;
+  test::Banc banc(d.chemin() / "fr.orvel.app");
+  Reponse octets = executer(banc.ctx, "enregistrer_fichier", json::array({104, 105}), nullptr);
+  ASSERT_EQ(octets.nature, Reponse::Nature::Resultat);  // the dialog is cancelled here
+  EXPECT_EQ(octets.valeur, false);
+  Reponse objet = executer(banc.ctx, "enregistrer_fichier", json::object(), nullptr);
+  ASSERT_EQ(objet.nature, Reponse::Nature::Rejet);
+  EXPECT_EQ(objet.valeur, "le contenu du fichier doit être transmis en octets");
 }
 
 }  // namespace

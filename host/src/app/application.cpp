@@ -18,6 +18,16 @@ constexpr int largeurInitiale = 1280, hauteurInitiale = 800;
 constexpr int largeurMinimale = 900, hauteurMinimale = 600;
 constexpr unsigned filsDeCommandes = 8;
 
+// The native dialogs stay the application's own, whatever wraps them.
+class Relais : public Dialogues {
+ public:
+  explicit Relais(Dialogues& d) : d_(d) {}
+  ChoixFichier demander(const DemandeDialogue& demande) override { return d_.demander(demande); }
+
+ private:
+  Dialogues& d_;
+};
+
 // Runs `f` on the main thread.
 template <typename F>
 void surFilPrincipal(F f) {
@@ -35,7 +45,8 @@ void surFilPrincipal(F f) {
 
 Application::Application(Options options)
     : options_(options), tracerPremiereCommande_(g_getenv("ORVEL_TRACE_DEMARRAGE") != nullptr) {
-  services_ = services::servicesDepuisEnvironnement(std::make_unique<DialoguesGtk>(fenetre_));
+  dialoguesGtk_ = std::make_unique<DialoguesGtk>(fenetre_);
+  services_ = services::servicesDepuisEnvironnement(std::make_unique<Relais>(*dialoguesGtk_));
   contexte_ = std::make_unique<Contexte>(Contexte{session_, dernierExport_, *services_.dialogues,
                                                   *services_.ouvreur, *services_.horloge, *this,
                                                   depot::dossierCoffreDepuisEnvironnement()});
@@ -46,7 +57,8 @@ Application::Application(Options options)
 }
 
 Application::~Application() {
-  executeur_.reset();  // every command has answered before the state goes
+  dialoguesGtk_->arreter();  // the main loop has ended: no dialog can be shown any more
+  executeur_.reset();        // every command has answered before the state goes
   if (gtk_) g_object_unref(gtk_);
 }
 

@@ -51,6 +51,7 @@ class Application : public Fenetre {
 
   Session session_;
   DernierExport dernierExport_;
+  std::unique_ptr<class DialoguesGtk> dialoguesGtk_;
   services::ServicesDeBase services_;
   std::unique_ptr<Contexte> contexte_;
   std::unique_ptr<Executeur> executeur_;

@@ -26,28 +26,37 @@ std::string nomDeFichier(std::string nom) {
   return nom;
 }
 
-struct Echange {
-  const DemandeDialogue* demande;
+}  // namespace
+
+struct DialoguesGtk::Echange {
+  Echange(const DemandeDialogue& d, GtkWindow* p) : demande(d), parent(p) {}
+  DemandeDialogue demande;
   GtkWindow* parent;
   std::promise<ChoixFichier> reponse;
+  std::once_flag repondu;
+  void repondre(ChoixFichier choix) {
+    std::call_once(repondu, [&] { reponse.set_value(std::move(choix)); });
+  }
 };
 
+namespace {
+
 gboolean montrer(gpointer data) {
-  auto* e = static_cast<Echange*>(data);
-  const bool enregistrer = e->demande->type == DemandeDialogue::Type::Enregistrer;
+  auto* e = static_cast<std::shared_ptr<DialoguesGtk::Echange>*>(data)->get();
+  const bool enregistrer = e->demande.type == DemandeDialogue::Type::Enregistrer;
   GtkFileChooserNative* dialogue = gtk_file_chooser_native_new(
       nullptr, e->parent,
       enregistrer ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   GtkFileChooser* choix = GTK_FILE_CHOOSER(dialogue);
-  if (e->demande->dossier) gtk_file_chooser_set_current_folder(choix, e->demande->dossier->c_str());
+  if (e->demande.dossier) gtk_file_chooser_set_current_folder(choix, e->demande.dossier->c_str());
   if (enregistrer) {
     gtk_file_chooser_set_do_overwrite_confirmation(choix, TRUE);
-    gtk_file_chooser_set_current_name(choix, nomDeFichier(e->demande->nomPropose).c_str());
+    gtk_file_chooser_set_current_name(choix, nomDeFichier(e->demande.nomPropose).c_str());
   }
-  if (e->demande->filtre) {
+  if (e->demande.filtre) {
     GtkFileFilter* filtre = gtk_file_filter_new();
-    gtk_file_filter_set_name(filtre, e->demande->filtre->nom.c_str());
-    for (const auto& ext : e->demande->filtre->extensions)
+    gtk_file_filter_set_name(filtre, e->demande.filtre->nom.c_str());
+    for (const auto& ext : e->demande.filtre->extensions)
       gtk_file_filter_add_pattern(filtre, motifSansCasse(ext).c_str());
     gtk_file_chooser_add_filter(choix, filtre);
   }
@@ -61,17 +70,33 @@ gboolean montrer(gpointer data) {
     }
   }
   g_object_unref(dialogue);
-  e->reponse.set_value(std::move(resultat));
+  e->repondre(std::move(resultat));
   return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
 ChoixFichier DialoguesGtk::demander(const DemandeDialogue& demande) {
-  Echange e{&demande, parent_, {}};
-  auto futur = e.reponse.get_future();
-  g_main_context_invoke(nullptr, montrer, &e);
-  return futur.get();
+  auto e = std::make_shared<Echange>(demande, parent_);
+  auto futur = e->reponse.get_future();
+  std::list<std::shared_ptr<Echange>>::iterator place;
+  {
+    std::lock_guard lock(verrou_);
+    if (arrete_) return {};
+    place = enAttente_.insert(enAttente_.end(), e);
+  }
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, montrer, new std::shared_ptr<Echange>(e),
+                             [](gpointer d) { delete static_cast<std::shared_ptr<Echange>*>(d); });
+  ChoixFichier choix = futur.get();
+  std::lock_guard lock(verrou_);
+  enAttente_.erase(place);
+  return choix;
+}
+
+void DialoguesGtk::arreter() {
+  std::lock_guard lock(verrou_);
+  arrete_ = true;
+  for (auto& e : enAttente_) e->repondre({});
 }
 
 }  // namespace orvel::app

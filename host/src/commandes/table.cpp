@@ -95,7 +95,13 @@ Reponse executer(Contexte& ctx, std::string_view nom, const json& arguments, con
   const DefinitionCommande* def = trouverCommande(nom);
   if (!def) return Reponse::refuse("commande inconnue : " + std::string(nom));
   if (def->corpsOctets) {
-    if (!corps) return Reponse::refuse(std::string(nom) + " attend un corps d'octets");
+    if (!corps) {
+      // Called like the other commands, its arguments are the body given as JSON.
+      if (arguments.is_null()) return Reponse::refuse(std::string(nom) + " attend un corps d'octets");
+      Corps corpsJson;
+      corpsJson.valeurJson = arguments;
+      return executer(ctx, nom, nullptr, &corpsJson);
+    }
   } else if (auto refus = verifierArguments(*def, arguments)) {
     return Reponse::refuse(*refus);
   }

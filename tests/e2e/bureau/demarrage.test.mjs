@@ -59,7 +59,7 @@ test('la vue reste sur l’application ; seuls les liens autorisés partent vers
     for (const [id, adresse] of [['autorise', 'https://orvel.fr/aide'], ['interdit', 'https://exemple.invalid/']]) {
       await driver.executeScript(
         `const a = document.createElement('a'); a.id = arguments[0]; a.href = arguments[1]; a.target = '_blank';
-         a.textContent = arguments[0]; a.style = 'position:fixed;top:0;left:0;z-index:9;display:block';
+         a.textContent = arguments[0]; a.style = 'position:fixed;top:0;left:0;z-index:2147483647;display:block;background:#fff';
          document.body.append(a);`, id, adresse);
       await driver.findElement({ id }).click();
       await driver.executeScript('document.getElementById(arguments[0]).remove()', id);
