@@ -2,17 +2,9 @@
 // and a few gestures on the tabs.
 import assert from 'node:assert/strict';
 import { By, until } from '../outils/bureau.mjs';
+import { attendre, ecran, remplirEtValider } from '../outils/ecrans-coffre.mjs';
 
-export const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function ecran(driver, nom) {
-  return driver.wait(until.elementLocated(By.css(`.ecran-coffre form.ecran-${nom}`)), 15_000);
-}
-
-async function remplirEtValider(formulaire, valeurs) {
-  for (const [nom, valeur] of Object.entries(valeurs)) await formulaire.findElement(By.name(nom)).sendKeys(valeur);
-  await formulaire.findElement(By.css('button[type="submit"]')).click();
-}
+export { attendre };
 
 async function attendreEcrans(driver) {
   await driver.wait(async () => !(await driver.executeScript("return document.documentElement.classList.contains('coffre-ferme')")), 15_000);

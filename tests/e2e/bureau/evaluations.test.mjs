@@ -2,11 +2,11 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
+import { attendre, ecran, remplirEtValider, entreesQuand } from '../outils/ecrans-coffre.mjs';
 
 // Composing an assessment through the wizard, grading three students, and finding everything in
 // the vault after a reload.
 
-const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A small referential in the layout of a received one, and a year-2 promotion of three students.
 const referentiel = {
@@ -30,28 +30,9 @@ const debutAnnee = maintenant.getMonth() >= 8 ? maintenant.getFullYear() : maint
 const eleves = [['s0', 'Ana', 'Bel'], ['s1', 'Bo', 'Li'], ['s2', 'Cy', 'Dor']].map(([id, prenom, nomFam]) => ({ id, prenom, nomFam, nom: `${prenom} ${nomFam}` }));
 const promos = [{ id: 'p1', debut: debutAnnee - 1, diplomeId: 'd0', liste: eleves }];
 
-async function ecran(driver, nom) {
-  return driver.wait(until.elementLocated(By.css(`.ecran-coffre form.ecran-${nom}`)), 15_000);
-}
-
-async function remplirEtValider(formulaire, valeurs) {
-  for (const [nom, valeur] of Object.entries(valeurs)) await formulaire.findElement(By.name(nom)).sendKeys(valeur);
-  await formulaire.findElement(By.css('button[type="submit"]')).click();
-}
-
 async function attendreApplication(driver) {
   await driver.wait(async () => !(await driver.executeScript("return document.documentElement.classList.contains('coffre-ferme')")), 15_000);
   await driver.wait(until.elementLocated(By.css('#v-saved .assistant')), 15_000);
-}
-
-async function entreesQuand(app, condition) {
-  let dernier;
-  for (let i = 0; i < 60; i++) {
-    dernier = await app.invoquer('lire_coffre');
-    if (dernier.resultat && condition(dernier.resultat)) return dernier.resultat;
-    await attendre(100);
-  }
-  assert.fail(`coffre jamais dans l'état attendu : ${JSON.stringify(dernier).slice(0, 400)}`);
 }
 
 const bouton = (driver, texte) => driver.wait(until.elementLocated(By.xpath(`//button[normalize-space()="${texte}"]`)), 10_000);

@@ -4,11 +4,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
+import { attendre, ecran, remplirEtValider, entreesQuand } from '../outils/ecrans-coffre.mjs';
 
 // "Mes évaluations" on the real application: finding an assessment among many, duplicating it,
 // deleting a cancelled one in two clicks, and exporting one to XLSX through the save dialog.
 
-const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
 
 const referentiel = {
   meta: { diplome: 'DN MADE mention Objet', niveaux: [], blocTint: '#D1F1DA' },
@@ -39,28 +39,9 @@ function fiches(nomPromo) {
   return liste;
 }
 
-async function ecran(driver, nom) {
-  return driver.wait(until.elementLocated(By.css(`.ecran-coffre form.ecran-${nom}`)), 15_000);
-}
-
-async function remplirEtValider(formulaire, valeurs) {
-  for (const [nom, valeur] of Object.entries(valeurs)) await formulaire.findElement(By.name(nom)).sendKeys(valeur);
-  await formulaire.findElement(By.css('button[type="submit"]')).click();
-}
-
 async function attendreListe(driver) {
   await driver.wait(async () => !(await driver.executeScript("return document.documentElement.classList.contains('coffre-ferme')")), 15_000);
   await driver.wait(until.elementLocated(By.css('#v-saved .liste-evaluations')), 15_000);
-}
-
-async function entreesQuand(app, condition) {
-  let dernier;
-  for (let i = 0; i < 80; i++) {
-    dernier = await app.invoquer('lire_coffre');
-    if (dernier.resultat && condition(dernier.resultat)) return dernier.resultat;
-    await attendre(100);
-  }
-  assert.fail(`coffre jamais dans l'état attendu : ${JSON.stringify(dernier).slice(0, 400)}`);
 }
 
 const bouton = (driver, texte) => driver.wait(until.elementLocated(By.xpath(`//button[normalize-space()="${texte}"]`)), 10_000);

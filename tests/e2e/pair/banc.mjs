@@ -16,7 +16,7 @@ export const dansEspace = process.env.ORVEL_ESPACE_RESEAU === '1';
 
 /** Runs `fichier` again with node --test inside a fresh network namespace; its output and status. */
 export function relancerDansEspace(fichier) {
-  return spawnSync(scriptEspace, [process.execPath, '--test', '--test-reporter=spec', fichier], {
+  return spawnSync(scriptEspace, [process.execPath, '--test', fichier], {
     encoding: 'utf8', env: { ...process.env, ORVEL_ESPACE_RESEAU: '' }, timeout: 15 * 60_000,
   });
 }

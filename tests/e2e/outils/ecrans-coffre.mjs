@@ -1,0 +1,26 @@
+// What the screen tests share to get past the vault screens and to read the vault.
+import assert from 'node:assert/strict';
+import { By, until } from './bureau.mjs';
+
+export const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** The vault screen `nom` (creation, code, identite, deverrouillage…) once it is shown. */
+export async function ecran(driver, nom) {
+  return driver.wait(until.elementLocated(By.css(`.ecran-coffre form.ecran-${nom}`)), 15_000);
+}
+
+export async function remplirEtValider(formulaire, valeurs) {
+  for (const [nom, valeur] of Object.entries(valeurs)) await formulaire.findElement(By.name(nom)).sendKeys(valeur);
+  await formulaire.findElement(By.css('button[type="submit"]')).click();
+}
+
+/** The vault's entry map once `condition` holds of it (the autosave runs 400 ms after a change). */
+export async function entreesQuand(app, condition, essais = 80) {
+  let dernier;
+  for (let i = 0; i < essais; i++) {
+    dernier = await app.invoquer('lire_coffre');
+    if (dernier.resultat && condition(dernier.resultat)) return dernier.resultat;
+    await attendre(100);
+  }
+  assert.fail(`coffre jamais dans l'état attendu : ${JSON.stringify(dernier).slice(0, 400)}`);
+}
