@@ -2,7 +2,7 @@
 // and a few gestures on the tabs.
 import assert from 'node:assert/strict';
 import { By, until } from '../outils/bureau.mjs';
-import { attendre, ecran, remplirEtValider } from '../outils/ecrans-coffre.mjs';
+import { attendre, creerCoffre, ecran, remplirEtValider } from '../outils/ecrans-coffre.mjs';
 
 export { attendre };
 
@@ -12,11 +12,7 @@ async function attendreEcrans(driver) {
 }
 
 export async function creerEspace(driver, motDePasse) {
-  await remplirEtValider(await ecran(driver, 'creation'), { motDePasse, confirmation: motDePasse });
-  const code = await ecran(driver, 'code');
-  await code.findElement(By.name('note')).click();
-  await code.findElement(By.css('button[type="submit"]')).click();
-  await remplirEtValider(await ecran(driver, 'identite'), { prenom: 'Léa', nomFamille: 'Martin' });
+  await creerCoffre(driver, motDePasse);
   await attendreEcrans(driver);
 }
 

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
-import { attendre, ecran, remplirEtValider, entreesQuand } from '../outils/ecrans-coffre.mjs';
+import { attendre, creerCoffre, entreesQuand } from '../outils/ecrans-coffre.mjs';
 
 // Composing an assessment through the wizard, grading three students, and finding everything in
 // the vault after a reload.
@@ -55,11 +55,7 @@ test('une évaluation composée, enregistrée puis notée se retrouve entière d
   const app = await ouvrirOrvel();
   const { driver } = app;
   try {
-    await remplirEtValider(await ecran(driver, 'creation'), { motDePasse: 'évaluer sans souris', confirmation: 'évaluer sans souris' });
-    const code = await ecran(driver, 'code');
-    await code.findElement(By.name('note')).click();
-    await code.findElement(By.css('button[type="submit"]')).click();
-    await remplirEtValider(await ecran(driver, 'identite'), { prenom: 'Léa', nomFamille: 'Martin' });
+    await creerCoffre(driver, 'évaluer sans souris');
     await attendreApplication(driver);
 
     // The school: a received referential, one promotion, the grading of students switched on.

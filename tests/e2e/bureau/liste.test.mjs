@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
-import { attendre, ecran, remplirEtValider, entreesQuand } from '../outils/ecrans-coffre.mjs';
+import { attendre, creerCoffre, entreesQuand } from '../outils/ecrans-coffre.mjs';
 
 // "Mes évaluations" on the real application: finding an assessment among many, duplicating it,
 // deleting a cancelled one in two clicks, and exporting one to XLSX through the save dialog.
@@ -61,11 +61,7 @@ test('trouver, dupliquer, supprimer et exporter une évaluation parmi beaucoup',
   const app = await ouvrirOrvel({ dialogues: [fichierXlsx] });
   const { driver } = app;
   try {
-    await remplirEtValider(await ecran(driver, 'creation'), { motDePasse: 'liste des évaluations', confirmation: 'liste des évaluations' });
-    const code = await ecran(driver, 'code');
-    await code.findElement(By.name('note')).click();
-    await code.findElement(By.css('button[type="submit"]')).click();
-    await remplirEtValider(await ecran(driver, 'identite'), { prenom: 'Léa', nomFamille: 'Martin' });
+    await creerCoffre(driver, 'liste des évaluations');
     await attendreListe(driver);
 
     // The school and its saved assessments, as a received vault would hold them.

@@ -14,6 +14,15 @@ export async function remplirEtValider(formulaire, valeurs) {
   await formulaire.findElement(By.css('button[type="submit"]')).click();
 }
 
+/** A first start: creates the vault, passes the recovery code, gives the identity Léa Martin. */
+export async function creerCoffre(driver, motDePasse) {
+  await remplirEtValider(await ecran(driver, 'creation'), { motDePasse, confirmation: motDePasse });
+  const code = await ecran(driver, 'code');
+  await code.findElement(By.name('note')).click();
+  await code.findElement(By.css('button[type="submit"]')).click();
+  await remplirEtValider(await ecran(driver, 'identite'), { prenom: 'Léa', nomFamille: 'Martin' });
+}
+
 /** The vault's entry map once `condition` holds of it (the autosave runs 400 ms after a change). */
 export async function entreesQuand(app, condition, essais = 80) {
   let dernier;
