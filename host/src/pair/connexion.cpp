@@ -192,8 +192,7 @@ void annoncerCanal(Interne& in, GstWebRTCDataChannel* canal) {
 
 void surOuverture(GstWebRTCDataChannel* canal, gpointer d) { annoncerCanal(de(d), canal); }
 
-void surFermeture(GstWebRTCDataChannel* canal, gpointer d) {
-  Interne& in = de(d);
+void annoncerFermeture(Interne& in, GstWebRTCDataChannel* canal) {
   gchar* etiquette = nullptr;
   gboolean ordonne = TRUE;
   g_object_get(canal, "label", &etiquette, "ordered", &ordonne, nullptr);
@@ -207,6 +206,8 @@ void surFermeture(GstWebRTCDataChannel* canal, gpointer d) {
   in.canalFerme.notify_all();
   if (auto o = in.obs()) o->canal("closed", libelle, ordonne);
 }
+
+void surFermeture(GstWebRTCDataChannel* canal, gpointer d) { annoncerFermeture(de(d), canal); }
 
 void surTexte(GstWebRTCDataChannel* canal, const gchar* texte, gpointer d) {
   if (auto o = de(d).obs(); o && !o->message(texte ? texte : "", false)) gst_webrtc_data_channel_close(canal);
@@ -295,7 +296,18 @@ void interrompreEnvois(GstElement* webrtc) {
   gst_iterator_free(it);
 }
 
-GstBusSyncReply ignorerMessage(GstBus*, GstMessage*, gpointer) { return GST_BUS_DROP; }
+// A peer that closes its whole connection aborts the association without closing its channel
+// first; webrtcbin then only reports an error from its SCTP encoder. Any error leaves the channel
+// unusable, so the page learns that it is closed.
+GstBusSyncReply surMessage(GstBus*, GstMessage* message, gpointer d) {
+  if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR) return GST_BUS_DROP;
+  if (auto interne = static_cast<std::weak_ptr<Interne>*>(d)->lock())
+    if (GstWebRTCDataChannel* canal = interne->canalRef()) {
+      annoncerFermeture(*interne, canal);
+      g_object_unref(canal);
+    }
+  return GST_BUS_DROP;
+}
 
 Resultat<Description> creerDescription(Interne& in, const char* signal, const char* champ,
                                        const char* type) {
@@ -376,7 +388,8 @@ Resultat<std::unique_ptr<Connexion>> Connexion::ouvrir(const Configuration& conf
     g_object_set(interne->webrtc, "stun-server", configuration.serveurStun->c_str(), nullptr);
 
   GstBus* bus = gst_pipeline_get_bus(GST_PIPELINE(interne->pipeline));
-  gst_bus_set_sync_handler(bus, ignorerMessage, nullptr, nullptr);
+  gst_bus_set_sync_handler(bus, surMessage, new std::weak_ptr<Interne>(interne),
+                           [](gpointer d) { delete static_cast<std::weak_ptr<Interne>*>(d); });
   gst_object_unref(bus);
 
   brancher(interne->webrtc, "notify::ice-gathering-state", G_CALLBACK(surEtatRassemblement), interne);

@@ -8,6 +8,7 @@ if (!dansEspace) {
   test('échange direct, dans un espace réseau à part', () => {
     const r = relancerDansEspace(import.meta.filename);
     assert.equal(r.status, 0, `${r.stdout}\n${r.stderr}`);
+    assert.match(r.stdout, /^# pass [1-9]/m, 'aucun test n’a tourné dans l’espace réseau');
   });
 } else {
   let navigateur, paquet;
@@ -62,10 +63,7 @@ if (!dansEspace) {
         await b.fermer();
       });
 
-      // A browser closing its whole connection sends an abort that the host's WebRTC stack ignores
-      // (its channel close, above, does reach the host); the host then ends by its time-outs.
-      const abandonVu = !(offrant === 'navigateur' && repondant === 'hote');
-      test('fermer la connexion d’un côté ferme le canal de l’autre', { skip: !abandonVu && 'abandon non vu par l’hôte' }, async () => {
+      test('fermer la connexion d’un côté ferme le canal de l’autre', async () => {
         const a = await cote(offrant), b = await cote(repondant);
         await relier(a.page, b.page);
         await a.page.evaluate(() => window.pc.close());

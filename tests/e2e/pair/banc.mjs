@@ -14,10 +14,14 @@ const scriptEspace = join(racine, 'tests/e2e/pair/espace-reseau.sh');
 /** True inside the network namespace that espace-reseau.sh makes. */
 export const dansEspace = process.env.ORVEL_ESPACE_RESEAU === '1';
 
-/** Runs `fichier` again with node --test inside a fresh network namespace; its output and status. */
+/**
+ * Runs `fichier` again with node --test inside a fresh network namespace; its output and status.
+ * The runner's own context is left out: a test run that inherits it runs nothing and succeeds.
+ */
 export function relancerDansEspace(fichier) {
+  const { NODE_TEST_CONTEXT: _contexte, ...env } = process.env;
   return spawnSync(scriptEspace, [process.execPath, '--test', fichier], {
-    encoding: 'utf8', env: { ...process.env, ORVEL_ESPACE_RESEAU: '' }, timeout: 15 * 60_000,
+    encoding: 'utf8', env: { ...env, ORVEL_ESPACE_RESEAU: '' }, timeout: 15 * 60_000,
   });
 }
 
