@@ -2,7 +2,7 @@
 // each connecting to the other, inside a network namespace of the test's own.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { dansEspace, lancerChromium, lancerHote, ouvrirPage, paquetPair, relancerDansEspace, relier, transferer } from '../pair/banc.mjs';
+import { dansEspace, lancerChromium, lancerHote, ouvrirPage, ouvrirPageBureau, paquetPair, relancerDansEspace, relier, transferer } from '../pair/banc.mjs';
 
 if (!dansEspace) {
   test('échange direct, dans un espace réseau à part', () => {
@@ -12,19 +12,25 @@ if (!dansEspace) {
   });
 } else {
   let navigateur, paquet;
-  const hotes = [];
+  const hotes = [], bureaux = [];
   before(async () => {
     navigateur = await lancerChromium();
     paquet = await paquetPair();
   });
   after(async () => {
     await navigateur?.close();
-    await Promise.all(hotes.map((h) => h.fermer()));
+    await Promise.all([...hotes, ...bureaux].map((h) => h.fermer()));
   });
 
-  // A page whose connection is the browser's ('navigateur') or the host's ('hote').
+  // A page whose connection is the browser's ('navigateur'), the host's behind a Chromium page
+  // ('hote'), or the host's in a real orvel window, through its own bridge ('bureau').
   async function cote(genre) {
     if (genre === 'navigateur') return ouvrirPage(navigateur);
+    if (genre === 'bureau') {
+      const bureau = await ouvrirPageBureau(paquet);
+      bureaux.push(bureau);
+      return bureau;
+    }
     const hote = await lancerHote();
     hotes.push(hote);
     return ouvrirPage(navigateur, { hote, paquet });
@@ -35,6 +41,8 @@ if (!dansEspace) {
     ['hote', 'hote'],
     ['hote', 'navigateur'],
     ['navigateur', 'hote'],
+    ['bureau', 'navigateur'],
+    ['navigateur', 'bureau'],
   ];
 
   for (const [offrant, repondant] of paires) {

@@ -6,6 +6,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium } from 'playwright-core';
+import { ouvrirOrvel } from '../outils/bureau.mjs';
 
 export const racine = resolve(import.meta.dirname, '../../..');
 export const executableCommandes = process.env.ORVEL_COMMANDES ?? join(racine, 'build/orvel-commandes');
@@ -112,6 +113,46 @@ export async function ouvrirPage(navigateur, { hote, paquet } = {}) {
     chaine = chaine.then(() => page.evaluate(([n, d]) => window.__orvelEvenement(n, d), [evenement, donnees])).catch(() => {});
   });
   return { page, fermer: async () => (arret(), await page.close()) };
+}
+
+/**
+ * A window of the real orvel, whose creerPc is the host's class over the page's own bridge: the
+ * product's path end to end. Answers the same evaluate and waitForFunction calls as a Playwright page.
+ */
+export async function ouvrirPageBureau(paquet) {
+  const app = await ouvrirOrvel();
+  try {
+    await app.driver.manage().setTimeouts({ script: 10 * 60_000 });
+    const page = pageWebDriver(app.driver);
+    await app.driver.executeScript(`${paquet}\nwindow.__pair = __pair;`);
+    await page.evaluate(aides);
+    await page.evaluate(() => (window.creerPc = (c) => new window.__pair.ConnexionHote(c, window.orvelHote)));
+    return { page, fermer: () => app.fermer() };
+  } catch (e) {
+    await app.fermer();
+    throw e;
+  }
+}
+
+function pageWebDriver(driver) {
+  const evaluate = async (fonction, argument) => {
+    const r = await driver.executeAsyncScript(
+      `const fini = arguments[arguments.length - 1];
+       Promise.resolve().then(() => (${fonction})(arguments[0]))
+         .then((v) => fini({ v }), (e) => fini({ e: String(e?.stack ?? e) }));`,
+      argument ?? null,
+    );
+    if ('e' in r) throw new Error(r.e);
+    return r.v;
+  };
+  return {
+    evaluate,
+    async waitForFunction(fonction, argument) {
+      for (const fin = Date.now() + 30_000; Date.now() < fin; await new Promise((ok) => setTimeout(ok, 50)))
+        if (await evaluate(fonction, argument)) return;
+      throw new Error('condition jamais remplie');
+    },
+  };
 }
 
 // In each page: waits on the connection and the channel, and a record of what the channel received.
