@@ -14,6 +14,7 @@
 
 #include "coffre/argon2id.hpp"
 #include "coffre/scellement.hpp"
+#include "commandes/memoire.hpp"
 #include "commandes/table.hpp"
 #include "services/services_test.hpp"
 
@@ -102,6 +103,7 @@ double mediane(std::vector<double> v) {
 }  // namespace
 
 int main() {
+  garderGrandsTamponsEnTas();
   if (sodium_init() < 0) return 1;
   const fs::path dossier = fs::temp_directory_path() / ("orvel-bench-coffre-" + std::to_string(getpid()));
   fs::create_directories(dossier);

@@ -10,6 +10,7 @@
 #include <sodium.h>
 
 #include "commandes/executeur.hpp"
+#include "commandes/memoire.hpp"
 #include "depot/dossier.hpp"
 #include "pair/registre.hpp"
 #include "services/services_test.hpp"
@@ -73,6 +74,7 @@ std::optional<Corps> lireCorps(const json& requete, std::string& refus) {
 }  // namespace
 
 int main() {
+  garderGrandsTamponsEnTas();
   if (sodium_init() < 0) {
     std::cerr << "orvel-commandes : initialisation cryptographique impossible\n";
     return 1;

@@ -10,6 +10,7 @@
 
 #include "app/application.hpp"
 #include "app/instance_unique.hpp"
+#include "commandes/memoire.hpp"
 #include "depot/dossier.hpp"
 
 namespace {
@@ -22,6 +23,7 @@ int echecDemarrage(const std::string& cause) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  orvel::garderGrandsTamponsEnTas();
   const std::vector<char*> argumentsOriginaux(argv, argv + argc + 1);
   orvel::app::Options options;
   // --automation is ours; GApplication never sees it.

@@ -13,29 +13,37 @@ struct Pont {
   }
 };
 
+namespace {
+
+// The answer's envelope, handed back on the main thread.
+Executeur::Rappel surFilPrincipal(std::function<void(std::string)> surReponse) {
+  return [surReponse = std::move(surReponse)](Reponse r) {
+    auto* texte = new std::string(r.enveloppe().dump(-1, ' ', false, json::error_handler_t::replace));
+    auto* rappel = new std::function<void(std::string)>(surReponse);
+    struct Livraison { std::string* texte; std::function<void(std::string)>* rappel; };
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer d) -> gboolean {
+          auto* l = static_cast<Livraison*>(d);
+          (*l->rappel)(std::move(*l->texte));
+          return G_SOURCE_REMOVE;
+        },
+        new Livraison{texte, rappel},
+        [](gpointer d) {
+          auto* l = static_cast<Livraison*>(d);
+          delete l->texte;
+          delete l->rappel;
+          delete l;
+        });
+  };
+}
+
+}  // namespace
+
 void soumettreAppel(Application& application, std::string nom, json arguments,
                     std::optional<Corps> corps, std::function<void(std::string)> surReponse) {
   Pont::executeur(application)
-      .soumettre(std::move(nom), std::move(arguments), std::move(corps),
-                 [surReponse = std::move(surReponse)](Reponse r) {
-                   auto* texte = new std::string(r.enveloppe().dump(-1, ' ', false, json::error_handler_t::replace));
-                   auto* rappel = new std::function<void(std::string)>(surReponse);
-                   struct Livraison { std::string* texte; std::function<void(std::string)>* rappel; };
-                   g_main_context_invoke_full(
-                       nullptr, G_PRIORITY_DEFAULT,
-                       [](gpointer d) -> gboolean {
-                         auto* l = static_cast<Livraison*>(d);
-                         (*l->rappel)(std::move(*l->texte));
-                         return G_SOURCE_REMOVE;
-                       },
-                       new Livraison{texte, rappel},
-                       [](gpointer d) {
-                         auto* l = static_cast<Livraison*>(d);
-                         delete l->texte;
-                         delete l->rappel;
-                         delete l;
-                       });
-                 });
+      .soumettre(std::move(nom), std::move(arguments), std::move(corps), surFilPrincipal(std::move(surReponse)));
 }
 
 namespace {
@@ -44,33 +52,24 @@ gboolean surMessage(WebKitUserContentManager*, JSCValue* valeur, WebKitScriptMes
                     gpointer data) {
   auto* application = static_cast<Application*>(data);
   JSCContext* contexteJs = jsc_value_get_context(valeur);
-  auto repondre = [reponse, contexteJs](const std::string& texte) {
-    JSCValue* v = jsc_value_new_string(contexteJs, texte.c_str());
-    webkit_script_message_reply_return_value(reponse, v);
-    g_object_unref(v);
-  };
-  json message = nullptr;
+  // Anything but a string is no message: the worker answers that it cannot read it.
+  std::string message;
   if (jsc_value_is_string(valeur)) {
     char* texte = jsc_value_to_string(valeur);
-    message = json::parse(texte, nullptr, false);
+    message = texte;
     g_free(texte);
-  }
-  if (!message.is_object() || !message.contains("nom") || !message["nom"].is_string()) {
-    repondre(Reponse::refuse("message du pont illisible").enveloppe().dump());
-    return TRUE;
   }
   Pont::noterCommande(*application);
   webkit_script_message_reply_ref(reponse);
   g_object_ref(contexteJs);
-  soumettreAppel(*application, message["nom"].get<std::string>(),
-                 message.value("arguments", json(nullptr)), std::nullopt,
-                 [reponse, contexteJs](std::string texte) {
-                   JSCValue* v = jsc_value_new_string(contexteJs, texte.c_str());
-                   webkit_script_message_reply_return_value(reponse, v);
-                   g_object_unref(v);
-                   g_object_unref(contexteJs);
-                   webkit_script_message_reply_unref(reponse);
-                 });
+  Pont::executeur(*application)
+      .soumettreMessage(std::move(message), surFilPrincipal([reponse, contexteJs](std::string texte) {
+                          JSCValue* v = jsc_value_new_string(contexteJs, texte.c_str());
+                          webkit_script_message_reply_return_value(reponse, v);
+                          g_object_unref(v);
+                          g_object_unref(contexteJs);
+                          webkit_script_message_reply_unref(reponse);
+                        }));
   return TRUE;
 }
 

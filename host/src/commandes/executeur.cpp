@@ -19,10 +19,31 @@ void Executeur::soumettre(std::string nom, json arguments, std::optional<Corps> 
                           Rappel rappel) {
   {
     std::lock_guard lock(verrou_);
-    file_.push_back({std::move(nom), std::move(arguments), std::move(corps), std::move(rappel)});
+    file_.push_back({std::move(nom), std::move(arguments), std::move(corps), std::move(rappel), std::nullopt});
   }
   travail_.notify_one();
 }
+
+void Executeur::soumettreMessage(std::string message, Rappel rappel) {
+  {
+    std::lock_guard lock(verrou_);
+    file_.push_back({{}, nullptr, std::nullopt, std::move(rappel), std::move(message)});
+  }
+  travail_.notify_one();
+}
+
+namespace {
+
+Reponse executerMessage(Contexte& ctx, const std::string& texte) {
+  json message = json::parse(texte, nullptr, false);
+  if (!message.is_object() || !message.contains("nom") || !message["nom"].is_string())
+    return Reponse::refuse("message du pont illisible");
+  auto arguments = message.find("arguments");
+  return executer(ctx, message["nom"].get_ref<const std::string&>(),
+                  arguments != message.end() ? *arguments : json(nullptr), nullptr);
+}
+
+}  // namespace
 
 void Executeur::attendreFin() {
   std::unique_lock lock(verrou_);
@@ -40,7 +61,8 @@ void Executeur::boucle() {
       file_.pop_front();
       ++enCours_;
     }
-    Reponse r = executer(ctx_, tache.nom, tache.arguments, tache.corps ? &*tache.corps : nullptr);
+    Reponse r = tache.message ? executerMessage(ctx_, *tache.message)
+                              : executer(ctx_, tache.nom, tache.arguments, tache.corps ? &*tache.corps : nullptr);
     tache.rappel(std::move(r));
     {
       std::lock_guard lock(verrou_);

@@ -24,6 +24,9 @@ class Executeur {
   Executeur& operator=(const Executeur&) = delete;
 
   void soumettre(std::string nom, json arguments, std::optional<Corps> corps, Rappel rappel);
+  // A call still as the page's JSON text, {"nom": ..., "arguments": ...}: read on the worker, so
+  // that a large one does not hold up the thread that handed it over.
+  void soumettreMessage(std::string message, Rappel rappel);
   // Waits until every submitted call has answered.
   void attendreFin();
 
@@ -33,6 +36,7 @@ class Executeur {
     json arguments;
     std::optional<Corps> corps;
     Rappel rappel;
+    std::optional<std::string> message;  // when set, the call is still to be read from it
   };
   void boucle();
 

@@ -18,6 +18,11 @@ test('la fenêtre s’ouvre titrée, à sa taille, et le premier appel trouve un
     const rect = await driver.manage().window().getRect();
     assert.deepEqual([rect.width, rect.height], [1280, 800]);
     assert.deepEqual(await app.invoquer('etat_coffre'), { resultat: 'absent' });
+    // What is not a call gets a refusal, not silence.
+    const reponses = await driver.executeAsyncScript(`const fini = arguments[0];
+      const canal = window.webkit.messageHandlers.orvel;
+      Promise.all([42, 'pas du JSON', '{"arguments":{}}', '{"nom":5}'].map((m) => canal.postMessage(m).then(JSON.parse))).then(fini);`);
+    assert.deepEqual(reponses, Array(4).fill({ refus: 'message du pont illisible' }));
     assert.equal(existsSync(app.dossierCoffre), false, 'aucun dossier de données créé');
     // The window does not shrink below its minimum.
     await driver.manage().window().setRect({ width: 500, height: 400 });
