@@ -41,10 +41,12 @@ if (vueProgression) {
   const progression = new ProgressionPromotion(etat, vueProgression);
   // The tab repaints each time it is opened, and after changes to the school or the referential.
   vueProgression.addEventListener('vue-ouverte', () => progression.peindre());
-  etat.surRepeinte(() => {
+  const peindreSiVisible = () => {
     if (!vueProgression.hidden) progression.peindre();
-  });
-  progression.peindre();
+  };
+  etat.surRepeinte(peindreSiVisible);
+  // Hidden at start as a rule: then it is painted when first opened, not before the first frame.
+  peindreSiVisible();
 }
 const vueEtablissement = document.getElementById('v-org');
 if (vueEtablissement) monterEtablissement(etat, vueEtablissement);

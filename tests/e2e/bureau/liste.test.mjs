@@ -84,6 +84,11 @@ test('trouver, dupliquer, supprimer et exporter une évaluation parmi beaucoup',
     await attendreListe(driver);
     assert.equal((await titresAffiches(driver)).length, 82);
 
+    // Progression, left unpainted while hidden, is painted when opened.
+    await driver.findElement(By.id('t-prog')).click();
+    await driver.wait(async () => (await driver.executeScript("return document.getElementById('v-prog').textContent")).includes(nomPromo), 5_000);
+    await driver.findElement(By.id('t-saved')).click();
+
     // Find it: the search filters at each keystroke and keeps the focus.
     const champ = await chercher(driver, 'FRÊNE');
     await driver.wait(async () => (await titresAffiches(driver)).length === 1, 5_000);
