@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "depot/descripteur.hpp"
 #include "depot/dossier.hpp"
 
 namespace orvel::depot {
@@ -19,22 +20,6 @@ EchecFichier echecSysteme(int numero, std::string_view quoi, const fs::path& che
   return {std::error_code(numero, std::generic_category()),
           std::string(quoi) + " " + chemin.string() + " : " + std::strerror(numero)};
 }
-
-// Closes on every path; a close that fails is reported by the caller when it matters.
-class Descripteur {
- public:
-  explicit Descripteur(int fd) : fd_(fd) {}
-  ~Descripteur() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descripteur(const Descripteur&) = delete;
-  Descripteur& operator=(const Descripteur&) = delete;
-  int fd() const { return fd_; }
-  int fermer() { return ::close(std::exchange(fd_, -1)); }
-
- private:
-  int fd_;
-};
 
 ResultatFichier<void> synchroniserDossier(const fs::path& dossier) {
   Descripteur d(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
