@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
-import { attendre, creerCoffre, entreesQuand } from '../outils/ecrans-coffre.mjs';
+import { attendre, creerCoffre, entreesQuand, installerEcole } from '../outils/ecrans-coffre.mjs';
 
 // Composing an assessment through the wizard, grading three students, and finding everything in
 // the vault after a reload.
@@ -59,15 +59,7 @@ test('une évaluation composée, enregistrée puis notée se retrouve entière d
     await attendreApplication(driver);
 
     // The school: a received referential, one promotion, the grading of students switched on.
-    await driver.executeScript(
-      `const s = window.orvelPont.stockage;
-       s.removeItem('dnmade.data');
-       s.setItem('dnmade.ref', arguments[0]);
-       s.setItem('dnmade.promos', arguments[1]);
-       s.setItem('dnmade.modules', '{"eleves":true}');`,
-      JSON.stringify(referentiel), JSON.stringify(promos));
-    await entreesQuand(app, (e) => e['dnmade.promos'] && !e['dnmade.data']);
-    await driver.navigate().refresh();
+    await installerEcole(app, referentiel, promos);
     await attendreApplication(driver);
     const nouvelle = await driver.findElements(By.xpath('//button[normalize-space()="+ Nouvelle évaluation"]'));
     if (nouvelle.length) await nouvelle[0].click();

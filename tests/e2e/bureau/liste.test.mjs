@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
-import { attendre, creerCoffre, entreesQuand } from '../outils/ecrans-coffre.mjs';
+import { attendre, creerCoffre, entreesQuand, installerEcole } from '../outils/ecrans-coffre.mjs';
 
 // "Mes évaluations" on the real application: finding an assessment among many, duplicating it,
 // deleting a cancelled one in two clicks, and exporting one to XLSX through the save dialog.
@@ -65,15 +65,7 @@ test('trouver, dupliquer, supprimer et exporter une évaluation parmi beaucoup',
     await attendreListe(driver);
 
     // The school and its saved assessments, as a received vault would hold them.
-    await driver.executeScript(
-      `const s = window.orvelPont.stockage;
-       s.removeItem('dnmade.data');
-       s.setItem('dnmade.ref', arguments[0]);
-       s.setItem('dnmade.promos', arguments[1]);
-       s.setItem('dnmade.modules', '{"eleves":true}');`,
-      JSON.stringify(referentiel), JSON.stringify(promos));
-    await entreesQuand(app, (e) => e['dnmade.promos'] && !e['dnmade.data']);
-    await driver.navigate().refresh();
+    await installerEcole(app, referentiel, promos);
     await attendreListe(driver);
     // Loading names the promotion and stores it; the assessments refer to it by that name.
     const nommees = await entreesQuand(app, (e) => e['dnmade.promos'] && JSON.parse(e['dnmade.promos'])[0]?.nom);

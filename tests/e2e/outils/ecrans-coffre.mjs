@@ -33,3 +33,16 @@ export async function entreesQuand(app, condition, essais = 80) {
   }
   assert.fail(`coffre jamais dans l'état attendu : ${JSON.stringify(dernier).slice(0, 400)}`);
 }
+
+/** A school as a received vault holds it (referential, promotions, grading of students on), then a reload. */
+export async function installerEcole(app, referentiel, promos) {
+  await app.driver.executeScript(
+    `const s = window.orvelPont.stockage;
+     s.removeItem('dnmade.data');
+     s.setItem('dnmade.ref', arguments[0]);
+     s.setItem('dnmade.promos', arguments[1]);
+     s.setItem('dnmade.modules', '{"eleves":true}');`,
+    JSON.stringify(referentiel), JSON.stringify(promos));
+  await entreesQuand(app, (e) => e['dnmade.promos'] && !e['dnmade.data']);
+  await app.driver.navigate().refresh();
+}
