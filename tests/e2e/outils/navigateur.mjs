@@ -68,12 +68,13 @@ export async function lancerCommandes({ donnees, variables = {} } = {}) {
   };
 }
 
-export async function lancerChromium() {
+/** Debian's Chromium, headless; `arguments` adds to its switches. */
+export async function lancerChromium(arguments_ = []) {
   return chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
       '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--disable-default-apps', '--disable-extensions'],
+      '--disable-default-apps', '--disable-extensions', ...arguments_],
   });
 }
 

@@ -1,15 +1,11 @@
 // The rig of the direct-exchange tests: Chromium pages whose peer connection is either the
 // browser's own or the host's (the interface's class over an orvel-commandes process).
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtemp, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { spawnSync } from 'node:child_process';
 import { join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
-import { chromium } from 'playwright-core';
 import { ouvrirOrvel } from '../outils/bureau.mjs';
+import { lancerChromium as lancerNavigateur, lancerCommandes } from '../outils/navigateur.mjs';
 
 export const racine = resolve(import.meta.dirname, '../../..');
-export const executableCommandes = process.env.ORVEL_COMMANDES ?? join(racine, 'build/orvel-commandes');
 const scriptEspace = join(racine, 'tests/e2e/pair/espace-reseau.sh');
 
 /** True inside the network namespace that espace-reseau.sh makes. */
@@ -28,31 +24,11 @@ export function relancerDansEspace(fichier) {
 
 /** An orvel-commandes process: requests as promises, events to listeners. */
 export async function lancerHote() {
-  const dossier = await mkdtemp(join(tmpdir(), 'orvel-pair-'));
-  const p = spawn(executableCommandes, [], { env: { ...process.env, XDG_DATA_HOME: dossier }, stdio: ['pipe', 'pipe', 'inherit'] });
-  const attente = new Map();
-  const ecouteurs = new Set();
-  let suivant = 1;
-  createInterface({ input: p.stdout }).on('line', (ligne) => {
-    const m = JSON.parse(ligne);
-    if ('evenement' in m) return ecouteurs.forEach((f) => f(m));
-    attente.get(m.id)?.(m);
-    attente.delete(m.id);
-  });
+  const commandes = await lancerCommandes();
   return {
-    envoyer(commande, args) {
-      const id = suivant++;
-      return new Promise((ok) => {
-        attente.set(id, ok);
-        p.stdin.write(JSON.stringify({ id, commande, arguments: args ?? null }) + '\n');
-      });
-    },
-    surEvenement: (f) => (ecouteurs.add(f), () => ecouteurs.delete(f)),
-    async fermer() {
-      p.stdin.end();
-      await new Promise((ok) => (p.exitCode !== null ? ok() : p.on('exit', ok)));
-      await rm(dossier, { recursive: true, force: true });
-    },
+    envoyer: (commande, args) => commandes.envoyer({ commande, arguments: args ?? null }),
+    surEvenement: commandes.surEvenement,
+    fermer: commandes.fermer,
   };
 }
 
@@ -66,14 +42,9 @@ export async function paquetPair() {
   return r.outputFiles[0].text;
 }
 
-export async function lancerChromium() {
-  return chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless=new', '--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--disable-default-apps', '--disable-extensions',
-      // Host candidates as addresses, not mDNS names, which nothing here resolves.
-      '--disable-features=WebRtcHideLocalIpsWithMdns'],
-  });
+export function lancerChromium() {
+  // Host candidates as addresses, not mDNS names, which nothing here resolves.
+  return lancerNavigateur(['--disable-features=WebRtcHideLocalIpsWithMdns']);
 }
 
 /**
