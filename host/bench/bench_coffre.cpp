@@ -24,13 +24,6 @@ using Horodatage = std::chrono::steady_clock;
 
 namespace {
 
-class FenetreAbsente : public Fenetre {
- public:
-  bool disponible() const override { return false; }
-  void fermer() override {}
-  void redemarrer() override {}
-};
-
 double depuis(Horodatage::time_point debut) {
   return std::chrono::duration<double, std::milli>(Horodatage::now() - debut).count();
 }

@@ -20,13 +20,6 @@ using nlohmann::json;
 
 namespace {
 
-class FenetreAbsente : public Fenetre {
- public:
-  bool disponible() const override { return false; }
-  void fermer() override {}
-  void redemarrer() override {}
-};
-
 std::mutex sortieVerrou;
 
 // Whole lines straight to the descriptor: answers from several threads never interleave, and no

@@ -26,13 +26,6 @@ class HorlogeReglable : public Horloge {
   std::chrono::system_clock::time_point maintenant() const override { return instant; }
 };
 
-class FenetreAbsente : public Fenetre {
- public:
-  bool disponible() const override { return false; }
-  void fermer() override {}
-  void redemarrer() override {}
-};
-
 // A command context over a vault folder, with scripted dialogs and a journal opener.
 struct Banc {
   explicit Banc(std::optional<std::filesystem::path> dossier);

@@ -59,4 +59,12 @@ class Fenetre {
   virtual void redemarrer() = 0;
 };
 
+// No window at all: orvel-commandes, the tests and the benchmarks.
+class FenetreAbsente : public Fenetre {
+ public:
+  bool disponible() const override { return false; }
+  void fermer() override {}
+  void redemarrer() override {}
+};
+
 }  // namespace orvel
