@@ -17,17 +17,17 @@ Executeur::~Executeur() {
 
 void Executeur::soumettre(std::string nom, json arguments, std::optional<Corps> corps,
                           Rappel rappel) {
-  {
-    std::lock_guard lock(verrou_);
-    file_.push_back({std::move(nom), std::move(arguments), std::move(corps), std::move(rappel), std::nullopt});
-  }
-  travail_.notify_one();
+  ajouter({std::move(nom), std::move(arguments), std::move(corps), std::move(rappel), std::nullopt});
 }
 
 void Executeur::soumettreMessage(std::string message, Rappel rappel) {
+  ajouter({{}, nullptr, std::nullopt, std::move(rappel), std::move(message)});
+}
+
+void Executeur::ajouter(Tache tache) {
   {
     std::lock_guard lock(verrou_);
-    file_.push_back({{}, nullptr, std::nullopt, std::move(rappel), std::move(message)});
+    file_.push_back(std::move(tache));
   }
   travail_.notify_one();
 }

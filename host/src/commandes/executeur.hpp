@@ -38,6 +38,7 @@ class Executeur {
     Rappel rappel;
     std::optional<std::string> message;  // when set, the call is still to be read from it
   };
+  void ajouter(Tache tache);
   void boucle();
 
   Contexte& ctx_;
