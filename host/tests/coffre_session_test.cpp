@@ -116,7 +116,9 @@ TEST(CommandesDuCoffre, LeCodeDeSecoursTelQuIlEstTape) {
     Banc banc(d.dossier);
     Reponse r = appeler(banc, "ouvrir_coffre_par_secours", {{"codeSecours", tape}, {"nouveauMotDePasse", motDePasse}});
     EXPECT_EQ(codeDe(r), attendu) << tape;
-    if (!*attendu) EXPECT_EQ(r.valeur, carte) << tape;
+    if (!*attendu) {
+      EXPECT_EQ(r.valeur, carte) << tape;
+    }
   }
 }
 
@@ -182,7 +184,9 @@ TEST(CommandesDuCoffre, EnregistrementsEtLecturesSimultanes) {
   ASSERT_EQ(reponses.size(), 80u);
   for (const Reponse& r : reponses) {
     ASSERT_EQ(r.nature, Reponse::Nature::Resultat) << r.valeur;
-    if (r.valeur.is_object() && r.valeur != carte) EXPECT_EQ(r.valeur, carteNumero(std::stoi(r.valeur.at("n").get<std::string>())));
+    if (r.valeur.is_object() && r.valeur != carte) {
+      EXPECT_EQ(r.valeur, carteNumero(std::stoi(r.valeur.at("n").get<std::string>())));
+    }
   }
   const json finale = appeler(banc, "lire_coffre").valeur;
   EXPECT_EQ(finale, carteNumero(std::stoi(finale.at("n").get<std::string>())));
