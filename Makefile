@@ -2,9 +2,10 @@
 SHELL := /bin/bash
 BUILD := build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_SORTIE_DIR=$(abspath $(BUILD))
 
-.PHONY: all run test bench fuzz dependances interface host tests-hote tests-sanitiseurs tests-interface tests-e2e clean
+.PHONY: all run test bench fuzz dependances interface host install paquet tests-hote tests-sanitiseurs tests-interface tests-e2e clean
 
 all: host
 
@@ -17,6 +18,14 @@ interface: dependances
 host: interface
 	cmake -S host -B $(BUILD)/host $(CMAKE_FLAGS) >/dev/null
 	cmake --build $(BUILD)/host -j $(JOBS)
+
+# `make install PREFIX=/usr DESTDIR=/tmp/racine` stages the installation under DESTDIR.
+install: host
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)/host --prefix "$(PREFIX)"
+
+# The Debian package, build/orvel_<version>_amd64.deb.
+paquet: host
+	cmake --build $(BUILD)/host --target package
 
 run: host
 	@scripts/lancer.sh

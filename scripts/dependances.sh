@@ -14,6 +14,7 @@ paquets=(
   libreoffice-calc
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-bad gstreamer1.0-nice iproute2 util-linux
+  librsvg2-bin desktop-file-utils appstream dpkg-dev file minisign openssl
 )
 
 manquants=()

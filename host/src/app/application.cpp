@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/dialogues_gtk.hpp"
+#include "app/icone_fenetre.hpp"
 #include "app/pont.hpp"
 #include "app/schema.hpp"
 #include "commandes/adresses.hpp"
@@ -138,6 +139,7 @@ void Application::creerFenetre() {
 
   fenetre_ = GTK_WINDOW(gtk_application_window_new(gtk_));
   gtk_window_set_title(fenetre_, nomProduit);
+  poserIconeFenetre(fenetre_);
   gtk_window_set_default_size(fenetre_, largeurInitiale, hauteurInitiale);
   GdkGeometry geometrie{};
   geometrie.min_width = largeurMinimale;

@@ -9,6 +9,7 @@
 #include <sodium.h>
 
 #include "app/application.hpp"
+#include "app/icone_fenetre.hpp"
 #include "app/instance_unique.hpp"
 #include "commandes/memoire.hpp"
 #include "depot/dossier.hpp"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   if (sodium_init() < 0) return echecDemarrage("la bibliothèque cryptographique ne s'initialise pas");
   if (!gtk_init_check(&nombre, &args))
     return echecDemarrage("aucun affichage graphique n'est disponible (DISPLAY ou WAYLAND_DISPLAY)");
+  orvel::app::nommerProgramme();
 
   const auto dossier = orvel::depot::dossierCoffreDepuisEnvironnement();
   orvel::app::InstanceUnique instance(dossier ? dossier->string() : std::string());
