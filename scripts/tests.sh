@@ -21,9 +21,10 @@ hote_sanitise() {
     cmake --build "$dossier" -j "$JOBS" &&
     (cd "$dossier" && ctest --output-on-failure -j "$JOBS" -E "$SANS_SANITISEURS")
 }
-# The peer connections run inside GStreamer and OpenSSL, which are not built with the sanitizers:
-# their threads and their allocations at exit would be reported as ours. They run in the plain build.
-SANS_SANITISEURS='^Pair'
+# The peer connections run inside GStreamer and OpenSSL, and the updater's downloads inside libsoup
+# and GnuTLS, which are not built with the sanitizers: their threads and their allocations at exit
+# would be reported as ours. They run in the plain build.
+SANS_SANITISEURS='^(Pair|MiseAJourReseau)'
 
 
 etape "hôte" bash -c "cd build/host && ctest --output-on-failure -j $JOBS"

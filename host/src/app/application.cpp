@@ -18,6 +18,7 @@ namespace {
 constexpr int largeurInitiale = 1280, hauteurInitiale = 800;
 constexpr int largeurMinimale = 900, hauteurMinimale = 600;
 constexpr unsigned filsDeCommandes = 8;
+constexpr unsigned delaiAvantRedemarrageMs = 500;
 
 // The native dialogs stay the application's own, whatever wraps them.
 class Relais : public Dialogues {
@@ -205,7 +206,11 @@ void Application::fermer() {
 
 void Application::redemarrer() {
   redemarrer_ = true;
-  fermer();
+  // A moment for the answer of the command that asked to reach the page first.
+  g_timeout_add(delaiAvantRedemarrageMs, [](gpointer d) -> gboolean {
+    static_cast<Application*>(d)->fermer();
+    return G_SOURCE_REMOVE;
+  }, this);
 }
 
 }  // namespace orvel::app

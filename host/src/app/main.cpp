@@ -13,6 +13,7 @@
 #include "app/instance_unique.hpp"
 #include "commandes/memoire.hpp"
 #include "depot/dossier.hpp"
+#include "mise_a_jour/executable.hpp"
 
 namespace {
 
@@ -26,6 +27,7 @@ int echecDemarrage(const std::string& cause) {
 int main(int argc, char** argv) {
   orvel::garderGrandsTamponsEnTas();
   const std::vector<char*> argumentsOriginaux(argv, argv + argc + 1);
+  const auto executable = orvel::mise_a_jour::executableCourant();
   orvel::app::Options options;
   // --automation is ours; GApplication never sees it.
   std::vector<char*> arguments;
@@ -55,7 +57,9 @@ int main(int argc, char** argv) {
     redemarrer = application.redemarrageDemande();
   }
   if (redemarrer) {
-    execv("/proc/self/exe", argumentsOriginaux.data());
+    // The file installed now, which an update may have replaced since the start.
+    if (!executable) return echecDemarrage("redémarrage impossible : exécutable introuvable");
+    execv(executable->c_str(), argumentsOriginaux.data());
     return echecDemarrage(std::string("redémarrage impossible : ") + std::strerror(errno));
   }
   return statut;

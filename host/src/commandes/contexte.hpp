@@ -11,6 +11,7 @@
 
 #include "commandes/etat.hpp"
 #include "commandes/services.hpp"
+#include "mise_a_jour/mise_a_jour.hpp"
 
 namespace orvel {
 
@@ -30,6 +31,8 @@ struct Contexte {
   // The vault folder, or nothing when the platform cannot say where it is.
   std::optional<std::filesystem::path> dossierCoffre;
   EmetteurEvenements emettre = [](const std::string&, const json&) {};
+  // The updater's settings; nothing means the build's own (tests point it at their server).
+  const mise_a_jour::Configuration* miseAJour = nullptr;
 };
 
 // A raw request body and its headers, for the commands that take bytes.

@@ -37,6 +37,10 @@ Reponse ouvrirAdresse(Contexte&, const Appel&);
 Reponse fermerFenetre(Contexte&, const Appel&);
 Reponse redemarrerApplication(Contexte&, const Appel&);
 
+// Updates
+Reponse verifierMiseAJour(Contexte&, const Appel&);
+Reponse installerMiseAJour(Contexte&, const Appel&);
+
 // Direct-exchange data channel
 Reponse pairCreer(Contexte&, const Appel&);
 Reponse pairCanal(Contexte&, const Appel&);

@@ -38,6 +38,8 @@ const std::vector<DefinitionCommande>& tableDesCommandes() {
       {"ouvrir_adresse", {{"adresse", Texte}}, false, c::ouvrirAdresse},
       {"fermer_fenetre", {}, false, c::fermerFenetre},
       {"redemarrer_application", {}, false, c::redemarrerApplication},
+      {"verifier_mise_a_jour", {}, false, c::verifierMiseAJour},
+      {"installer_mise_a_jour", {}, false, c::installerMiseAJour},
       // Direct-exchange data channel; its events are pair-rassemblement, pair-connexion,
       // pair-canal, pair-messages (then pair_lire) and pair-tampon-bas.
       {"pair_creer", {}, false, c::pairCreer},
