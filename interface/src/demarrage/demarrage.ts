@@ -19,7 +19,13 @@ import { minuterieNavigateur, PlanificateurEnregistrement } from '../stockage/pl
 import { creerAcces, type Acces } from './acces';
 import { signalerEchecDemarrage } from './echec';
 import { suivreHauteur } from './hauteur';
-import { brancherBoutonCompte, brancherPanneauSauvegardes, brancherPied } from './panneaux';
+import {
+  brancherAvisRetention,
+  brancherBoutonCompte,
+  brancherDonneesEleves,
+  brancherPanneauSauvegardes,
+  brancherPied,
+} from './panneaux';
 
 export const delaiEnregistrementMs = 400;
 
@@ -42,7 +48,9 @@ export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
 // student data, backups, retention notice, account button, footer, welcome panel (awaited), guided
 // tour (last: it may start by itself).
 const panneaux: Panneau[] = [
+  brancherDonneesEleves,
   brancherPanneauSauvegardes,
+  brancherAvisRetention,
   brancherBoutonCompte,
   brancherPied,
 ];

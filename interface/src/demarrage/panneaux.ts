@@ -1,6 +1,8 @@
 // The shell's panels, each wired from what the start-up hands over.
 import { ouvrirCompte } from '../identite/compte';
-import { ouvrirAdresse, versionApplication } from '../hote/services';
+import { enregistrerFichier, ouvrirAdresse, versionApplication } from '../hote/services';
+import type { DependancesDonneesEleves } from '../donnees-eleves/dialogues';
+import { brancherAvisConservation, brancherPanneauDonneesEleves } from '../donnees-eleves/panneau';
 import { installerMiseAJour, verifierMiseAJour } from '../hote/mises-a-jour';
 import { construirePied } from '../pied/pied';
 import { brancherSauvegardes } from '../sauvegardes/panneau-sauvegardes';
@@ -45,3 +47,14 @@ export function brancherPied(c: ContextePanneaux): void {
   document.body.append(pied);
   suivreHauteur(pied, '--hauteur-pied');
 }
+
+const donneesEleves = (c: ContextePanneaux): DependancesDonneesEleves => ({
+  lireEntrees: () => c.acces.lireEntrees(),
+  remplacerEntrees: (entrees) => c.acces.remplacerEntrees(entrees),
+  enregistrerFichier: (octets, nom) => enregistrerFichier(c.hote, octets, nom),
+  aujourdhui: () => new Date(),
+});
+
+export const brancherDonneesEleves = (c: ContextePanneaux) => brancherPanneauDonneesEleves(donneesEleves(c));
+
+export const brancherAvisRetention = (c: ContextePanneaux) => brancherAvisConservation(donneesEleves(c));
