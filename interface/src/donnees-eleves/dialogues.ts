@@ -25,7 +25,7 @@ export interface DependancesDonneesEleves {
 }
 
 /** A second press confirms only this long after the one that asked for it: a double-click never does. */
-export const delaiConfirmationMs = 500;
+const delaiConfirmationMs = 500;
 
 export function ouvrirDonneesEleve(d: DependancesDonneesEleves): Dialogue {
   const connus = elevesConnus(lireDonnees(d.lireEntrees()));
