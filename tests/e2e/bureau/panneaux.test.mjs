@@ -169,7 +169,20 @@ test('exporter, effacer un élève et anonymiser une promotion', async () => {
     await driver.wait(until.elementLocated(By.css('#bouton-compte:not([hidden])')), 15_000);
     await attendre(500);
     assert.equal((await driver.findElements(By.css('.avis-conservation'))).length, 0);
-    assert.equal(await driver.findElement(By.css('.pied-identite')).getText(), 'ORVEL 0.4.1 · licence EUPL-1.2');
+
+    // The footer: its height is published, "À propos" opens the account, a link goes to the browser.
+    const pied = await driver.findElement(By.id('pied'));
+    assert.equal(await pied.findElement(By.css('.pied-identite')).getText(), 'ORVEL 0.4.1 · licence EUPL-1.2');
+    assert.equal(
+      await driver.executeScript("return getComputedStyle(document.documentElement).getPropertyValue('--hauteur-pied')"),
+      `${(await pied.getRect()).height}px`,
+    );
+    await bouton(pied, 'À propos').click();
+    assert.equal(await (await dialogue(driver)).findElement(By.css('h2')).getText(), 'Mon compte');
+    await bouton(await dialogue(driver), 'Fermer').click();
+    await sansDialogue(driver);
+    await bouton(pied, 'Confidentialité').click();
+    await driver.wait(async () => (await app.lireJournal('ouvreur.jsonl')).some((o) => o.ouvrir === 'https://orvel.fr/confidentialite'), 5_000);
   } finally {
     await app.fermer();
     await rm(donnees, { recursive: true, force: true });
