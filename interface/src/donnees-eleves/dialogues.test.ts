@@ -4,6 +4,7 @@ import { ErreurCoffre } from '../hote/erreurs';
 import { entreesDe, type Entrees } from '../stockage/entrees';
 import type { Issue } from '../stockage/planificateur';
 import { ouvrirDonneesEleve, ouvrirPromotions, type DependancesDonneesEleves } from './dialogues';
+import { brancherPanneauDonneesEleves } from './panneau';
 
 const attendre = () => new Promise((r) => setTimeout(r, 0));
 const bouton = (texte: string) => [...document.querySelectorAll<HTMLButtonElement>('[role="dialog"] button')].filter((b) => b.textContent === texte).at(-1)!;
@@ -105,5 +106,34 @@ describe('promotions', () => {
     bouton('Anonymiser').click();
     await attendre();
     expect(JSON.parse(remplacees[0]!['dnmade.promos']!)[1].liste[0].nom).toBe('Élève anonyme 1');
+  });
+});
+
+describe('panel', () => {
+  it('shows while the students module is on or a student is known, tested again after a change', async () => {
+    document.body.innerHTML = `<div id="panneau-donnees-eleves" hidden><button id="bouton-donnees-eleve"></button><button id="bouton-donnees-promotions"></button></div><input id="champ" />`;
+    let entrees = entreesDe([['dnmade.modules', '{"eleves":false}']]);
+    const d: DependancesDonneesEleves = {
+      lireEntrees: () => entrees,
+      remplacerEntrees: async () => ({ ok: true }),
+      enregistrerFichier: async () => true,
+      aujourdhui: () => new Date(),
+    };
+    brancherPanneauDonneesEleves(d);
+    const panneau = document.getElementById('panneau-donnees-eleves')!;
+    expect(panneau.hidden).toBe(true);
+    entrees = entreesDe([['dnmade.modules', '{"eleves":false}'], ['dnmade.draft', '{"eleves":"\\n Zoé \\n"}']]);
+    document.getElementById('champ')!.dispatchEvent(new Event('change', { bubbles: true }));
+    expect(panneau.hidden).toBe(true); // deferred to just after the change
+    await attendre();
+    expect(panneau.hidden).toBe(false);
+    entrees = entreesDe([['dnmade.modules', '{"eleves":true}']]);
+    document.body.click();
+    await attendre();
+    expect(panneau.hidden).toBe(false);
+    entrees = entreesDe([]);
+    document.body.click();
+    await attendre();
+    expect(panneau.hidden).toBe(true);
   });
 });

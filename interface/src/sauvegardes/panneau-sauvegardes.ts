@@ -31,7 +31,7 @@ export function brancherSauvegardes(d: DependancesSauvegardes): void {
       sauvegardes = await d.lister();
     } catch (erreur) {
       // The list and the counter keep what they showed.
-      message.textContent = 'La liste des sauvegardes n\'a pas pu être lue. ' + messageErreur(erreur);
+      message.textContent = "La liste des sauvegardes n'a pas pu être lue. " + messageErreur(erreur);
       message.classList.add('erreur');
       message.hidden = false;
       return;
