@@ -1,6 +1,6 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
 import { former } from '../../commun/pluriel';
-import { normNom } from '../../commun/texte';
+import { normaliserComparaison } from '../../../../src/commun/texte';
 import { promoAnneeAt, promoShort, promoDisp } from '../../etablissement/cohortes';
 import { promoDuree } from '../../etablissement/promotions';
 import { promoVisible } from '../../etablissement/service';
@@ -20,28 +20,29 @@ function enCours(a: Assistant): Candidate[] {
   const { DATA } = a.etat;
   const ecole = a.etat.ecole();
   const as = anneeScolaireFiche(a.F, ecole.aujourdhui);
-  const nomDiplome = normNom(diplomeDe(DATA, DATA.activeDiplome)?.nom ?? '');
+  const nomDiplome = normaliserComparaison(diplomeDe(DATA, DATA.activeDiplome)?.nom ?? '');
   const rang = (p: Promo) => DATA.diplomes.findIndex((d) => d.id === p.diplomeId);
   return a.etat.promos
-    .filter((p) => normNom(diplomeDe(DATA, p.diplomeId)?.nom ?? '') === nomDiplome)
+    .filter((p) => normaliserComparaison(diplomeDe(DATA, p.diplomeId)?.nom ?? '') === nomDiplome)
     .map((promo) => ({ promo, annee: promoAnneeAt(ecole, promo, as) }))
     .filter((c) => c.annee >= 1 && c.annee <= promoDuree(DATA, c.promo) && promoVisible(ecole, c.promo))
     .sort((x, y) => x.annee - y.annee || rang(x.promo) - rang(y.promo));
 }
 
 function basculerClasse(a: Assistant, nom: string): void {
-  const F = a.F;
-  setClasses(F, F.classes.includes(nom) ? F.classes.filter((n) => n !== nom) : [...F.classes, nom]);
-  const p = F.classes.map((n) => promoParNomExact(a.etat.promos, n)).find((x) => !!x);
-  F.promoId = p?.id ?? '';
-  const { DATA } = a.etat;
-  if (p && p.diplomeId !== DATA.activeDiplome && DATA.diplomes.some((d) => d.id === p.diplomeId)) {
-    // Choosing a promotion of another mention makes that mention the active one.
-    DATA.activeDiplome = p.diplomeId;
-    a.etat.saveData(false);
-  }
-  suivreAnnee(a.etat.ecole(), F, a.etat.REF);
-  a.modifie();
+  a.modifier((F) => {
+    setClasses(F, F.classes.includes(nom) ? F.classes.filter((n) => n !== nom) : [...F.classes, nom]);
+    const p = F.classes.map((n) => promoParNomExact(a.etat.promos, n)).find((x) => !!x);
+    F.promoId = p?.id ?? '';
+    const { DATA } = a.etat;
+    if (p && p.diplomeId !== DATA.activeDiplome && DATA.diplomes.some((d) => d.id === p.diplomeId)) {
+      // Choosing a promotion of another mention makes that mention the active one.
+      a.etat.donnees.modifier((DATA) => {
+        DATA.activeDiplome = p.diplomeId;
+      }, { repeindre: false });
+    }
+    suivreAnnee(a.etat.ecole(), F, a.etat.REF);
+  });
 }
 
 export function champPromotions(a: Assistant): TemplateResult {
@@ -74,10 +75,9 @@ export function champEleves(a: Assistant): TemplateResult {
   const choix = new Set(Array.isArray(F.eleveIds) ? F.eleveIds : []);
   const plusieurs = F.classes.filter((n) => promoParNomExact(a.etat.promos, n)).length > 1;
   const ecole = a.etat.ecole();
-  const basculer = (id: string) => {
+  const basculer = (id: string) => a.modifier((F) => {
     F.eleveIds = choix.has(id) ? [...choix].filter((x) => x !== id) : [...choix, id];
-    a.modifie();
-  };
+  });
   const n = eleves.filter((e) => choix.has(e.id)).length;
   const t = eleves.length;
   const indice = !t ? '' : n
@@ -87,7 +87,7 @@ export function champEleves(a: Assistant): TemplateResult {
     <legend>Élèves</legend>
     <div class="puces">
       ${t ? nothing : html`<span class="indice">Choisis d'abord une promotion.</span>`}
-      ${n ? html`<button type="button" class="puce" @click=${() => { F.eleveIds = []; a.modifie(); }}>Toute la promotion</button>` : nothing}
+      ${n ? html`<button type="button" class="puce" @click=${() => a.modifier((F) => { F.eleveIds = []; })}>Toute la promotion</button>` : nothing}
       ${eleves.map((e) => html`<button type="button" class="puce" aria-pressed=${choix.has(e.id) ? 'true' : 'false'}
         @click=${() => basculer(e.id)}>${e.nom}${plusieurs && e.promotion ? html` <small>${promoDisp(ecole, e.promotion.nom)}</small>` : nothing}</button>`)}
     </div>
