@@ -99,5 +99,30 @@ TEST(EcritureDuCoffre, UnNouveauCoffreNeRemplaceJamaisLAncien) {
   EXPECT_EQ(depot::lireFichierCoffre(d.chemin() / "c").erreur(), Erreur::DisqueInaccessible);
 }
 
+// A write that fails before its rename leaves the file as it was, whatever the mode; a picked
+// target that cannot be flushed (a character device) is still written.
+TEST(EcritureSure, UnEchecLaisseLeFichierIntactDansChaqueMode) {
+  DossierTemporaire d;
+  for (const auto mode : {fichiers::Mode::Remplacer, fichiers::Mode::Creer}) {
+    const fs::path fichier = d.chemin() / (mode == fichiers::Mode::Remplacer ? "remplace" : "cree");
+    if (mode == fichiers::Mode::Remplacer) ASSERT_TRUE(fichiers::ecrire(fichier, "ancien", mode).ok());
+    fs::path provisoire = fichier;
+    provisoire += ".provisoire";
+    fs::create_directory(provisoire);  // the aside file cannot be opened for writing
+    auto echec = fichiers::ecrire(fichier, "nouveau", mode);
+    ASSERT_FALSE(echec.ok());
+    EXPECT_EQ(echec.erreur().versCode(), Erreur::DisqueInaccessible);
+    if (mode == fichiers::Mode::Remplacer)
+      EXPECT_EQ(fichiers::lire(fichier).valeur(), "ancien");
+    else
+      EXPECT_FALSE(fs::exists(fichier));
+    fs::remove(provisoire);
+    ASSERT_TRUE(fichiers::ecrire(fichier, "nouveau", mode).ok());
+    EXPECT_EQ(fichiers::lire(fichier).valeur(), "nouveau");
+    EXPECT_FALSE(fs::exists(provisoire));
+  }
+  EXPECT_TRUE(fichiers::ecrire("/dev/null", "octets", fichiers::Mode::FichierChoisi).ok());
+}
+
 }  // namespace
 }  // namespace orvel
