@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 
 #include "commandes/etat.hpp"
-#include "commandes/services.hpp"
 #include "mise_a_jour/mise_a_jour.hpp"
+#include "services/services.hpp"
 
 namespace orvel {
 

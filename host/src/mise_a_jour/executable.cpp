@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "depot/descripteur.hpp"
-#include "depot/ecriture.hpp"
+#include "base/descripteur.hpp"
+#include "base/fichiers.hpp"
 
 namespace orvel::mise_a_jour {
 
@@ -39,20 +39,19 @@ Resultat<void, std::string> remplacerExecutable(const fs::path& executable, std:
   };
   struct stat infos {};
   if (::stat(executable.c_str(), &infos) != 0) return echec("lecture de", executable);
-  const fs::path provisoire = executable.string() + ".nouveau";
+  const fs::path nouveau = executable.string() + ".nouveau";
   std::error_code ec;
-  fs::remove(provisoire, ec);  // left by an attempt that was cut short
-  auto ecrit = depot::ecrireFichierComplet(
-      provisoire, std::string_view(reinterpret_cast<const char*>(octets.data()), octets.size()),
-      depot::Creation::NouveauFichier);
+  fs::remove(nouveau, ec);  // left by an attempt that was cut short
+  // Written aside and flushed under its own name; made runnable before it takes the old one's.
+  auto ecrit = fichiers::ecrire(
+      nouveau, std::string_view(reinterpret_cast<const char*>(octets.data()), octets.size()), fichiers::Mode::Creer);
   if (!ecrit) return ecrit.erreur().description;
-  if (::chmod(provisoire.c_str(), infos.st_mode & 07777) != 0 ||
-      ::rename(provisoire.c_str(), executable.c_str()) != 0) {
+  if (::chmod(nouveau.c_str(), infos.st_mode & 07777) != 0 || ::rename(nouveau.c_str(), executable.c_str()) != 0) {
     const std::string raison = echec("remplacement de", executable);
-    fs::remove(provisoire, ec);
+    fs::remove(nouveau, ec);
     return raison;
   }
-  depot::Descripteur dossier(::open(executable.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  fichiers::Descripteur dossier(::open(executable.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dossier.fd() < 0 || ::fsync(dossier.fd()) != 0) return echec("synchronisation de", executable.parent_path());
   return {};
 }

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "coffre/resultat.hpp"
+#include "base/resultat.hpp"
 
 // The installed executable, and its replacement by a downloaded one.
 namespace orvel::mise_a_jour {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "coffre/resultat.hpp"
+#include "base/resultat.hpp"
 
 // The release manifest, ORVEL's own JSON:
 // {"version": "0.5.0", "notes": "…", "date": "2027-01-10T08:00:00Z",

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "coffre/resultat.hpp"
+#include "base/resultat.hpp"
 
 // Signatures in the minisign format, verified with Ed25519: the legacy algorithm "Ed" signs the
 // file itself, the pre-hashed "ED" its BLAKE2b-512; the trusted comment is signed with the

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "coffre/resultat.hpp"
+#include "base/resultat.hpp"
 #include "mise_a_jour/telechargement.hpp"
 
 // The updater: a release manifest fetched over HTTPS, a package signed with the release key,

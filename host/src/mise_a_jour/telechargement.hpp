@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "coffre/resultat.hpp"
+#include "base/resultat.hpp"
 
 // HTTPS downloads with a size cap, on the calling thread.
 namespace orvel::mise_a_jour {

@@ -6,8 +6,6 @@ namespace orvel::commandes {
 
 namespace {
 
-constexpr const char* miseAJourImpossible = "mise-a-jour-impossible";
-
 mise_a_jour::Configuration configuration(const Contexte& ctx) {
   return ctx.miseAJour ? *ctx.miseAJour : mise_a_jour::configurationCompilee();
 }
@@ -29,16 +27,16 @@ Reponse installerMiseAJour(Contexte& ctx, const Appel&) {
   const auto c = configuration(ctx);
   const auto executable = c.executable ? c.executable : mise_a_jour::executableCourant();
   // Replaced already and not restarted yet: the running program is no longer the installed one.
-  if (!executable) return Reponse::rejet(miseAJourImpossible);
+  if (!executable) return Reponse::rejet(Erreur::MiseAJourImpossible);
   if (mise_a_jour::gereParLeSysteme(*executable)) {
     if (!adresseAutorisee(c.pageVersions) || ctx.ouvreur.ouvrir(c.pageVersions))
-      return Reponse::rejet(miseAJourImpossible);
+      return Reponse::rejet(Erreur::MiseAJourImpossible);
     return Reponse::resultat({{"issue", "gestionnaire-de-paquets"}});
   }
   try {
-    if (!mise_a_jour::installer(c, *executable)) return Reponse::rejet(miseAJourImpossible);
+    if (!mise_a_jour::installer(c, *executable)) return Reponse::rejet(Erreur::MiseAJourImpossible);
   } catch (const std::exception&) {
-    return Reponse::rejet(miseAJourImpossible);
+    return Reponse::rejet(Erreur::MiseAJourImpossible);
   }
   ctx.fenetre.redemarrer();  // the window restarts once this answer has reached the page
   return Reponse::resultat({{"issue", "installee"}});
