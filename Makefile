@@ -21,7 +21,7 @@ host: interface
 
 # `make install PREFIX=/usr DESTDIR=/tmp/racine` stages the installation under DESTDIR.
 install: host
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)/host --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD)/host --prefix "$(PREFIX)" --strip
 
 # The Debian package, build/orvel_<version>_amd64.deb.
 paquet: host
