@@ -20,6 +20,7 @@ import { creerAcces, type Acces } from './acces';
 import { signalerEchecDemarrage } from './echec';
 import { suivreHauteurBarre } from './hauteur-barre';
 import { brancherBoutonCompte } from './panneaux';
+import { brancherPanneauAccueil } from '../accueil/accueil';
 
 export const delaiEnregistrementMs = 400;
 
@@ -31,13 +32,15 @@ export interface ContextePanneaux {
   acces: Acces;
   /** Starts a guided tour; the tour replaces this when it is wired. */
   demarrerParcours: (id: IdParcours) => void;
+  /** Starts receiving an exchange file; set by the exchange panel, which is wired first. */
+  recevoirFichier?: () => void;
 }
 
 export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
 
 // In this order: exchange, example tracking, student data, backups, retention notice, account,
 // footer, welcome panel (awaited), guided tour (last, it may start by itself).
-const panneaux: Panneau[] = [brancherBoutonCompte];
+const panneaux: Panneau[] = [brancherBoutonCompte, brancherPanneauAccueil];
 
 export async function demarrer(): Promise<void> {
   suivreHauteurBarre(document.getElementById('barre'));
