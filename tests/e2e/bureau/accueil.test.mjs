@@ -22,6 +22,10 @@ test('une installation vide propose les référentiels publiés, jusqu’à la p
     let section = await panneau(driver);
     assert.equal(await section.getAttribute('aria-label'), 'Pour commencer');
     assert.equal(await section.findElement(By.css('h2')).getText(), 'Pour commencer, il vous faut un référentiel');
+    // Fingerprints need SHA-256, which the page has only in a secure context.
+    const condensat = await driver.executeAsyncScript(`const fini = arguments[0];
+      crypto.subtle.digest('SHA-256', new TextEncoder().encode('{}')).then((d) => fini([...new Uint8Array(d)].map((o) => o.toString(16).padStart(2, '0')).join('')), (e) => fini(String(e)));`);
+    assert.equal(condensat, '44136fa355b3678a1146ad16f7e8649e94fb4fc21fe77e8310c060f61caaff8a');
     await app.capture('accueil-1280x800');
     await driver.manage().window().setRect({ width: 900, height: 600 });
     await app.capture('accueil-900x600');
