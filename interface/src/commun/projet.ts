@@ -4,4 +4,5 @@ declare const __ORVEL_ADRESSE_SITE__: string;
 export const adresseSite: string = __ORVEL_ADRESSE_SITE__;
 export const adresseIdees = adresseSite + '/idees';
 export const adresseSources = 'https://forge.orvel.fr/orvel';
+export const adresseConfidentialite = adresseSite + '/confidentialite';
 export const licence = 'EUPL-1.2';
