@@ -1,9 +1,9 @@
 # The updater's settings, fixed at build time, and its code in the command core.
-set(ORVEL_MISE_A_JOUR_MANIFESTE "https://orvel.fr/versions/manifeste.json" CACHE STRING
+set(ORVEL_MISE_A_JOUR_MANIFESTE "${ORVEL_ADRESSE_SITE}/versions/manifeste.json" CACHE STRING
     "Address of the release manifest (https)")
 # No key by default: a build that has not been given the release key installs nothing.
 set(ORVEL_MISE_A_JOUR_CLE "" CACHE STRING "Base64 line of the minisign public key that signs releases")
-set(ORVEL_MISE_A_JOUR_PAGE "https://orvel.fr/telecharger" CACHE STRING
+set(ORVEL_MISE_A_JOUR_PAGE "${ORVEL_ADRESSE_SITE}/telecharger" CACHE STRING
     "Release page opened when the package manager installed ORVEL")
 foreach(adresse ORVEL_MISE_A_JOUR_MANIFESTE ORVEL_MISE_A_JOUR_PAGE)
   if(NOT ${adresse} MATCHES "^https://[^\"\\\\]+$")
