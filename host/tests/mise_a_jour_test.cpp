@@ -14,6 +14,7 @@
 
 #include "coffre/base64.hpp"
 #include "commandes/table.hpp"
+#include "configuration_mise_a_jour.hpp"
 #include "mise_a_jour/executable.hpp"
 #include "mise_a_jour/manifeste.hpp"
 #include "mise_a_jour/minisign.hpp"
@@ -267,7 +268,7 @@ class MiseAJourReseau : public ::testing::Test {
     fs::permissions(executable(), fs::perms(0755));
     configuration_.clePublique = cle_->base64();
     configuration_.versionCourante = "0.4.1";
-    configuration_.pageVersions = "https://orvel.fr/telecharger";
+    configuration_.pageVersions = mise_a_jour::compilee::pageVersions;
     configuration_.reseau.autorite = dossier_->chemin() / "serveur.pem";
     configuration_.reseau.delaiSecondes = 10;
     configuration_.executable = executable();
@@ -379,7 +380,7 @@ TEST_F(MiseAJourReseau, InstalleParLeGestionnaireDePaquetsOuvreLaPageDesVersions
   ecrire(installe_.chemin() / mise_a_jour::marqueurPaquet, "");
   const Reponse r = appeler("installer_mise_a_jour");
   EXPECT_EQ(r.valeur, json({{"issue", "gestionnaire-de-paquets"}}));
-  EXPECT_EQ(lire(installe_.chemin() / "ouvreur.jsonl"), "{\"ouvrir\":\"https://orvel.fr/telecharger\"}\n");
+  EXPECT_EQ(lire(installe_.chemin() / "ouvreur.jsonl"), (json{{"ouvrir", mise_a_jour::compilee::pageVersions}}.dump() + "\n"));
   EXPECT_EQ(lire(executable()), "ancien programme");
   EXPECT_EQ(fenetre_.redemarrages, 0);
 }
@@ -406,7 +407,7 @@ TEST(MiseAJour, UnExecutableNonModifiableOuvreLaPageDesVersions) {
   while (fgets(ligne, sizeof ligne, sortie)) texte += ligne;
   EXPECT_EQ(pclose(sortie), 0);
   EXPECT_EQ(json::parse(texte), json({{"id", 1}, {"resultat", {{"issue", "gestionnaire-de-paquets"}}}}));
-  EXPECT_EQ(lire(journal / "ouvreur.jsonl"), "{\"ouvrir\":\"https://orvel.fr/telecharger\"}\n");
+  EXPECT_EQ(lire(journal / "ouvreur.jsonl"), (json{{"ouvrir", mise_a_jour::compilee::pageVersions}}.dump() + "\n"));
   fs::permissions(bin, fs::perms(0755));  // so that the folder can be removed
 }
 
