@@ -69,7 +69,7 @@ lancer() {  # XDG_DATA_DIRS, executable; sets tailles_icones
   for _ in $(seq 1 300); do
     fenetre=$(xdotool search --all --pid "$pid" --name "^ORVEL $version\$" 2>/dev/null | head -1) || true
     [[ -n $fenetre ]] && break
-    kill -0 "$pid" 2>/dev/null || { cat "$donnees/sortie.log"; echec "$programme s'est arrêté"; }
+    kill -0 "$pid" 2>/dev/null || { cat "$donnees/sortie.log" "$travail/xvfb.log"; echec "$programme s'est arrêté (DISPLAY=$DISPLAY)"; }
     sleep 0.1
   done
   [[ -n $fenetre ]] || { kill "$pid"; echec "$programme : aucune fenêtre « ORVEL $version »"; }
@@ -87,12 +87,15 @@ lancer() {  # XDG_DATA_DIRS, executable; sets tailles_icones
   [[ -n $icones ]] || echec "$programme : fenêtre sans icône"
   tailles_icones=$icones
 }
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$travail/affichage" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$travail/affichage" 2>"$travail/xvfb.log" &
 xvfb=$!
 trap 'kill "$xvfb" 2>/dev/null; rm -rf "$travail"' EXIT
-for _ in $(seq 1 100); do [[ -s $travail/affichage ]] && break; sleep 0.1; done
-[[ -s $travail/affichage ]] || echec "Xvfb ne démarre pas"
-export DISPLAY=":$(cat "$travail/affichage")"
+# The number is whole once its line has ended.
+for _ in $(seq 1 100); do [[ $(wc -l <"$travail/affichage") -ge 1 ]] && break; sleep 0.1; done
+[[ $(wc -l <"$travail/affichage") -ge 1 ]] || echec "Xvfb ne démarre pas"
+export DISPLAY=":$(head -1 "$travail/affichage")"
+for _ in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+xdpyinfo >/dev/null 2>&1 || { cat "$travail/xvfb.log"; echec "l'affichage $DISPLAY ne répond pas"; }
 lancer "$travail/racine/usr/local/share:/usr/share" "$travail/racine/usr/local/bin/orvel"
 icones_theme=$tailles_icones
 mkdir "$travail/sans-theme"
