@@ -20,6 +20,7 @@ import { creerAcces, type Acces } from './acces';
 import { signalerEchecDemarrage } from './echec';
 import { suivreHauteurBarre } from './hauteur-barre';
 import { brancherBoutonCompte } from './panneaux';
+import { brancherBoutonEchange } from '../ecran-echange/bouton-echange';
 
 export const delaiEnregistrementMs = 400;
 
@@ -37,7 +38,7 @@ export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
 
 // In this order: exchange, example tracking, student data, backups, retention notice, account,
 // footer, welcome panel (awaited), guided tour (last, it may start by itself).
-const panneaux: Panneau[] = [brancherBoutonCompte];
+const panneaux: Panneau[] = [brancherBoutonEchange, brancherBoutonCompte];
 
 export async function demarrer(): Promise<void> {
   suivreHauteurBarre(document.getElementById('barre'));
