@@ -81,7 +81,7 @@ describe('send dialog', () => {
     const option = ouvert().querySelector<HTMLInputElement>('input[name="eleves"]')!;
     option.checked = true;
     option.dispatchEvent(new Event('change'));
-    for (const [mdp, conf] of [['7-chars', '7-chars'], ['huit-car', 'huit-caR'], ['🔑🔑🔑🔑🔑🔑🔑', '🔑🔑🔑🔑🔑🔑🔑']]) {
+    for (const [mdp, conf] of [['7-chars', '7-chars'], ['huit-car', 'huit-caR'], ['🔑🔑🔑🔑🔑🔑🔑', '🔑🔑🔑🔑🔑🔑🔑']] as const) {
       saisir('input[name="motDePasse"]', mdp);
       saisir('input[name="confirmation"]', conf);
       bouton('Créer le fichier (1)').click();
