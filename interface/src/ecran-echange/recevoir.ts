@@ -251,7 +251,7 @@ function ouvrirReception(
       <label>
         ${case_(s.referentiels.has(r.identifiant), r.action === 'aucune', basculer(s.referentiels, r.identifiant))}
         <span class="badge ${r.action}">${badgesReferentiel[r.action]}</span>
-        <span class="echange-ligne-titre">Référentiel ${r.diplome} — ${r.mention}</span>
+        <span class="echange-ligne-titre">${'Référentiel ' + r.diplome + ' — ' + r.mention}</span>
       </label>
       ${detail(r.dateVersion === '' ? 'Référentiel de travail, non validé par son auteur.' : 'Version validée le ' + dateLongue(r.dateVersion) + '.')}
       ${r.action === 'ajouter'
