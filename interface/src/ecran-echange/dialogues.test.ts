@@ -27,7 +27,11 @@ function cocher(ligne: string, oui = true) {
 }
 
 async function envoi(entrees: Entrees = ecoleExpeditrice()) {
-  const commandes = { enregistrerFichier: vi.fn(async () => true), enregistrerFichierProtege: vi.fn(async () => true) };
+  const commandes = {
+    enregistrerFichier: vi.fn(async () => true),
+    enregistrerFichierProtege: vi.fn(async () => true),
+    protegerTexte: vi.fn(async () => ''),
+  };
   const catalogue = await dresserCatalogue(entrees, projeterDepuis(entrees));
   ouvrirEnvoi({ entrees, catalogue, nom: 'Léa Martin', maintenant: () => new Date('2025-03-20T08:00:00.000Z'), commandes });
   return commandes;

@@ -21,7 +21,9 @@ export interface DependancesEnvoi {
   /** The teacher's display name, which signs the package. */
   nom: string;
   maintenant(): Date;
-  commandes: Pick<CommandesEchange, 'enregistrerFichier' | 'enregistrerFichierProtege'>;
+  commandes: Pick<CommandesEchange, 'enregistrerFichier' | 'enregistrerFichierProtege' | 'protegerTexte'>;
+  /** Direct mode: the package text (sealed when it holds students) goes to the direct sending dialog. */
+  direct?: (texte: string, scelle: boolean) => void;
 }
 
 export interface LigneReferentiel {
@@ -80,8 +82,9 @@ export function visible(ligne: LigneEvaluation, requete: string): boolean {
 export function ouvrirEnvoi(d: DependancesEnvoi): Dialogue | null {
   const referentiels = lignesReferentiels(d.catalogue);
   const evaluations = lignesEvaluations(d.entrees);
+  const direct = d.direct;
   if (referentiels.length === 0 && evaluations.length === 0) {
-    ouvrirErreur('Envoyer', "Vous n'avez encore ni évaluation enregistrée ni référentiel à envoyer.");
+    ouvrirErreur(direct ? 'Envoyer en direct' : 'Envoyer', "Vous n'avez encore ni évaluation enregistrée ni référentiel à envoyer.");
     return null;
   }
 
@@ -129,8 +132,15 @@ export function ouvrirEnvoi(d: DependancesEnvoi): Dialogue | null {
         eleves: avecEleves,
       });
       const texte = ecrirePaquet(paquet);
-      // What the colleague could not open is not written.
-      if (envoiTropVolumineux(texte, avecEleves ? 'protege' : 'fichier')) throw new ErreurCoffre('fichier-trop-volumineux');
+      // What the colleague could not open is not sent.
+      const forme = direct ? (avecEleves ? 'direct-protege' : 'direct') : avecEleves ? 'protege' : 'fichier';
+      if (envoiTropVolumineux(texte, forme)) throw new ErreurCoffre('fichier-trop-volumineux');
+      if (direct) {
+        const envoye = avecEleves ? await d.commandes.protegerTexte(texte, motDePasse) : texte;
+        enCours = false;
+        dialogue.fermer();
+        return direct(envoye, avecEleves);
+      }
       const ecrit = avecEleves
         ? await d.commandes.enregistrerFichierProtege(nomFichierPaquet, texte, motDePasse)
         : await d.commandes.enregistrerFichier(new TextEncoder().encode(texte), nomFichierPaquet);
@@ -146,11 +156,11 @@ export function ouvrirEnvoi(d: DependancesEnvoi): Dialogue | null {
   };
 
   dialogue = ouvrirDialogue({
-    titre: 'Envoyer des évaluations et des référentiels',
+    titre: direct ? 'Envoyer en direct (bêta)' : 'Envoyer des évaluations et des référentiels',
     classe: 'dialogue-envoi',
     contenu: () => html`
       <p>
-        Cochez ce que vous envoyez. Le fichier sera signé de votre nom (${d.nom}) et ne contient ni noms d'élèves, ni résultats, ni votre suivi, sauf si vous cochez l'option en bas de cette fenêtre. Chaque évaluation emporte l'empreinte de son référentiel, que vous envoyiez le référentiel ou non.
+        Cochez ce que vous envoyez. ${direct ? "L'envoi" : 'Le fichier'} sera signé de votre nom (${d.nom}) et ne contient ni noms d'élèves, ni résultats, ni votre suivi, sauf si vous cochez l'option en bas de cette fenêtre. Chaque évaluation emporte l'empreinte de son référentiel, que vous envoyiez le référentiel ou non.
       </p>
       <div class="echange-outils">
         <input
@@ -187,7 +197,9 @@ export function ouvrirEnvoi(d: DependancesEnvoi): Dialogue | null {
       <div class="echange-option">
         <label class="echange-case">
           <input type="checkbox" name="eleves" .checked=${avecEleves} @change=${(e: Event) => ((avecEleves = (e.target as HTMLInputElement).checked), rafraichir())} />
-          <span>Inclure les élèves et leurs résultats. Le fichier est alors chiffré : communiquez son mot de passe par un autre moyen que le fichier.</span>
+          <span>${direct
+            ? "Inclure les élèves et leurs résultats. L'envoi est alors chiffré : communiquez son mot de passe par un autre moyen que le code d'invitation."
+            : 'Inclure les élèves et leurs résultats. Le fichier est alors chiffré : communiquez son mot de passe par un autre moyen que le fichier.'}</span>
         </label>
         ${avecEleves
           ? html`<div class="echange-mots-de-passe">
@@ -201,7 +213,7 @@ export function ouvrirEnvoi(d: DependancesEnvoi): Dialogue | null {
       ${ligneMessage(message, 'alert')}
       <div class="dialogue-actions boutons">
         <button type="button" @click=${() => dialogue.fermer()}>Annuler</button>
-        <button type="button" class="principal" ?disabled=${enCours || compte() === 0} @click=${envoyer}>Créer le fichier (${compte()})</button>
+        <button type="button" class="principal" ?disabled=${enCours || compte() === 0} @click=${envoyer}>${direct ? "Préparer l'envoi" : 'Créer le fichier'} (${compte()})</button>
       </div>
     `,
   });
