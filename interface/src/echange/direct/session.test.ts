@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { messageRefus, messagesEnvoi } from './morceaux';
-import { parametres, type FauxCanal } from './faux-pair';
+import { courts, parametres, type FauxCanal } from './faux-pair';
 import { configuration, ErreurDirect, SessionEnvoi, SessionReception } from './session';
 
 async function erreurDe(promesse: Promise<unknown>): Promise<[string, string | undefined]> {
@@ -17,6 +17,7 @@ describe('direct sessions', () => {
   it('carry a long text with surrogate pairs both ways of the handshake, with progress', async () => {
     const texte = '😀é'.repeat(400_000) + 'fin'; // over the 1 MiB the sender lets wait in the buffer
     const p = parametres();
+    p.delais = { ...courts, inactivite: 10_000, tampon: 10_000, reponse: 10_000 }; // a loaded machine is slow
     const envoi = await SessionEnvoi.preparer(p);
     const reception = await SessionReception.rejoindre(envoi.invitation, p);
     const progresEnvoi: number[] = [];
