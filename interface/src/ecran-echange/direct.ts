@@ -195,7 +195,7 @@ export function ouvrirEnvoiDirect(
       ${etape === 'invitation' && session
         ? html`${boiteCode(session.invitation, copie, rafraichir)}
             <p>Il le colle dans « Échanger… » → « Échange en direct » → « Recevoir en direct », puis vous renvoie un code de réponse.</p>
-            ${scelle ? html`<p class="echange-detail alerte">Le contenu comprend des élèves : il part chiffré. Communiquez le mot de passe par un autre moyen que ce code.</p>` : nothing}
+            ${scelle ? html`<p class="echange-avertissement">Le contenu comprend des élèves : il part chiffré. Communiquez le mot de passe par un autre moyen que ce code.</p>` : nothing}
             ${zoneCollage('2. Collez ici le code de réponse de votre collègue', enCours, (v) => (reponse = v), reponse)}`
         : nothing}
       ${ligneMessage(message, 'alert')}
