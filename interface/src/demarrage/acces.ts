@@ -23,6 +23,8 @@ export interface Acces {
   remplacerEntrees(nouvelle: Entrees): Promise<Issue>;
   /** The referentials the given map holds, as the assessment screens project them; rebuilt each time. */
   dresserCatalogue(entrees: Entrees): Promise<EntreeCatalogue[]>;
+  /** Stops saving and rebuilds the interface from the vault, which the host has replaced or locked. */
+  recharger(): void;
 }
 
 export interface ContexteAcces {
@@ -34,6 +36,10 @@ export interface ContexteAcces {
 }
 
 export function creerAcces(c: ContexteAcces): Acces {
+  const recharger = () => {
+    c.planificateur.arreter();
+    c.recharger();
+  };
   return {
     get identite() {
       return c.identite.courante;
@@ -66,9 +72,9 @@ export function creerAcces(c: ContexteAcces): Acces {
       appliquerRemplacement(copie, nouvelle);
       const issue = await c.planificateur.enregistrerAutre(copie.entrees());
       if (!issue.ok) return issue;
-      c.planificateur.arreter();
-      c.recharger();
+      recharger();
       return issue;
     },
+    recharger,
   };
 }
