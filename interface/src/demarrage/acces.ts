@@ -21,10 +21,10 @@ export interface Acces {
    * the new map is saved; on failure nothing has changed and the outcome says why.
    */
   remplacerEntrees(nouvelle: Entrees): Promise<Issue>;
-  /** The referentials the given map holds, as the assessment screens project them; rebuilt each time. */
-  dresserCatalogue(entrees: Entrees): Promise<EntreeCatalogue[]>;
   /** Stops saving and rebuilds the interface from the vault, which the host has replaced or locked. */
   recharger(): void;
+  /** The referentials the given map holds, as the assessment screens project them; rebuilt each time. */
+  dresserCatalogue(entrees: Entrees): Promise<EntreeCatalogue[]>;
 }
 
 export interface ContexteAcces {

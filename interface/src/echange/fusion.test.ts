@@ -5,6 +5,8 @@ import { donneesExpediteur, ecoleExpeditrice, ecoleNeuve, ficheExpediteur, proje
 import { appliquerReception, fusionnerDictionnaire, suivreBrouillon, type NouvelId } from './fusion';
 import { construirePaquet, lirePaquet, ecrirePaquet, type ItemReferentiel, type Paquet, type Structure } from './paquet';
 import { entreesDe, type Entrees } from '../stockage/entrees';
+import { Magasin } from '../stockage/magasin';
+import { charger } from '../../heritage/application/chargement/demarrage';
 
 const instant = new Date('2025-03-20T10:00:00.000Z');
 
@@ -60,6 +62,16 @@ describe('receiving on a fresh installation', () => {
     expect(catalogue.map((e) => [e.versionId, e.empreinte])).toEqual([
       ['', paquet.referentiels[0]!.empreinte],
       ['v00000001', paquet.referentiels[0]!.empreinte],
+    ]);
+  });
+
+  it('gives the assessment screens a referential to compose with', async () => {
+    const { entrees } = await recevoir(await envoi(), ecoleNeuve());
+    const etat = charger(new Magasin(entrees, () => undefined));
+    expect(etat.REF.meta.diplome).toBe('DN MADE mention Objet');
+    expect(etat.REF.competences.map((k) => [k.code, k.libelle, k.ecs.map((e) => e.ec)])).toEqual([
+      ['C1.1', 'Concevoir', ['EC 1.1']],
+      ['C1.2', 'Réaliser', ['EC 1.1']],
     ]);
   });
 

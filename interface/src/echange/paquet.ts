@@ -279,6 +279,10 @@ export function tailleEnvoyee(texteP: string, forme: FormeEnvoi): number {
   return enTeteProtegeMaximal + 4 * Math.ceil(scelle / 3);
 }
 
+/** Shown on the send dialog's error line instead of creating what could not be received. */
+export const messageEnvoiTropVolumineux =
+  "Cet envoi serait trop volumineux pour être reçu (20 Mo au plus) : envoyez moins d'évaluations à la fois, ou sans les élèves.";
+
 export function envoiTropVolumineux(texteP: string, forme: FormeEnvoi): boolean {
   return tailleEnvoyee(texteP, forme) > tailleMaximaleEchange;
 }

@@ -39,12 +39,14 @@ export function brancherBoutonEchange(c: ContextePanneaux): void {
       recevoir: () => void ouvrirReceptionDirect(parametres(), (texte) => void recevoirTexte(reception, texte, 'Recevoir en direct')),
     });
 
+  // The welcome panel, wired later, receives a file the same way.
+  c.recevoirFichier = () => void recevoirFichier(reception);
   bouton.title = 'Vous êtes identifié·e comme ' + c.acces.identite.nom;
   bouton.hidden = false;
   bouton.addEventListener('click', () =>
     ouvrirChoixEchange({
       envoyer: () => void envoyer(false),
-      recevoir: () => void recevoirFichier(reception),
+      recevoir: c.recevoirFichier,
       direct: { disponible: moteurPair() !== 'indisponible', ouvrir: choixDirect },
       changerOrdinateur: () =>
         ouvrirTransfert({ enregistrerMaintenant: () => c.acces.enregistrerMaintenant(), exporterCoffre: () => commandes.exporterCoffre() }),

@@ -14,11 +14,11 @@ import {
   type EtatReferentiel,
 } from '../echange/comparaison';
 import { acceptesParDefaut, apercuEleves, appliquerEleves, type LigneEleves } from '../echange/eleves-recus';
-import { appliquerReception, expediteurInconnu } from '../echange/fusion';
+import { expediteurInconnu } from '../echange/fusion';
 import { estEnveloppeProtegee, lirePaquet, messagesLecture, type Paquet } from '../echange/paquet';
+import { appliquerChoix } from '../echange/reception';
 import type { CommandesEchange } from '../hote/commandes-echange';
 import { messageErreur } from '../hote/erreurs';
-import type { Issue } from '../stockage/planificateur';
 import { ouvrirErreur, type TitreErreur } from './dialogue-erreur';
 import { dateHeureCourte, dateLongue, texteTampon } from './formats';
 
@@ -216,24 +216,18 @@ function ouvrirReception(
     enCours = true;
     message = undefined;
     rafraichir();
-    let issue: Issue;
-    try {
-      // Applied to the map as it is now, not to the snapshot shown: nothing saved meanwhile is lost.
-      const { entrees } = appliquerReception(
-        d.acces.lireEntrees(),
-        evaluations,
-        referentiels,
-        { evaluations: s.evaluations, referentiels: s.referentiels },
-        {
-          instant: d.maintenant(),
-          expediteur: paquet.expediteur,
-          etapeEleves: (e) => appliquerEleves(e, paquet, catalogue, { acceptes: s.acceptes, aRemplacer: s.aRemplacer }),
-        },
-      );
-      issue = await d.acces.remplacerEntrees(entrees);
-    } catch (erreur) {
-      issue = { ok: false, erreur };
-    }
+    // Applied to the map as it is now, not to the snapshot shown: nothing saved meanwhile is lost.
+    const issue = await appliquerChoix(
+      d.acces,
+      evaluations,
+      referentiels,
+      { evaluations: s.evaluations, referentiels: s.referentiels },
+      {
+        instant: d.maintenant(),
+        expediteur: paquet.expediteur,
+        etapeEleves: (e) => appliquerEleves(e, paquet, catalogue, { acceptes: s.acceptes, aRemplacer: s.aRemplacer }),
+      },
+    );
     // On success the interface restarts from the saved map.
     if (issue.ok) return;
     message = { texte: messageErreur(issue.erreur), erreur: true };
