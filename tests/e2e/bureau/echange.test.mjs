@@ -113,6 +113,7 @@ test('échange par fichier : envoi simple puis protégé avec élèves, récepti
     await capturer(destinataire, 'echange-reception');
     await (await bouton(reception, 'Appliquer (2)')).click();
     const apres = await entreesQuand(destinataire, (e) => (e['dnmade.fiches'] ?? '').includes('f1'));
+    await ferme(driver, 'Ce que ce fichier changerait'); // the page reloads
     await attendreApplication(driver);
     const donnees = JSON.parse(apres['dnmade.data']);
     assert.deepEqual(donnees.diplomes.map((d) => [d.nom, d.mention]), [['DN MADE', 'Objet']]);
