@@ -18,7 +18,7 @@ test('changer d’ordinateur : le fichier de transfert, installé dans un dossie
     const echange = await driver.findElement(By.id('bouton-echange'));
     assert.equal(await echange.getAttribute('title'), 'Vous êtes identifié·e comme Léa Martin');
 
-    await choisir(driver, "Changer d'ordinateur");
+    await choisir(driver, "Changer d'ordinateur", () => capturer(ancien, 'echange-choix'));
     const transfert = await dialogue(driver, "Changer d'ordinateur");
     await capturer(ancien, 'echange-transfert');
     // A cancelled save dialog keeps the dialog open.

@@ -20,9 +20,10 @@ export async function bouton(racine, texte) {
   return racine.findElement(By.xpath(`.//button[normalize-space(.)=${xpathTexte(texte)}]`));
 }
 
-export async function choisir(driver, titre) {
+export async function choisir(driver, titre, capture) {
   await driver.findElement(By.id('bouton-echange')).click();
   const choix = await dialogue(driver, "Échanger avec d'autres enseignants");
+  if (capture) await capture();
   await (await choix.findElement(By.xpath(`.//button[.//strong[starts-with(normalize-space(.), ${xpathTexte(titre)})]]`))).click();
 }
 

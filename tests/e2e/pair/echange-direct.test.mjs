@@ -7,9 +7,10 @@ import { creerCoffre, entreesQuand } from '../outils/ecrans-coffre.mjs';
 import { attendreApplication, bouton, capturer, choisir, cocherLigne, dialogue, ecole, ferme, installer } from '../outils/echange.mjs';
 import { dansEspace, relancerDansEspace } from './banc.mjs';
 
-async function choisirDirect(driver, titre) {
+async function choisirDirect(driver, titre, capture) {
   await choisir(driver, 'Échange en direct');
   const choix = await dialogue(driver, 'Échange en direct');
+  if (capture) await capture();
   await (await choix.findElement(By.xpath(`.//button[.//strong[.="${titre}"]]`))).click();
 }
 
@@ -49,7 +50,7 @@ if (!dansEspace) {
       await installer(a, ecole);
       await installer(b, { 'dnmade.data': ecole['dnmade.data'] });
 
-      await choisirDirect(a.driver, 'Envoyer en direct');
+      await choisirDirect(a.driver, 'Envoyer en direct', () => capturer(a, 'echange-direct-choix'));
       const choixEnvoi = await dialogue(a.driver, 'Envoyer en direct (bêta)');
       await cocherLigne(choixEnvoi, 'Affiche <b>A2</b>');
       await (await choixEnvoi.findElement(By.name('eleves'))).click();
