@@ -86,7 +86,7 @@ function copieCles(o: unknown): Objet {
   return copie;
 }
 
-function listeFree(local: Objet | undefined, champs: Objet, correspondance: Map<string, string>): { ajoutes: number; eleves?: string } {
+function listeLibre(local: Objet | undefined, champs: Objet, correspondance: Map<string, string>): { ajoutes: number; eleves?: string } {
   const locales = lignes(local ? own(local, 'eleves') : undefined);
   let ajoutes = 0;
   lignes(champs.eleves).forEach((ligne, t) => {
@@ -184,7 +184,7 @@ export function fusionnerEleves(
   let suitePromos = promos;
 
   if (donnees.promotionId === '') {
-    const libre = listeFree(local, champs, correspondance);
+    const libre = listeLibre(local, champs, correspondance);
     ajoutes = libre.ajoutes;
     if (libre.eleves !== undefined) aPoser.set('eleves', libre.eleves);
   } else {

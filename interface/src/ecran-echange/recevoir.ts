@@ -235,7 +235,7 @@ function ouvrirReception(
     rafraichir();
   };
 
-  const case_ = (coche: boolean, desactive: boolean, changer: (e: Event) => void) =>
+  const caseACocher = (coche: boolean, desactive: boolean, changer: (e: Event) => void) =>
     html`<input type="checkbox" .checked=${coche} ?disabled=${desactive} @change=${changer} />`;
   const detail = (texte: string, alerte = false) => html`<p class="echange-detail ${alerte ? 'alerte' : ''}">${texte}</p>`;
 
@@ -243,7 +243,7 @@ function ouvrirReception(
     const differences = lignesDifferences(r);
     return html`<li class=${r.action === 'aucune' ? 'inactif' : ''}>
       <label>
-        ${case_(s.referentiels.has(r.identifiant), r.action === 'aucune', basculer(s.referentiels, r.identifiant))}
+        ${caseACocher(s.referentiels.has(r.identifiant), r.action === 'aucune', basculer(s.referentiels, r.identifiant))}
         <span class="badge ${r.action}">${badgesReferentiel[r.action]}</span>
         <span class="echange-ligne-titre">${'Référentiel ' + r.diplome + ' — ' + r.mention}</span>
       </label>
@@ -262,9 +262,9 @@ function ouvrirReception(
     if (!l.possible)
       return detail("Résultats d'élèves non importables : la promotion concernée relève d'un diplôme absent de votre établissement.", true);
     return html`<div class="echange-detail">
-      <label>${case_(s.acceptes.has(id), false, basculer(s.acceptes, id))} <span>${texteLigneEleves(l)}</span></label>
+      <label>${caseACocher(s.acceptes.has(id), false, basculer(s.acceptes, id))} <span>${texteLigneEleves(l)}</span></label>
       ${l.bilan.differents > 0
-        ? html`<label>${case_(s.aRemplacer.has(id), false, basculer(s.aRemplacer, id))}
+        ? html`<label>${caseACocher(s.aRemplacer.has(id), false, basculer(s.aRemplacer, id))}
             <span>Remplacer mes résultats différents par ceux du fichier (sinon les miens sont gardés).</span></label>`
         : nothing}
     </div>`;
@@ -274,7 +274,7 @@ function ouvrirReception(
     const dansFichier = 'Dans le fichier : ' + texteTampon(e.modifieDansFichierLe, e.modifieDansFichierPar);
     return html`<li class=${e.action === 'aucune' ? 'inactif' : ''}>
       <label>
-        ${case_(s.evaluations.has(e.identifiant), e.action === 'aucune', basculer(s.evaluations, e.identifiant))}
+        ${caseACocher(s.evaluations.has(e.identifiant), e.action === 'aucune', basculer(s.evaluations, e.identifiant))}
         <span class="badge ${e.action}">${badgesEvaluation[e.action]}</span>
         <span class="echange-ligne-titre">${e.titre}</span>
       </label>
