@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 namespace mm = mise_a_jour::minisign;
 using test::DossierTemporaire;
 
-const fs::path scriptServeur = fs::path(__FILE__).parent_path() / "donnees" / "mise_a_jour" / "serveur_https.py";
+const fs::path scriptServeur = fs::path(ORVEL_TESTS_DIR) / "donnees" / "mise_a_jour" / "serveur_https.py";
 
 std::string lire(const fs::path& p) {
   std::stringstream texte;
