@@ -306,7 +306,7 @@ export class MesEvaluations {
       this.armement.cliquer('f:' + id);
       return;
     }
-    this.armement.desarmer();
+    if (!this.armement.cliquer('f:' + id)) return;
     this.etat.fiches.splice(this.etat.fiches.indexOf(s), 1);
     this.etat.saveFiches();
     this.peindre();
@@ -385,7 +385,7 @@ export class MesEvaluations {
               this.armement.cliquer('r:' + id);
               return;
             }
-            this.armement.desarmer();
+            if (!this.armement.cliquer('r:' + id)) return;
             fermer();
             const s = this.stocke(id);
             if (!s) return;
