@@ -2,8 +2,9 @@ import { texte } from '../commun/objets';
 import { anneeScolaire } from '../etablissement/annee-scolaire';
 import type { Ecole, Promo } from '../etablissement/types';
 import { absorb, materialize } from '../referentiel/modele';
-import { aucuneVersion, computeREF, type ResolveurVersion } from '../referentiel/projection';
+import { computeREF, type ResolveurVersion } from '../referentiel/projection';
 import type { Donnees, RefProjete } from '../referentiel/types';
+import { versionPourF } from '../referentiel/versions';
 import { CLES, accesseur, ecrire, type Stockage } from './stockage';
 
 export type Enregistrement = Record<string, unknown>;
@@ -20,8 +21,8 @@ export type Repeinte = 'donnees';
  */
 export class Etat {
   REF!: RefProjete;
-  /** The version of the referential that governs the draft; none until versions exist. */
-  versionDuBrouillon: ResolveurVersion = aucuneVersion;
+  /** The version of the referential that governs the draft, or none (the working referential). */
+  versionDuBrouillon: ResolveurVersion = (data) => versionPourF(data, this.promos, this.F);
   /** Brings the draft in line with a new projection; set by the assessment record. Never drops lines. */
   alignerBrouillon: (F: Enregistrement, REF: RefProjete) => void = () => {};
   private readonly abonnes = new Set<(quoi: Repeinte) => void>();

@@ -65,8 +65,8 @@ export function saveFiche(etat: Etat): boolean {
   if (!estObjet(F.suivi)) F.suivi = {};
   if (!texte(F.suivi.saisie)) F.suivi.saisie = F.date || aujourdhuiISO(etat.aujourdhui());
   if (!F.refV) {
-    const v = etat.versionDuBrouillon(etat.DATA) as { id?: unknown } | null;
-    if (v && typeof v.id === 'string' && v.id) F.refV = v.id;
+    const v = etat.versionDuBrouillon(etat.DATA);
+    if (v) F.refV = v.id;
   }
   etat.saveDraft();
   const copie = copieProfonde(F) as unknown as Record<string, unknown>;
