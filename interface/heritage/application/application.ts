@@ -10,6 +10,7 @@ import { indicesDuNavigateur, detecterAppareil, publierAppareil } from './parame
 import { normaliserModules } from './parametres/modules';
 import { monterParametres } from './parametres/parametres';
 import { monterEtablissement } from './panneaux-etablissement/mon-etablissement';
+import { monterReferentiel } from './onglet-referentiel/referentiel';
 import { projeterReferentiel } from './referentiel/projection';
 import { MesEvaluations } from './suivi/mes-evaluations';
 import { ProgressionPromotion } from './suivi/progression-promotion';
@@ -48,6 +49,8 @@ if (vueProgression) {
   // Hidden at start as a rule: then it is painted when first opened, not before the first frame.
   peindreSiVisible();
 }
+const vueReferentiel = document.getElementById('v-ref');
+if (vueReferentiel) monterReferentiel(etat, vueReferentiel);
 const vueEtablissement = document.getElementById('v-org');
 if (vueEtablissement) monterEtablissement(etat, vueEtablissement);
 const vueParametres = document.getElementById('v-set');
