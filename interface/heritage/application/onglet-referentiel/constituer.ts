@@ -7,7 +7,7 @@ import {
   retirerDuReferentiel, semestresPermis,
 } from '../referentiel/edition';
 import type { VueEc, VueUe } from '../referentiel/types';
-import { badgeReferentiel, barreMention, boutonArme, libelleActif, valeurDe, type ContexteReferentiel, type Etape } from './contexte';
+import { badgeReferentiel, barreMention, boutonArme, changerReferentiel, changerVue, libelleActif, valeurDe, type ContexteReferentiel, type Etape } from './contexte';
 import { etapePlanification } from './planification';
 import { etapeValidation } from './validation';
 
@@ -48,16 +48,14 @@ function choixAjout(c: ContexteReferentiel, k: 'ues' | 'ecs'): TemplateResult {
     (e.target as HTMLSelectElement).value = '';
     if (!v) return;
     if (v === NOUVEL_ELEMENT) {
-      nouvelElementVue(c.etat.DATA, k);
-      c.etat.saveData(false);
+      changerVue(c, (data) => nouvelElementVue(data, k), false);
       c.ouvrirDefinir(k);
       [...document.querySelectorAll<HTMLElement>('.panneau-definir .grille .ligne[data-id]')].at(-1)
         ?.querySelector<HTMLElement>('input[type="text"]')?.focus();
       c.annoncer('Élément créé : donne-lui son nom dans « Définir ».');
       return;
     }
-    ajouterAuReferentiel(c.etat.DATA, k, v);
-    c.etat.saveData(true, true);
+    changerReferentiel(c, (data) => ajouterAuReferentiel(data, k, v));
     c.annoncer('Ajouté au référentiel ' + libelleActif(c) + '.');
   }}>
     <option value="">+ Ajouter au référentiel…</option>
@@ -106,10 +104,9 @@ function etapeUnites(c: ContexteReferentiel): TemplateResult {
   const ues = c.etat.DATA.ues ?? [];
   const ligne = (u: VueUe) => html`<div class="ligne" role="row" data-id=${u.id}>
     ${pastille(u.couleur)}<span class="code">${u.code}</span><span class="nom">${u.nom}</span>
-    ${semestres(u.sems, SEMS, (s) => { basculerSemestreUe(u, s); c.etat.saveData(); })}
+    ${semestres(u.sems, SEMS, (s) => changerVue(c, () => basculerSemestreUe(u, s)))}
     ${boutonArme(c, 'ue:' + u.id, 'Retirer', () => {
-      retirerDuReferentiel(c.etat.DATA, 'ues', u.id);
-      c.etat.saveData(true, true);
+      changerReferentiel(c, (data) => retirerDuReferentiel(data, 'ues', u.id));
     })}
   </div>`;
   return panneauEtape(c, 'ues', "Unités d'enseignement", ues.length, ['', 'Code', 'Nom', 'Semestres', ''], ues.map(ligne),
@@ -125,18 +122,17 @@ function etapeEnseignements(c: ContexteReferentiel): TemplateResult {
     <div class="codes-annee">
       ${(['1', '2', '3'] as const).map((a) => html`<label><span>DN${a}</span>
         <input type="text" class="code-annee" data-annee=${a} placeholder=${`EC ${a}.1`} .value=${live(ec.codes[a] ?? '')}
-          @input=${(e: Event) => { fixerCode(ec, a, valeurDe(e)); c.etat.saveData(false); }} /></label>`)}
+          @input=${(e: Event) => changerVue(c, () => fixerCode(ec, a, valeurDe(e)), false)} /></label>`)}
     </div>
     <span class="nom">${ec.nom}</span>
-    <select class="unite" aria-label="Unité d'enseignement" @change=${(e: Event) => { ec.ueId = valeurDe(e); c.etat.saveData(); }}>
+    <select class="unite" aria-label="Unité d'enseignement" @change=${(e: Event) => changerVue(c, () => { ec.ueId = valeurDe(e); })}>
       <option value="" .selected=${live(!ues.some((u) => u.id === ec.ueId))}>— sans UE —</option>
       ${ues.map((u) => html`<option value=${u.id} .selected=${live(u.id === ec.ueId)}>${u.nom}</option>`)}
     </select>
-    ${semestres(ec.sems, semestresPermis(DATA, ec), (s) => { if (basculerSemestreEc(DATA, ec, s)) c.etat.saveData(); })}
-    <input type="text" class="ects" aria-label="ECTS" .value=${live(ec.ects)} @input=${(e: Event) => { ec.ects = valeurDe(e); c.etat.saveData(false); }} />
+    ${semestres(ec.sems, semestresPermis(DATA, ec), (s) => c.etat.donnees.modifierSi(() => basculerSemestreEc(DATA, ec, s)))}
+    <input type="text" class="ects" aria-label="ECTS" .value=${live(ec.ects)} @input=${(e: Event) => changerVue(c, () => { ec.ects = valeurDe(e); }, false)} />
     ${boutonArme(c, 'ec:' + ec.id, 'Retirer', () => {
-      retirerDuReferentiel(DATA, 'ecs', ec.id);
-      c.etat.saveData(true, true);
+      changerReferentiel(c, (data) => retirerDuReferentiel(data, 'ecs', ec.id));
     })}
   </div>`;
   return panneauEtape(c, 'ecs', 'Enseignements constitutifs', ecs.length, ['', 'Codes par année', 'Intitulé', "Unité d'enseignement", 'Semestres', 'ECTS', ''],

@@ -5,7 +5,7 @@ import { frDate } from '../commun/dates';
 import type { Etat } from '../etat/etat';
 import { mentionsDuNom, nomsDiplomes } from '../referentiel/edition';
 import { dipLabel, diplomeDe } from '../referentiel/nommage';
-import type { Kind } from '../referentiel/types';
+import type { Donnees, Kind } from '../referentiel/types';
 import { etatVersions } from '../referentiel/versions';
 import { norm } from '../commun/texte';
 import type { EtatExplorateur } from './explorer';
@@ -32,6 +32,16 @@ export interface ContexteReferentiel {
 }
 
 export const libelleActif = (c: ContexteReferentiel): string => dipLabel(diplomeDe(c.etat.DATA, c.etat.DATA.activeDiplome));
+
+/** A change of the working view, written back into the referential; keystrokes do not repaint. */
+export function changerVue(c: ContexteReferentiel, changer: (data: Donnees) => unknown, repeindre = true): void {
+  c.etat.donnees.modifier(changer, { repeindre });
+}
+
+/** A change of the dictionary or of the stored referential: the view is rebuilt from them. */
+export function changerReferentiel<R>(c: ContexteReferentiel, changer: (data: Donnees) => R, repeindre = true): R {
+  return c.etat.donnees.modifier(changer, { repeindre, depuisDico: true });
+}
 
 export const valeurDe = (e: Event): string => (e.target as HTMLInputElement).value;
 

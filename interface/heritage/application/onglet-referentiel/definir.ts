@@ -4,7 +4,7 @@ import { COULEUR_NEUTRE, KINDS, KIND_LBL } from '../referentiel/codes';
 import { couleurSure } from '../referentiel/couleurs';
 import { couleurValide, effacerDuDico, filtrerDico, nouvelElementDico } from '../referentiel/edition';
 import type { Dico, Kind } from '../referentiel/types';
-import { boutonArme, valeurDe, type ContexteReferentiel } from './contexte';
+import { boutonArme, changerReferentiel, valeurDe, type ContexteReferentiel } from './contexte';
 
 // Pane "Définir": the dictionary, each element once whatever the diploma. Every keystroke is stored
 // at once without repainting, so the field keeps its focus and caret.
@@ -22,8 +22,7 @@ type Item = Dico[Kind][number] & Record<string, string>;
 
 /** Stores one field of a dictionary item; the dictionary change shows in every mention and version. */
 function modifier(c: ContexteReferentiel, item: Item, champ: string, valeur: string): void {
-  item[champ] = valeur;
-  c.etat.saveData(false, true);
+  changerReferentiel(c, () => { item[champ] = valeur; }, false);
 }
 
 function champTexte(c: ContexteReferentiel, item: Item, champ: string, etiquette: string, placeholder = ''): TemplateResult {
@@ -60,16 +59,14 @@ function ligne(c: ContexteReferentiel, k: Kind, item: Item): TemplateResult {
   return html`<div class="ligne" role="row" data-id=${item.id}>
     ${champs}
     ${boutonArme(c, `dico:${k}:${item.id}`, 'Effacer', () => {
-      effacerDuDico(c.etat.DATA, k, item.id);
-      c.etat.saveData(true, true);
+      changerReferentiel(c, (data) => effacerDuDico(data, k, item.id));
     })}
   </div>`;
 }
 
 function nouveau(c: ContexteReferentiel, k: Kind): void {
   c.definir.filtre = '';
-  nouvelElementDico(c.etat.DATA, k);
-  c.etat.saveData(false, true);
+  changerReferentiel(c, (data) => nouvelElementDico(data, k), false);
   c.peindre();
   const derniere = [...document.querySelectorAll<HTMLElement>('.panneau-definir .grille .ligne[data-id]')].at(-1);
   derniere?.querySelector<HTMLElement>('input[type="text"], textarea')?.focus();

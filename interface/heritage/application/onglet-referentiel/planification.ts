@@ -7,7 +7,7 @@ import {
   nbEcLies, retirerDuReferentiel, type Bande, type Colonne, type GroupeColonnes,
 } from '../referentiel/edition';
 import type { VueComp } from '../referentiel/types';
-import { boutonArme, libelleActif, valeurDe, type ContexteReferentiel } from './contexte';
+import { boutonArme, changerReferentiel, changerVue, libelleActif, valeurDe, type ContexteReferentiel } from './contexte';
 
 // Step 3 of "Constituer": competencies in rows, course semesters in columns; each cell opens or
 // closes one semester of one link.
@@ -43,8 +43,7 @@ function cellule(c: ContexteReferentiel, comp: VueComp, col: Colonne, cours: Gro
   const titre = `${comp.code} · ${ecName(col.ec)} · ${sem}` + (code ? ` · ${code}` : '');
   return html`<td class="cellule ${classe}"><button type="button" class="bascule" aria-pressed=${coche ? 'true' : 'false'} title=${titre}
     data-ec=${col.ec.id} data-sem=${sem} @click=${() => {
-      basculerCellule(comp, col.ec.id, sem);
-      c.etat.saveData(false);
+      changerVue(c, () => basculerCellule(comp, col.ec.id, sem), false);
       c.peindre();
     }}>${coche ? '✓' : ''}</button></td>`;
 }
@@ -60,13 +59,12 @@ function ligneCompetence(c: ContexteReferentiel, comp: VueComp, groupes: GroupeC
     ${colonnes.map((col) => cellule(c, comp, col, cours))}
     <td class="nb-ec">${nbEcLies(comp, groupes)}</td>
     <td class="actions">
-      <select class="choix-bloc" aria-label="Bloc" @change=${(e: Event) => { comp.bloc = valeurDe(e); c.etat.saveData(); }}>
+      <select class="choix-bloc" aria-label="Bloc" @change=${(e: Event) => changerVue(c, () => { comp.bloc = valeurDe(e); })}>
         <option value="" .selected=${live(!blocs.some((b) => b.num === comp.bloc))}>sans bloc</option>
         ${blocs.map((b) => html`<option value=${b.num} .selected=${live(b.num === comp.bloc)}>Bloc ${b.num}</option>`)}
       </select>
       ${boutonArme(c, 'comp:' + comp.id, 'Retirer', () => {
-        retirerDuReferentiel(c.etat.DATA, 'competences', comp.id);
-        c.etat.saveData(true, true);
+        changerReferentiel(c, (data) => retirerDuReferentiel(data, 'competences', comp.id));
         c.annoncer('Compétence retirée du référentiel.');
       }, `Retirer ${comp.code} du référentiel`)}
     </td>
@@ -95,15 +93,13 @@ function bande(c: ContexteReferentiel, b: Bande, groupes: GroupeColonnes[], colo
       ${bloc ? `Bloc ${bloc.num}` + (bloc.nom ? ` · ${bloc.nom}` : '') : 'Bloc — · compétences sans bloc'}
       <span class="compte">${n} ${n >= 2 ? 'compétences' : 'compétence'}</span></th>
       <td class="actions">${bloc ? boutonArme(c, 'bloc:' + bloc.id, 'Retirer', () => {
-        retirerDuReferentiel(c.etat.DATA, 'blocs', bloc.id);
-        c.etat.saveData(true, true);
+        changerReferentiel(c, (data) => retirerDuReferentiel(data, 'blocs', bloc.id));
         c.annoncer('Bloc retiré du référentiel (ses compétences restent, sans bloc).');
       }, `Retirer le bloc ${bloc.num} du référentiel`) : nothing}</td>
     </tr>
     ${b.competences.map((k) => ligneCompetence(c, k, groupes, colonnes))}
     ${ligneAjout(c, largeur, bloc ? `+ Compétence au bloc ${bloc.num}…` : '+ Compétence…', candidats, (id) => {
-      ajouterAuReferentiel(c.etat.DATA, 'competences', id, bloc ? bloc.num : undefined);
-      c.etat.saveData(true, true);
+      changerReferentiel(c, (data) => ajouterAuReferentiel(data, 'competences', id, bloc ? bloc.num : undefined));
       c.annoncer('Compétence ajoutée au référentiel.');
     }, 'ajout-competence')}`;
 }
@@ -137,8 +133,7 @@ export function etapePlanification(c: ContexteReferentiel): TemplateResult {
           <tbody>
             ${bandesPlanification(DATA).map((b) => bande(c, b, groupes, colonnes, largeur))}
             ${ligneAjout(c, largeur, '+ Bloc…', candidatsBlocs(DATA), (id) => {
-              ajouterAuReferentiel(DATA, 'blocs', id);
-              c.etat.saveData(true, true);
+              changerReferentiel(c, (data) => ajouterAuReferentiel(data, 'blocs', id));
               c.annoncer('Bloc ajouté au référentiel.');
             }, 'ajout-bloc')}
           </tbody>

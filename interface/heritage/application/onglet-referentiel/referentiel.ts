@@ -75,10 +75,9 @@ export class OngletReferentiel implements ContexteReferentiel {
   choisirMention(id: string): void {
     const { DATA } = this.etat;
     if (id === DATA.activeDiplome || !DATA.diplomes.some((d) => d.id === id)) return;
-    DATA.activeDiplome = id;
     this.explorateur.filtre = null;
     this.armement.desarmer();
-    this.etat.saveData();
+    this.etat.donnees.modifier((data) => { data.activeDiplome = id; });
   }
 
   private contenu(): TemplateResult {

@@ -7,11 +7,11 @@ import type { Promo } from '../etablissement/types';
 import { comptesVue } from '../referentiel/edition';
 import type { Version } from '../referentiel/types';
 import {
-  appliquerVersion, comptes, estUtilisee, etatVersions, restaurerVersion, supprimerVersion, validerVersion, versionDe,
+  appliquerVersion, comptes, type Validation, estUtilisee, etatVersions, restaurerVersion, supprimerVersion, validerVersion, versionDe,
   versionUsage, versionsOf,
 } from '../referentiel/versions';
 import { ouvrirModale } from '../suivi/modale';
-import { badgeReferentiel, boutonArme, libelleActif, valeurDe, type ContexteReferentiel } from './contexte';
+import { badgeReferentiel, boutonArme, changerReferentiel, libelleActif, valeurDe, type ContexteReferentiel } from './contexte';
 
 // Step 4 of "Constituer": dated versions of the active referential, and the dialog that moves
 // current promotions to a new version.
@@ -53,8 +53,7 @@ function askPromosVersion(c: ContexteReferentiel, diplomeId: string, version: Ve
       <div class="boutons-dialogue">
         <button type="button" class="n-appliquer-a-aucune" @click=${() => m.fermer()}>N'appliquer à aucune</button>
         <button type="button" class="appliquer principal" @click=${() => {
-          const n = appliquerVersion(etat.promos, cochees, version.id);
-          etat.savePromos();
+          const n = etat.promotions.modifier((liste) => appliquerVersion(liste, cochees, version.id));
           appliquee = true;
           c.annoncer(`Version du ${date} appliquée à ${n} promotion${n > 1 ? 's' : ''}.`);
           m.fermer();
@@ -71,12 +70,21 @@ function askPromosVersion(c: ContexteReferentiel, diplomeId: string, version: Ve
 function valider(c: ContexteReferentiel): void {
   const { etat } = c;
   const D = etat.DATA.activeDiplome;
-  const r = validerVersion(etat.DATA, etat.promos, etat.fiches, c.constituer.date, c.constituer.note, etat.aujourdhui());
-  if (r.promosEpinglees) etat.savePromos();
-  if (r.fichesEpinglees) etat.saveFiches();
-  c.constituer.note = '';
+  const { date: dateChoisie, note } = c.constituer;
   c.constituer.date = '';
-  etat.saveData();
+  c.constituer.note = '';
+  let r!: Validation;
+  // What followed the previous version is pinned to it: promotions and saved assessments are stored
+  // when that changed them, the school data last, so that the repaint sees all three.
+  etat.donnees.modifier((data) => {
+    etat.promotions.modifierSi((promos) => {
+      etat.evaluations.modifierSi((fiches) => {
+        r = validerVersion(data, promos, fiches, dateChoisie, note, etat.aujourdhui());
+        return r.fichesEpinglees;
+      });
+      return r.promosEpinglees;
+    });
+  });
   const date = frDate(r.version.date);
   const enCours = promosEnCours(c, D);
   if (r.prev && enCours.length) askPromosVersion(c, D, r.version, enCours);
@@ -102,12 +110,11 @@ function ligneVersion(c: ContexteReferentiel, v: Version, enVigueur: boolean, aJ
     </span>
     <span class="actions">
       ${enVigueur && aJour ? nothing : boutonArme(c, 'retablir:' + v.id, 'Rétablir', () => {
-        if (!restaurerVersion(etat.DATA, v.id)) return;
-        etat.saveData(true, true);
+        if (!changerReferentiel(c, (data) => restaurerVersion(data, v.id))) return;
         c.annoncer(`Version du ${frDate(v.date)} rétablie.`);
       }, 'Remplace le référentiel de travail par cette version')}
       ${utilisee ? nothing : boutonArme(c, 'version:' + v.id, 'Supprimer', () => {
-        if (supprimerVersion(etat.DATA, etat.promos, etat.fiches, D, v.id)) etat.saveData();
+        etat.donnees.modifierSi((data) => supprimerVersion(data, etat.promos, etat.fiches, D, v.id));
       })}
     </span>
   </div>`;
