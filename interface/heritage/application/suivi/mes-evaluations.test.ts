@@ -77,6 +77,10 @@ describe('Mes évaluations', () => {
     vi.advanceTimersByTime(6000);
     expect(supprimer('f2').textContent).toBe('Supprimer');
     supprimer('f2').click();
+    // A double-click does not delete.
+    supprimer('f2').click();
+    expect(titres()).toHaveLength(3);
+    vi.advanceTimersByTime(500);
     supprimer('f2').click();
     expect(titres()).toEqual(['Maquette <img src=x onerror=alert(1)>', 'Résultats à garder']);
     expect(JSON.parse(st.getItem('dnmade.fiches')!).map((f: { id: string }) => f.id)).toEqual(['f1', 'f3', 'f4']);
