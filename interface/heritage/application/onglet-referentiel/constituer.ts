@@ -1,4 +1,5 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
+import { keyed } from 'lit-html/directives/keyed.js';
 import { live } from 'lit-html/directives/live.js';
 import { SEMS, ecCodesList, trierParNum } from '../referentiel/codes';
 import { couleurSure } from '../referentiel/couleurs';
@@ -7,7 +8,7 @@ import {
   retirerDuReferentiel, semestresPermis,
 } from '../referentiel/edition';
 import type { VueEc, VueUe } from '../referentiel/types';
-import { badgeReferentiel, barreMention, boutonArme, changerReferentiel, changerVue, libelleActif, valeurDe, type ContexteReferentiel, type Etape } from './contexte';
+import { badgeReferentiel, barreMention, boutonArme, changerReferentiel, changerVue, choixMenu, libelleActif, menus, valeurDe, type ContexteReferentiel, type Etape } from './contexte';
 import { etapePlanification } from './planification';
 import { etapeValidation } from './validation';
 
@@ -43,9 +44,8 @@ function changerEtape(c: ContexteReferentiel, etape: Etape): void {
 function choixAjout(c: ContexteReferentiel, k: 'ues' | 'ecs'): TemplateResult {
   const liste = candidats(c.etat.DATA, k);
   const nomDe = (x: { nom: string }) => x.nom.trim() || (k === 'ues' ? 'UE' : 'Enseignement');
-  return html`<select class="ajouter-au-referentiel" aria-label="Ajouter au référentiel" .value=${live('')} @change=${(e: Event) => {
-    const v = valeurDe(e);
-    (e.target as HTMLSelectElement).value = '';
+  return html`${keyed(menus.tirage, html`<select class="ajouter-au-referentiel" aria-label="Ajouter au référentiel" @change=${(e: Event) => {
+    const v = choixMenu(e);
     if (!v) return;
     if (v === NOUVEL_ELEMENT) {
       changerVue(c, (data) => nouvelElementVue(data, k), false);
@@ -63,7 +63,7 @@ function choixAjout(c: ContexteReferentiel, k: 'ues' | 'ecs'): TemplateResult {
       ${liste.map((x) => html`<option value=${x.id}>${nomDe(x)}</option>`)}
     </optgroup>` : nothing}
     <option value=${NOUVEL_ELEMENT}>Nouvel élément (créé dans le dictionnaire)</option>
-  </select>`;
+  </select>`)}`;
 }
 
 function aide(c: ContexteReferentiel, suite: string): TemplateResult {

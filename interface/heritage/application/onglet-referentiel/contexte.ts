@@ -43,6 +43,18 @@ export function changerReferentiel<R>(c: ContexteReferentiel, changer: (data: Do
   return c.etat.donnees.modifier(changer, { repeindre, depuisDico: true });
 }
 
+/**
+ * Lists used as menus (pick an item, act, back to the prompt) are drawn anew after each pick: WebKit
+ * does not report a pick at the index picked last when the value was reset by script in between.
+ */
+export const menus = { tirage: 0 };
+
+export function choixMenu(e: Event): string {
+  const v = valeurDe(e);
+  menus.tirage++;
+  return v;
+}
+
 export const valeurDe = (e: Event): string => (e.target as HTMLInputElement).value;
 
 /** A destructive button: the first click arms it ("Confirmer"), a later second click acts. */

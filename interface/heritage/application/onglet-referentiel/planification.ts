@@ -1,4 +1,5 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
+import { keyed } from 'lit-html/directives/keyed.js';
 import { live } from 'lit-html/directives/live.js';
 import { SEMS, ecCodeAt, ecName } from '../referentiel/codes';
 import { couleurSure } from '../referentiel/couleurs';
@@ -7,7 +8,7 @@ import {
   nbEcLies, retirerDuReferentiel, type Bande, type Colonne, type GroupeColonnes,
 } from '../referentiel/edition';
 import type { VueComp } from '../referentiel/types';
-import { boutonArme, changerReferentiel, changerVue, libelleActif, valeurDe, type ContexteReferentiel } from './contexte';
+import { boutonArme, changerReferentiel, changerVue, choixMenu, libelleActif, menus, valeurDe, type ContexteReferentiel } from './contexte';
 
 // Step 3 of "Constituer": competencies in rows, course semesters in columns; each cell opens or
 // closes one semester of one link.
@@ -74,14 +75,13 @@ function ligneCompetence(c: ContexteReferentiel, comp: VueComp, groupes: GroupeC
 function ligneAjout(c: ContexteReferentiel, largeur: number, libelle: string, options: { id: string; libelle: string }[], choisir: (id: string) => void, classe: string): TemplateResult {
   if (!options.length) return html``;
   return html`<tr class="ajout ${classe}"><td colspan=${largeur}>
-    <select aria-label=${libelle} .value=${live('')} @change=${(e: Event) => {
-      const v = valeurDe(e);
-      (e.target as HTMLSelectElement).value = '';
+    ${keyed(menus.tirage, html`<select aria-label=${libelle} @change=${(e: Event) => {
+      const v = choixMenu(e);
       if (v) choisir(v);
     }}>
       <option value="">${libelle}</option>
       ${options.map((o) => html`<option value=${o.id}>${o.libelle}</option>`)}
-    </select>
+    </select>`)}
   </td></tr>`;
 }
 

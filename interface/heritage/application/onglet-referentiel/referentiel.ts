@@ -63,7 +63,7 @@ export class OngletReferentiel implements ContexteReferentiel {
     this.definir.kind = kind;
     this.definir.filtre = filtre;
     this.changerVolet('definir');
-    this.racine.querySelector<HTMLInputElement>('.filtre-dico')?.scrollIntoView({ block: 'nearest' });
+    this.racine.querySelector<HTMLInputElement>('.filtre-dico')?.scrollIntoView?.({ block: 'nearest' });
   }
 
   ouvrirConstituer(etape?: Etape): void {
