@@ -9,6 +9,7 @@ import { reparerFiche, type Fiche } from '../evaluations/fiche';
 import type { Etat } from '../etat/etat';
 import { projectRef, projeterReferentiel } from '../referentiel/projection';
 import type { RefProjete } from '../referentiel/types';
+import { versionIdDeFiche } from '../referentiel/versions';
 import { buildXlsx } from './classeur';
 import { diplomeDeFiche, fname, type ContexteExport } from './modele';
 import { ecrireOds } from './ods';
@@ -36,8 +37,9 @@ export function contexteDeFiche(etat: Etat, stocke: Record<string, unknown>): { 
   const ecoleActive = etat.ecole();
   const diplomeId = diplomeDeFiche(f, ecoleActive);
   // The working view of the active mention projects without copying the referential.
-  const vueDeTravail = !f.refV && diplomeId === etat.DATA.activeDiplome && etat.DATA._viewOf === diplomeId;
-  const REF: RefProjete = (vueDeTravail ? projectRef(etat.DATA) : projeterReferentiel(etat.DATA, diplomeId, texte(f.refV))) ?? etat.REF;
+  const versionId = versionIdDeFiche(etat.DATA, etat.promos, f as unknown as Record<string, unknown>, diplomeId);
+  const vueDeTravail = !versionId && diplomeId === etat.DATA.activeDiplome && etat.DATA._viewOf === diplomeId;
+  const REF: RefProjete = (vueDeTravail ? projectRef(etat.DATA) : projeterReferentiel(etat.DATA, diplomeId, versionId)) ?? etat.REF;
   const ecole = { ...ecoleActive, data: { ...etat.DATA, activeDiplome: diplomeId } };
   return {
     f,

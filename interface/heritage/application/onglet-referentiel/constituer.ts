@@ -130,7 +130,7 @@ function etapeEnseignements(c: ContexteReferentiel): TemplateResult {
       ${ues.map((u) => html`<option value=${u.id} .selected=${live(u.id === ec.ueId)}>${u.nom}</option>`)}
     </select>
     ${semestres(ec.sems, semestresPermis(DATA, ec), (s) => c.etat.donnees.modifierSi(() => basculerSemestreEc(DATA, ec, s)))}
-    <input type="text" class="ects" aria-label="ECTS" .value=${live(ec.ects)} @input=${(e: Event) => changerVue(c, () => { ec.ects = valeurDe(e); }, false)} />
+    <input type="text" class="ects" aria-label="ECTS" placeholder="ECTS" .value=${live(ec.ects)} @input=${(e: Event) => changerVue(c, () => { ec.ects = valeurDe(e); }, false)} />
     ${boutonArme(c, 'ec:' + ec.id, 'Retirer', () => {
       changerReferentiel(c, (data) => retirerDuReferentiel(data, 'ecs', ec.id));
     })}

@@ -6,7 +6,7 @@ import { computeREF } from './projection';
 import type { Referentiel, Version } from './types';
 import {
   etatVersions, memeReferentiel, promoVid, restaurerVersion, supprimerVersion, validerVersion, versionPourF,
-  versionUsage, versionsOf,
+  versionIdDeFiche, versionUsage, versionsOf,
 } from './versions';
 
 const promo = (id: string, diplomeId: string, refV?: string): Promo =>
@@ -118,6 +118,14 @@ describe('the version that governs the draft', () => {
     ['none for another mention’s promotion', [promo('p', 'dE')], { promoId: 'p' }, null],
   ])('%s', (_, promos, F, attendu) => {
     expect(versionPourF(donnees(), promos, F)?.id ?? null).toBe(attendu);
+  });
+
+  it('reads a saved assessment through its own version, else its promotion’s', () => {
+    const data = donnees();
+    const promos = [promo('p', 'dO', 'vOld'), promo('q', 'dE')];
+    expect(versionIdDeFiche(data, promos, { promoId: 'p', refV: 'vNew' }, 'dO')).toBe('vNew');
+    expect(versionIdDeFiche(data, promos, { promoId: 'p', refV: 'vE' }, 'dO')).toBe('vOld');
+    expect(versionIdDeFiche(data, promos, { promoId: 'q' }, 'dO')).toBe('');
   });
 
   it('is none when no version is in force', () => {

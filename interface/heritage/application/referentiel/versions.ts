@@ -6,7 +6,8 @@ import type { Promo } from '../etablissement/types';
 import { newId } from '../etat/identifiants';
 import { KINDS, SEMS, lireCodes } from './codes';
 import { absorb, emptyRef, lireLiens, materialize, refOf } from './modele';
-import type { Donnees, Kind, Referentiel, Version } from './types';
+import { projeterReferentiel } from './projection';
+import type { Donnees, Kind, Referentiel, RefProjete, Version } from './types';
 
 // Dated versions of a diploma-mention's referential. A version keeps the structure only (which
 // elements, linked how); its wording comes from the dictionary when it is projected.
@@ -121,12 +122,19 @@ export function versionPourF(data: Donnees, promos: readonly Promo[], F: Fiche):
   return versionDe(data, A, id) ?? null;
 }
 
-/** The version a saved assessment reads: its own, else its promotion's; none means the working referential. */
-export function versionDeFiche(data: Donnees, promos: readonly Promo[], f: Fiche): { diplomeId: string; versionId: string } {
+/**
+ * The version a saved assessment of that diploma-mention is read through: its own, else the one that
+ * governs its promotion; empty means the working referential.
+ */
+export function versionIdDeFiche(data: Donnees, promos: readonly Promo[], f: Fiche, diplomeId: string): string {
+  if (versionDe(data, diplomeId, f.refV)) return f.refV as string;
   const P = promoDeF(data, promos, f);
-  const diplomeId = P && data.diplomes.some((d) => d.id === P.diplomeId) ? P.diplomeId : data.activeDiplome;
-  const versionId = versionDe(data, diplomeId, f.refV) ? (f.refV as string) : P && P.diplomeId === diplomeId ? promoVid(data, P) : '';
-  return { diplomeId, versionId };
+  return P && P.diplomeId === diplomeId ? promoVid(data, P) : '';
+}
+
+/** What a promotion's progression reads: the version that governs it, else its mention's working referential. */
+export function refDePromo(data: Donnees, p: Promo): RefProjete | null {
+  return projeterReferentiel(data, p.diplomeId, promoVid(data, p));
 }
 
 export interface Usage { promos: Promo[]; fiches: number }
