@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { charger } from '../chargement/demarrage';
 import { stockageMemoire } from '../etat/stockage';
+import { ecole } from '../referentiel/fixtures/ecole';
 import { OngletReferentiel } from './referentiel';
 
 function monter() {
@@ -19,6 +20,8 @@ function monter() {
   return { st, etat, racine, onglet, saisir, stocke };
 }
 
+// Changing pane scrolls to the top, which jsdom does not do.
+beforeEach(() => { window.scrollTo = () => {}; });
 afterEach(() => document.body.replaceChildren());
 
 describe('Définir', () => {
@@ -30,5 +33,33 @@ describe('Définir', () => {
     expect(document.activeElement).toBe(ligne.querySelector('.champ-num'));
     saisir(ligne.querySelector<HTMLInputElement>('.champ-nom')!, 'Concevoir');
     expect(stocke().dico.blocs).toMatchObject([{ num: '1', nom: 'Concevoir' }]);
+  });
+});
+
+describe('Validation', () => {
+  it('pins the promotion on the previous version when the dialog is closed with Escape', () => {
+    const st = stockageMemoire({
+      'dnmade.data': JSON.stringify({ ...ecole(), activeDiplome: 'dE' }),
+      'dnmade.promos': JSON.stringify([{ id: 'p1', debut: 2026, diplomeId: 'dE', liste: [] }]),
+    });
+    const etat = charger(st, { horloge: () => new Date('2026-10-15T10:00:00Z') });
+    const racine = document.createElement('section');
+    document.body.append(racine);
+    const onglet = new OngletReferentiel(etat, racine);
+    onglet.ouvrirConstituer(4);
+    const valider = () => racine.querySelector<HTMLButtonElement>('.valider-version')!.click();
+    valider();
+    expect(document.querySelector('.message-bref')!.textContent).toBe('Référentiel validé — version du 15 octobre 2026, appliquée aux promotions de cette mention.');
+    expect(document.querySelector('[role="dialog"]')).toBeNull();
+    const v1 = JSON.parse(st.getItem('dnmade.data')!).valide.dE;
+
+    valider();
+    const dialogue = document.querySelector('[role="dialog"]')!;
+    expect(dialogue.querySelector('.version-actuelle')!.textContent).toBe('actuellement : version du 15 octobre 2026');
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+    expect(document.querySelector('[role="dialog"]')).toBeNull();
+    expect(document.querySelector('.message-bref')!.textContent).toBe('Version validée, appliquée à aucune promotion en cours.');
+    expect(JSON.parse(st.getItem('dnmade.promos')!)[0].refV).toBe(v1);
+    expect(racine.querySelectorAll('.version')).toHaveLength(2);
   });
 });

@@ -9,6 +9,7 @@ import type { Ecole, Promo } from '../etablissement/types';
 import type { Etat } from '../etat/etat';
 import { diplomeDe, dipLabel } from '../referentiel/nommage';
 import { blocName } from '../referentiel/requetes';
+import { refDePromo } from '../referentiel/versions';
 import { lue, titreOuSansTitre } from './fiche-lue';
 import {
   competencesAttendues, ETAT_LBL, filtreEnseignant, parBloc, progression, promosOffertes, semestresOfferts,
@@ -140,8 +141,10 @@ export class ProgressionPromotion {
 
     const ctx = this.contexte();
     const niveaux = niveauxDe(echelleDefaut(etat.ECH as ReglagesEchelles), etat.ECH as ReglagesEchelles);
-    const attendues = competencesAttendues(etat.REF, ecole, p, sem, enseignants);
-    const prog = progression(etat.REF, p, sem, attendues, etat.fiches.map(lue), niveaux, ctx);
+    // The referential of the version that governs the promotion, whatever the draft follows.
+    const REF = refDePromo(etat.DATA, p) ?? etat.REF;
+    const attendues = competencesAttendues(REF, ecole, p, sem, enseignants);
+    const prog = progression(REF, p, sem, attendues, etat.fiches.map(lue), niveaux, ctx);
     const montrees = prog.lignes.filter((l) =>
       this.vue.competences === 'todo' ? !l.semestrielles.length : this.vue.competences === 'fait' ? l.semestrielles.length > 0 : true,
     );
@@ -158,7 +161,7 @@ export class ProgressionPromotion {
       </div>
       ${montrees.length
         ? parBloc(montrees).map((b) => html`<section class="bloc">
-            <h3>${b.bloc} - ${blocName(etat.REF, b.bloc)}</h3>
+            <h3>${b.bloc} - ${blocName(REF, b.bloc)}</h3>
             ${b.lignes.map((l) => this.ligne(l, niveaux, prog.eleves, ctx.eleves))}
           </section>`)
         : html`<p>Rien à afficher pour ce filtre.</p>`}
