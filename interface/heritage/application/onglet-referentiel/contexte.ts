@@ -7,7 +7,7 @@ import { mentionsDuNom, nomsDiplomes } from '../referentiel/edition';
 import { dipLabel, diplomeDe } from '../referentiel/nommage';
 import type { Donnees, Kind } from '../referentiel/types';
 import { etatVersions } from '../referentiel/versions';
-import { norm } from '../commun/texte';
+import { sansAccents } from '../../../src/commun/texte';
 import type { EtatExplorateur } from './explorer';
 
 // What the panes of the tab share: the state container, the arming of deletions, navigation between
@@ -80,7 +80,7 @@ export function badgeReferentiel(c: ContexteReferentiel, diplomeId = c.etat.DATA
 export function barreMention(c: ContexteReferentiel, badge: TemplateResult): TemplateResult {
   const { DATA } = c.etat;
   const actif = diplomeDe(DATA, DATA.activeDiplome);
-  const cleActive = norm((actif?.nom ?? '').trim());
+  const cleActive = sansAccents((actif?.nom ?? '').trim());
   const noms = nomsDiplomes(DATA);
   const mentions = mentionsDuNom(DATA, cleActive);
   return html`<div class="barre-mention">

@@ -10,7 +10,7 @@ import {
   appliquerVersion, comptes, type Validation, estUtilisee, etatVersions, restaurerVersion, supprimerVersion, validerVersion, versionDe,
   versionUsage, versionsOf,
 } from '../referentiel/versions';
-import { ouvrirModale } from '../suivi/modale';
+import { ouvrirDialogue } from '../../../src/commun/dialogue';
 import { badgeReferentiel, boutonArme, changerReferentiel, libelleActif, valeurDe, type ContexteReferentiel } from './contexte';
 
 // Step 4 of "Constituer": dated versions of the active referential, and the dialog that moves
@@ -35,7 +35,7 @@ function askPromosVersion(c: ContexteReferentiel, diplomeId: string, version: Ve
     const v = versionDe(etat.DATA, diplomeId, p.refV);
     return v ? 'actuellement : version du ' + frDate(v.date) : 'actuellement : référentiel non validé';
   };
-  ouvrirModale({
+  ouvrirDialogue({
     titre: `Version du ${date} validée`,
     sousTitre: () => "— à quelles promotions en cours l'appliquer ?",
     classe: 'dialogue-version',

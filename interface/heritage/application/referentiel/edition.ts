@@ -1,5 +1,5 @@
 import { objets } from '../commun/objets';
-import { norm } from '../commun/texte';
+import { sansAccents } from '../../../src/commun/texte';
 import { newId } from '../etat/identifiants';
 import { COULEUR_NEUTRE, KINDS, PREFIXE, SEMS, ecCodesList, trierParNum } from './codes';
 import { absorb, assocFor, materialize, refOf, refRemove } from './modele';
@@ -25,8 +25,8 @@ function texteDe(item: ItemDico): string {
 }
 
 export function filtrerDico<T extends ItemDico>(items: readonly T[], filtre: string): T[] {
-  const q = norm(filtre.trim());
-  return q ? items.filter((it) => norm(texteDe(it)).includes(q)) : items.slice();
+  const q = sansAccents(filtre.trim());
+  return q ? items.filter((it) => sansAccents(texteDe(it)).includes(q)) : items.slice();
 }
 
 /** A new dictionary item of that kind, retained by no referential. */
@@ -215,12 +215,12 @@ export function candidatsBlocs(data: Donnees): { id: string; libelle: string }[]
 export function nomsDiplomes(data: Donnees): { cle: string; nom: string }[] {
   const vus = new Map<string, string>();
   for (const d of data.diplomes) {
-    const cle = norm(d.nom.trim());
+    const cle = sansAccents(d.nom.trim());
     if (!vus.has(cle)) vus.set(cle, d.nom);
   }
   return [...vus].map(([cle, nom]) => ({ cle, nom }));
 }
 
 export function mentionsDuNom(data: Donnees, cle: string): Donnees['diplomes'] {
-  return data.diplomes.filter((d) => norm(d.nom.trim()) === cle);
+  return data.diplomes.filter((d) => sansAccents(d.nom.trim()) === cle);
 }
