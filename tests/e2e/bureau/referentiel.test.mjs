@@ -74,7 +74,7 @@ async function cellule(driver, code, ec, sem) {
 }
 
 async function basculer(driver, code, ec, sem, attendu) {
-  await (await cellule(driver, code, ec, sem)).click();
+  await cliquer(await cellule(driver, code, ec, sem));
   await driver.wait(async () => (await (await cellule(driver, code, ec, sem)).getAttribute('aria-pressed')) === String(attendu), 5_000);
 }
 
@@ -91,6 +91,12 @@ async function captures(app, nom) {
   await attendre(300);
   await app.capture(`referentiel-${nom}-900x600`);
   await fenetre.setRect({ width: 1280, height: 800 });
+}
+
+/** A click on an element brought to the middle of the window, clear of the footer. */
+async function cliquer(el) {
+  await el.getDriver().executeScript("arguments[0].scrollIntoView({ block: 'center' })", el);
+  await el.click();
 }
 
 const bouton = (driver, texte) => driver.wait(until.elementLocated(By.xpath(`//button[${xpathTexte(texte)}]`)), 10_000);
@@ -190,7 +196,7 @@ test('un référentiel construit à la main, validé, versionné : la première 
       DATE_V1,
     );
     await (await dansRef(driver, '.note-version')).sendKeys('Première version');
-    await (await dansRef(driver, '.valider-version')).click();
+    await cliquer(await dansRef(driver, '.valider-version'));
     await messageAffiche(driver, `Référentiel validé — version du ${V1}, appliquée aux promotions de cette mention.`);
     assert.equal(await badge(driver), `À jour · version du ${V1}`);
     const v1 = lu(await coffreQuand(app, (e) => lu(e, 'dnmade.data')?.valide?.d0), 'dnmade.data').valide.d0;
@@ -201,12 +207,12 @@ test('un référentiel construit à la main, validé, versionné : la première 
     const nouvelle = await driver.findElements(By.xpath('//button[normalize-space()="+ Nouvelle évaluation"]'));
     if (nouvelle.length) await nouvelle[0].click();
     await driver.wait(until.elementLocated(By.css('.titre-fiche')), 10_000).then((t) => t.sendKeys('Carnet de bord'));
-    await (await champ(driver, 'Promotions')).findElement(By.css('button.puce')).click();
-    await (await champ(driver, 'Semestre')).findElement(By.xpath('.//button[normalize-space()="S1"]')).click();
-    await (await bouton(driver, 'Choisir les compétences →')).click();
-    for (const c of ['C1.1', 'C1.2']) await driver.findElement(By.css(`input[aria-label="Évaluer ${c}"]`)).click();
-    await (await bouton(driver, 'Formuler et lier →')).click();
-    await (await bouton(driver, "Enregistrer l'évaluation")).click();
+    await cliquer(await (await champ(driver, 'Promotions')).findElement(By.css('button.puce')));
+    await cliquer(await (await champ(driver, 'Semestre')).findElement(By.xpath('.//button[normalize-space()="S1"]')));
+    await cliquer(await bouton(driver, 'Choisir les compétences →'));
+    for (const c of ['C1.1', 'C1.2']) await cliquer(await driver.findElement(By.css(`input[aria-label="Évaluer ${c}"]`)));
+    await cliquer(await bouton(driver, 'Formuler et lier →'));
+    await cliquer(await bouton(driver, "Enregistrer l'évaluation"));
     const premiere = lu(await coffreQuand(app, (e) => lu(e, 'dnmade.fiches')?.length === 1), 'dnmade.fiches')[0];
     assert.equal(premiere.refV, v1);
     assert.deepEqual(premiere.items.map((i) => [i.code, i.ecs]), [['C1.1', ['EC 1.1']], ['C1.2', ['EC 1.2']]]);
@@ -231,7 +237,7 @@ test('un référentiel construit à la main, validé, versionné : la première 
     // The second version, applied to the current promotion.
     phase = 'The second version, applied to the current promotion.';
     await etape(driver, 4);
-    await (await dansRef(driver, '.valider-version')).click();
+    await cliquer(await dansRef(driver, '.valider-version'));
     const dialogue = await driver.wait(until.elementLocated(By.css('.dialogue-version')), 5_000);
     assert.equal(await dialogue.findElement(By.css('h2')).getText(), `Version du ${AUJOURDHUI} validée`);
     assert.equal(await dialogue.findElement(By.css('.version-actuelle')).getText(), `actuellement : version du ${V1}`);
