@@ -82,12 +82,14 @@ async function badge(driver) {
   return (await dansRef(driver, '.barre-mention .badge-version')).getText();
 }
 
-async function captures(app, nom) {
+/** The pane at both window sizes; in the small one, `css` is brought to the top when given. */
+async function captures(app, nom, css) {
   const fenetre = app.driver.manage().window();
   await fenetre.setRect({ width: 1280, height: 800 });
   await attendre(300);
   await app.capture(`referentiel-${nom}-1280x800`);
   await fenetre.setRect({ width: 900, height: 600 });
+  if (css) await app.driver.executeScript('document.querySelector(arguments[0])?.scrollIntoView({ block: "start" })', `#v-ref ${css}`);
   await attendre(300);
   await app.capture(`referentiel-${nom}-900x600`);
   await fenetre.setRect({ width: 1280, height: 800 });
@@ -154,7 +156,7 @@ test('un référentiel construit à la main, validé, versionné : la première 
     await volet(driver, 'constituer');
     for (const nom of ['Ateliers', 'Culture']) await ajouterAuReferentiel(driver, nom);
     await resume(driver, 1, '2 UE retenues');
-    await captures(app, 'constituer-unites');
+    await captures(app, 'constituer-unites', '.panneau-unites');
 
     // Step 2: the courses, their unit, semesters and year-1 codes.
     phase = 'Step 2: the courses, their unit, semesters and year-1 codes.';
@@ -168,7 +170,7 @@ test('un référentiel construit à la main, validé, versionné : la première 
         await driver.wait(async () => (await (await (await cours(driver, nom)).findElement(By.css(`.sem[data-sem="${s}"]`))).getAttribute('aria-pressed')) === 'true', 5_000);
       }
     }
-    await captures(app, 'constituer-enseignements');
+    await captures(app, 'constituer-enseignements', '.panneau-enseignements');
 
     // Step 3: the block, the competencies in it, their links in S1 and S2.
     phase = 'Step 3: the block, the competencies in it, their links in S1 and S2.';
@@ -185,7 +187,7 @@ test('un référentiel construit à la main, validé, versionné : la première 
       ['C1.4', 'Outils numériques', 'S2'], ['C1.4', 'Pratique du projet', 'S1'],
     ]) await basculer(driver, code, ec, sem, true);
     await resume(driver, 3, '4 / 4 compétences planifiées');
-    await captures(app, 'constituer-planification');
+    await captures(app, 'constituer-planification', '.panneau-planification');
 
     // Step 4: the first version, dated at the start of the school year; the promotion follows it.
     phase = 'Step 4: the first version, dated at the start of the school year; the promotion follows it.';
@@ -251,7 +253,7 @@ test('un référentiel construit à la main, validé, versionné : la première 
     assert.equal(lu(apres, 'dnmade.fiches')[0].refV, v1);
     assert.match(await (await dansRef(driver, `.version[data-version="${v1}"] .usage`)).getText(), /^Utilisée par aucune promotion · 1 évaluation$/);
     assert.equal((await driver.findElements(By.css(`#v-ref .version[data-version="${v1}"] .supprimer[data-arme^="version:"]`))).length, 0);
-    await captures(app, 'constituer-validation');
+    await captures(app, 'constituer-validation', '.panneau-validation');
 
     // The first assessment still reads its own version: C1.2 is there, C1.1 on its first course.
     phase = 'The first assessment still reads its own version: C1.2 is there, C1.1 on its first course.';

@@ -8,7 +8,7 @@ import { comptesVue } from '../referentiel/edition';
 import type { Version } from '../referentiel/types';
 import {
   appliquerVersion, comptes, type Validation, estUtilisee, etatVersions, restaurerVersion, supprimerVersion, validerVersion, versionDe,
-  versionUsage, versionsOf,
+  versionUsage, versionsLues,
 } from '../referentiel/versions';
 import { ouvrirDialogue } from '../../../src/commun/dialogue';
 import { badgeReferentiel, boutonArme, changerReferentiel, libelleActif, valeurDe, type ContexteReferentiel } from './contexte';
@@ -127,7 +127,7 @@ export function etapeValidation(c: ContexteReferentiel): TemplateResult {
   const badge = badgeReferentiel(c);
   const nonPlanifiees = n.competences - n.planifiees;
   const date = c.constituer.date || aujourdhuiISO(etat.aujourdhui());
-  const versions = versionsOf(etat.DATA, D);
+  const versions = versionsLues(etat.DATA, D);
   const e = etatVersions(etat.DATA, D);
   const idEnVigueur = e.etat === 'jamais' ? '' : etat.DATA.valide?.[D] ?? '';
   return html`<section class="panneau-editeur panneau-validation">

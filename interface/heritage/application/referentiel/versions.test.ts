@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { Promo } from '../etablissement/types';
 import { ecole } from './fixtures/ecole';
-import { materialize } from './modele';
+import { absorb, materialize } from './modele';
 import { computeREF } from './projection';
 import type { Referentiel, Version } from './types';
 import {
@@ -47,8 +47,9 @@ describe('versions of a diploma-mention', () => {
     expect(version).toMatchObject({ date: '2026-12-14', note: 'première' });
     expect(version.id).toMatch(/^v[0-9a-z]{11}$/);
     expect(etatVersions(data, 'dO')).toEqual({ etat: 'a-jour', date: '2026-12-14' });
-    // An edit of the working view, not yet written back, already counts.
+    // An edit of the working view, once committed.
     data.competences![0]!.ecs[0]!.sems.push('S2');
+    absorb(data);
     expect(etatVersions(data, 'dO')).toEqual({ etat: 'modifie', date: '2026-12-14' });
     // Renaming in the dictionary changes no structure.
     data.dico.competences[0]!.libelle = 'Autre libellé';

@@ -26,7 +26,7 @@ export function versionsOf(data: Donnees, diplomeId: string): Version[] {
 }
 
 /** The same list for reading only: nothing is created. */
-function versionsLues(data: Donnees, diplomeId: string): Version[] {
+export function versionsLues(data: Donnees, diplomeId: string): Version[] {
   return objets(propre(estObjet(data.versions) ? data.versions : undefined, diplomeId)) as unknown as Version[];
 }
 
@@ -67,15 +67,10 @@ export function memeReferentiel(a: Referentiel | undefined, b: Referentiel | und
   return forme(a) === forme(b);
 }
 
-/** The working referential of the diploma-mention, with the view's unabsorbed edits. */
-function referentielDeTravail(data: Donnees, diplomeId: string): Referentiel | undefined {
-  if (data._viewOf === diplomeId) absorb(data);
-  return propre(data.refs, diplomeId);
-}
-
+/** Compares with the stored working referential: every edit of the view is written back when committed. */
 export function refAJour(data: Donnees, diplomeId: string): boolean {
   const v = versionActive(data, diplomeId);
-  return !!v && memeReferentiel(v.snap, referentielDeTravail(data, diplomeId));
+  return !!v && memeReferentiel(v.snap, propre(data.refs, diplomeId));
 }
 
 export type EtatVersions =
