@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { charger } from '../chargement/demarrage';
 import { stockageMemoire } from '../etat/stockage';
 import { ecole } from '../referentiel/fixtures/ecole';
+import { brancherOnglets, ouvrirVue } from '../onglets/barre-onglets';
 import { OngletReferentiel } from './referentiel';
 
 function monter() {
@@ -61,5 +62,31 @@ describe('Validation', () => {
     expect(document.querySelector('.message-bref')!.textContent).toBe('Version validée, appliquée à aucune promotion en cours.');
     expect(JSON.parse(st.getItem('dnmade.promos')!)[0].refV).toBe(v1);
     expect(racine.querySelectorAll('.version')).toHaveLength(2);
+  });
+});
+
+describe('the way in from a help text', () => {
+  it('opens the tab on the pane it names', () => {
+    const { racine } = monter();
+    racine.className = 'vue';
+    racine.dataset.vue = 'referentiel';
+    racine.hidden = true;
+    const autre = Object.assign(document.createElement('section'), { className: 'vue', hidden: false });
+    autre.dataset.vue = 'etablissement';
+    const lien = document.createElement('button');
+    autre.append(lien);
+    document.body.append(autre);
+    for (const vue of ['referentiel', 'etablissement']) {
+      const o = Object.assign(document.createElement('button'), { textContent: vue });
+      o.setAttribute('role', 'tab');
+      o.dataset.vue = vue;
+      document.body.prepend(o);
+    }
+    brancherOnglets(document, { kind: 'desktop', auto: 'desktop', force: 'auto', phone: false });
+    ouvrirVue(lien, { vue: 'referentiel', volet: 'definir', kind: 'competences' });
+    expect([racine.hidden, autre.hidden]).toEqual([false, true]);
+    expect(racine.querySelector('.panneau-definir h2')!.textContent).toBe('Définir · Compétences');
+    ouvrirVue(lien, { vue: 'referentiel', volet: 'explorer' });
+    expect(racine.querySelector('.panneau-explorer h2')!.textContent).toBe('Référentiel chargé');
   });
 });
