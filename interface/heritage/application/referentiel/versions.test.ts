@@ -43,7 +43,8 @@ describe('versions of a diploma-mention', () => {
   it('go from never validated to up to date, modified, and back', () => {
     const data = materialize(ecole());
     expect(etatVersions(data, 'dO')).toEqual({ etat: 'jamais' });
-    const { version } = validerVersion(data, [], [], '', '  première  ', MAINTENANT);
+    // A date that is not a calendar date gives today's.
+    const { version } = validerVersion(data, [], [], 'demain', '  première  ', MAINTENANT);
     expect(version).toMatchObject({ date: '2026-12-14', note: 'première' });
     expect(version.id).toMatch(/^v[0-9a-z]{11}$/);
     expect(etatVersions(data, 'dO')).toEqual({ etat: 'a-jour', date: '2026-12-14' });

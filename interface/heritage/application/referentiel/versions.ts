@@ -14,6 +14,8 @@ import type { Donnees, Kind, Referentiel, RefProjete, Version } from './types';
 
 type Fiche = Record<string, unknown>;
 
+const DATE_ISO = /^\d{4}-\d{2}-\d{2}$/;
+
 /** The versions of a diploma-mention, newest first, created empty when missing. */
 export function versionsOf(data: Donnees, diplomeId: string): Version[] {
   if (!estObjet(data.versions)) data.versions = dict<Version[]>();
@@ -166,7 +168,7 @@ export function validerVersion(
   const R = refOf(data, D);
   const version: Version = {
     id: newId('v'),
-    date: date.trim() || aujourdhuiISO(aujourdhui),
+    date: DATE_ISO.test(date.trim()) ? date.trim() : aujourdhuiISO(aujourdhui),
     note: note.trim(),
     snap: copieProfonde({ ues: R.ues, ecs: R.ecs, blocs: R.blocs, competences: R.competences }),
   };
