@@ -29,6 +29,7 @@ async function etape(driver, n) {
 }
 
 async function choisirTexte(select, texte) {
+  await select.getDriver().executeScript("arguments[0].scrollIntoView({ block: 'center' })", select);
   const option = await select.findElement(By.xpath(`.//option[${xpathTexte(texte)}]`));
   await option.click();
 }
