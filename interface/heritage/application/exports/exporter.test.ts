@@ -35,7 +35,11 @@ describe('building a document from a saved assessment', () => {
     expect(contenu).toContain('<table:table table:name="Grille classe">');
     expect(contenu).toContain('C1.1 — Utiliser les outils');
     expect(contenu).toContain('Ana Diaz');
-    expect(() => exportFiche(etat, etat.fiches[0]!, 'docx', 'eval')).toThrow();
+    for (const format of ['docx', 'odt', 'xlsx'] as const) {
+      for (const mode of ['eval', 'rest'] as const) expect(exportFiche(etat, etat.fiches[0]!, format, mode).octets.length).toBeGreaterThan(0);
+    }
+    const docx = strFromU8(unzipSync(exportFiche(etat, etat.fiches[0]!, 'docx', 'rest').octets)['word/document.xml']!);
+    expect(docx).toContain('Élève : Ana Diaz');
     expect([st.getItem('dnmade.draft'), st.getItem('dnmade.data'), etat.F, etat.REF, etat.DATA.activeDiplome]).toEqual([
       avant.draft, avant.data, avant.F, avant.REF, 'dO',
     ]);

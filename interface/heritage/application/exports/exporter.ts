@@ -3,15 +3,18 @@
 // view of the school in which its mention is the active one): the draft, the active mention and the
 // screens' projection are never touched, whether the build succeeds or fails.
 import { copieProfonde, texte } from '../commun/objets';
-import { studentsOf, type EleveFiche } from '../evaluations/eleves';
+import { studentsOf } from '../evaluations/eleves';
 import type { ReglagesEchelles } from '../evaluations/echelles';
 import { reparerFiche, type Fiche } from '../evaluations/fiche';
 import type { Etat } from '../etat/etat';
 import { projectRef, projeterReferentiel } from '../referentiel/projection';
 import type { RefProjete } from '../referentiel/types';
 import { buildXlsx } from './classeur';
+import { documentTexte } from './document';
+import { ecrireDocx } from './docx';
 import { diplomeDeFiche, fname, type ContexteExport } from './modele';
 import { ecrireOds } from './ods';
+import { ecrireOdt } from './odt';
 import { ecrireXlsx } from './xlsx';
 
 export type Format = 'docx' | 'xlsx' | 'odt' | 'ods';
@@ -24,9 +27,6 @@ export const NOM_FORMAT: Record<Format, string> = {
   ods: 'OpenDocument tableur',
 };
 export const FORMATS: Format[] = ['docx', 'xlsx', 'odt', 'ods'];
-
-/** The word-processing documents, built elsewhere from the same inputs. */
-export type ConstructeurTexte = (f: Fiche, ctx: ContexteExport, eleves: EleveFiche[] | null, format: 'docx' | 'odt') => Uint8Array;
 
 export interface DocumentConstruit { nom: string; octets: Uint8Array; eleves: boolean }
 
@@ -46,20 +46,19 @@ export function contexteDeFiche(etat: Etat, stocke: Record<string, unknown>): { 
 }
 
 /** Builds the document; throws when the build fails, having changed nothing. */
-export function exportFiche(
-  etat: Etat, stocke: Record<string, unknown>, format: Format, mode: Mode, texteDoc?: ConstructeurTexte,
-): DocumentConstruit {
+export function exportFiche(etat: Etat, stocke: Record<string, unknown>, format: Format, mode: Mode): DocumentConstruit {
   const { f, ctx } = contexteDeFiche(etat, stocke);
   const avecEleves = mode === 'rest' && etat.MOD.eleves === true;
   const eleves = avecEleves ? studentsOf(f, ctx.ecole.promos) : null;
   const nom = fname(f, ctx.ecole, format, avecEleves ? 'restitutions' : undefined);
+  const ECH = etat.ECH as ReglagesEchelles;
   let octets: Uint8Array;
   if (format === 'xlsx' || format === 'ods') {
-    const classeur = buildXlsx(f, ctx, etat.ECH as ReglagesEchelles, eleves);
+    const classeur = buildXlsx(f, ctx, ECH, eleves);
     octets = format === 'xlsx' ? ecrireXlsx(classeur) : ecrireOds(classeur);
   } else {
-    if (!texteDoc) throw new Error("ce format n'est pas disponible dans cette version");
-    octets = texteDoc(f, ctx, eleves, format);
+    const doc = documentTexte(f, ctx, ECH, eleves);
+    octets = format === 'docx' ? ecrireDocx(doc) : ecrireOdt(doc);
   }
   return { nom, octets, eleves: avecEleves };
 }
