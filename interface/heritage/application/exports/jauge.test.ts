@@ -114,6 +114,10 @@ describe('gauge images', () => {
     expect(px(0.75 + ((w - 1.5) * 15) / 100, 2).couleur).toBe('#FFFFFF');
   });
 
+  it('carry the standard checksum on each chunk', () => {
+    expect(crc32(new TextEncoder().encode('123456789'))).toBe(0xcbf43926);
+  });
+
   it('are the same bytes each time', () => {
     expect(gaugePng(37, W, 5)).toEqual(gaugePng(37, W, 5));
   });

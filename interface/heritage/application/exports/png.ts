@@ -11,10 +11,10 @@ const TABLE_CRC = (() => {
   return t;
 })();
 
-export function crc32(octets: Uint8Array, depart = 0xffffffff): number {
-  let c = depart;
+export function crc32(octets: Uint8Array): number {
+  let c = 0xffffffff;
   for (let i = 0; i < octets.length; i++) c = TABLE_CRC[(c ^ octets[i]!) & 0xff]! ^ (c >>> 8);
-  return c >>> 0;
+  return (c ^ 0xffffffff) >>> 0;
 }
 
 const SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
