@@ -7,6 +7,7 @@ import { studentsOf } from '../evaluations/eleves';
 import type { ReglagesEchelles } from '../evaluations/echelles';
 import { reparerFiche, type Fiche } from '../evaluations/fiche';
 import type { Etat } from '../etat/etat';
+import { critLabel } from '../parametres/vocabulaire';
 import { projectRef, projeterReferentiel } from '../referentiel/projection';
 import type { RefProjete } from '../referentiel/types';
 import { buildXlsx } from './classeur';
@@ -41,7 +42,7 @@ export function contexteDeFiche(etat: Etat, stocke: Record<string, unknown>): { 
   const ecole = { ...ecoleActive, data: { ...etat.DATA, activeDiplome: diplomeId } };
   return {
     f,
-    ctx: { REF, ecole, critLabel: texte(etat.PREFS.critLabel), moduleDn: etat.MOD.dn === true },
+    ctx: { REF, ecole, critLabel: critLabel(etat.PREFS), moduleDn: etat.MOD.dn === true },
   };
 }
 
