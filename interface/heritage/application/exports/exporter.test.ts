@@ -28,7 +28,7 @@ function demarrer() {
 describe('building a document from a saved assessment', () => {
   it('reads the record with its own mention and leaves the draft, the active mention and the projection alone', () => {
     const { st, etat } = demarrer();
-    const avant = { draft: st.getItem('dnmade.draft'), data: st.getItem('dnmade.data'), F: copieProfonde(etat.F), REF: etat.REF };
+    const avant = { draft: st.getItem('dnmade.draft'), data: st.getItem('dnmade.data'), F: copieProfonde(etat.F), REF: etat.REF, listes: etat.promos.map((p) => p.liste) };
     const doc = exportFiche(etat, etat.fiches[0]!, 'ods', 'rest');
     expect([doc.nom, doc.eleves]).toEqual(['S1 - ESP1 - Relevé - restitutions.ods', true]);
     const contenu = strFromU8(unzipSync(doc.octets)['content.xml']!);
@@ -44,6 +44,7 @@ describe('building a document from a saved assessment', () => {
       avant.draft, avant.data, avant.F, avant.REF, 'dO',
     ]);
     expect(etat.REF).toBe(avant.REF);
+    etat.promos.forEach((p, i) => expect(p.liste).toBe(avant.listes[i]));
   });
 
   it('names a blank grid without the person part, and exports no students without the module', () => {

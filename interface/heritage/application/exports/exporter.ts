@@ -39,7 +39,8 @@ export function contexteDeFiche(etat: Etat, stocke: Record<string, unknown>): { 
   // The working view of the active mention projects without copying the referential.
   const vueDeTravail = !f.refV && diplomeId === etat.DATA.activeDiplome && etat.DATA._viewOf === diplomeId;
   const REF: RefProjete = (vueDeTravail ? projectRef(etat.DATA) : projeterReferentiel(etat.DATA, diplomeId, texte(f.refV))) ?? etat.REF;
-  const ecole = { ...ecoleActive, data: { ...etat.DATA, activeDiplome: diplomeId } };
+  // Reading the students brings a promotion's list up to date in place: the export reads copies.
+  const ecole = { ...ecoleActive, promos: copieProfonde(ecoleActive.promos), data: { ...etat.DATA, activeDiplome: diplomeId } };
   return {
     f,
     ctx: { REF, ecole, critLabel: critLabel(etat.PREFS), moduleDn: etat.MOD.dn === true },
