@@ -60,5 +60,5 @@ requestAnimationFrame(() => performance.mark('orvel-ecrans-peints'));
 pont.projeterReferentiel = (diplomeId, versionId) => projeterReferentiel(etat.DATA, diplomeId, versionId);
 
 // The school data record exists in the store from the first start on: the exchange reads it there.
-etat.persistData();
+etat.donnees.modifier(() => {}, { projection: false });
 performance.mark('orvel-ecrans-charges');

@@ -56,12 +56,14 @@ export function charger(stockage: Stockage, options: OptionsChargement = {}): Et
  */
 function migrerPromotions(etat: Etat): void {
   const annee = etat.anneeCourante();
-  let change = false;
-  for (const p of etat.promos) {
-    const avant = JSON.stringify(p);
-    migPromoCohorte(etat.DATA, p as unknown as Enregistrement, annee);
-    if (JSON.stringify(p) !== avant) change = true;
-  }
-  if (change) etat.savePromos();
+  etat.promotions.modifierSi((promos) => {
+    let change = false;
+    for (const p of promos) {
+      const avant = JSON.stringify(p);
+      migPromoCohorte(etat.DATA, p as unknown as Enregistrement, annee);
+      if (JSON.stringify(p) !== avant) change = true;
+    }
+    return change;
+  });
 }
 

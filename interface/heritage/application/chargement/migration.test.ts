@@ -14,7 +14,7 @@ import { migrateData } from './migration';
 const migrer = (v: unknown) => migrateData(copieProfonde(v) as Record<string, unknown>);
 const stocke = (data: Donnees) => {
   const st = stockageMemoire();
-  new Etat(st, data, [], [], {}, { critLabel: '' }, {}, {}).persistData();
+  new Etat(st, data, [], [], {}, { critLabel: '' }, {}, {}).donnees.modifier(() => {}, { projection: false });
   return st.entrees.get(CLES.data)!;
 };
 const nomsDico = (data: Donnees, k: 'ues' | 'ecs') => data.dico[k].map((x) => x.nom);
@@ -135,7 +135,7 @@ describe('start-up', () => {
     expect(etat.DATA.livrables).toHaveLength(10);
     expect(etat.DATA.livrables[9]).toEqual({ nom: 'Oral de présentation de projet', type: '' });
     expect([...st.entrees.keys()]).toEqual(['dnmade.device']);
-    etat.persistData();
+    etat.donnees.modifier(() => {}, { projection: false });
     expect(JSON.parse(st.entrees.get('dnmade.data')!)).toMatchObject({ diplomes: [{ id: 'd0' }], refs: { d0: { ues: [] } } });
   });
 

@@ -38,49 +38,83 @@ describe('LS', () => {
   });
 });
 
+describe('record accessors', () => {
+  it('write through on every change, only on a real one for modifierSi, and not when the change throws', () => {
+    const st = stockageMemoire({ 'dnmade.promos': '[{"id":"p1"}]' });
+    const etat = charger(st);
+    const lu = () => JSON.parse(st.entrees.get('dnmade.promos')!);
+    expect(etat.promotions.modifier((promos) => promos.push({ id: 'p2' } as never))).toBe(2);
+    expect(lu().map((p: { id: string }) => p.id)).toEqual(['p1', 'p2']);
+    st.entrees.delete('dnmade.promos');
+    expect(etat.promotions.modifierSi(() => false)).toBe(false);
+    expect(st.entrees.has('dnmade.promos')).toBe(false);
+    expect(() => etat.promotions.modifier(() => { throw new Error('x'); })).toThrow();
+    expect(st.entrees.has('dnmade.promos')).toBe(false);
+    etat.brouillon.remplacer({ id: 'f1' });
+    expect([etat.F, JSON.parse(st.entrees.get('dnmade.draft')!)]).toEqual([{ id: 'f1' }, { id: 'f1' }]);
+  });
+
+  it('store the school data without touching the projection or the draft when asked', () => {
+    const st = stockageMemoire({ 'dnmade.data': JSON.stringify(ecole()) });
+    const etat = charger(st);
+    let repeintes = 0;
+    etat.surRepeinte(() => repeintes++);
+    const REF = etat.REF;
+    etat.donnees.modifier((DATA) => { DATA.moi = 't1'; }, { projection: false });
+    expect(JSON.parse(st.entrees.get('dnmade.data')!).moi).toBe('t1');
+    expect(etat.REF).toBe(REF);
+    expect([repeintes, st.entrees.has('dnmade.draft')]).toEqual([0, false]);
+  });
+});
+
 describe('commits', () => {
   const demarrer = (brouillon: object) => {
     const st = stockageMemoire({ 'dnmade.data': JSON.stringify(ecole()), 'dnmade.draft': JSON.stringify(brouillon) });
     return { st, etat: charger(st) };
   };
 
-  it('saveData writes the view back, stores the record without it, and keeps every draft line', () => {
+  it('a change of the school data writes the view back, stores the record without it, and keeps every draft line', () => {
     const { st, etat } = demarrer({ titre: 'Projet', items: [{ code: 'C1.1' }, { code: 'C7.7' }] });
     let repeintes = 0;
     etat.surRepeinte(() => repeintes++);
-    etat.DATA.competences!.find((k) => k.code === 'C1.1')!.libelle = 'Nouveau libellé';
-    etat.saveData();
+    etat.donnees.modifier((DATA) => {
+      DATA.competences!.find((k) => k.code === 'C1.1')!.libelle = 'Nouveau libellé';
+    });
     const stocke = JSON.parse(st.entrees.get('dnmade.data')!);
     for (const champ of ['ues', 'ecs', 'blocs', 'competences', '_viewOf']) expect(stocke).not.toHaveProperty(champ);
     expect(stocke.dico.competences.find((c: { id: string }) => c.id === 'c1').libelle).toBe('Nouveau libellé');
     expect(etat.REF.competences.find((k) => k.code === 'C1.1')!.libelle).toBe('Nouveau libellé');
     expect(JSON.parse(st.entrees.get('dnmade.draft')!).items).toEqual([{ code: 'C1.1' }, { code: 'C7.7' }]);
     expect(repeintes).toBe(1);
-    etat.saveData(false);
+    etat.donnees.modifier(() => {}, { repeindre: false });
     expect(repeintes).toBe(1);
   });
 
-  it('saveData rebuilds the view for a newly active mention after writing the old one back', () => {
+  it('rebuilds the view for a newly active mention after writing the old one back', () => {
     const { etat } = demarrer({});
-    etat.DATA.ecs![0]!.ects = '6';
-    etat.DATA.activeDiplome = 'dE';
-    etat.saveData(false);
+    etat.donnees.modifier((DATA) => {
+      DATA.ecs![0]!.ects = '6';
+      DATA.activeDiplome = 'dE';
+    }, { repeindre: false });
     expect(etat.DATA.refs.dO!.ecs[0]!.ects).toBe('6');
     expect(etat.DATA._viewOf).toBe('dE');
     expect(etat.REF.meta.mention).toBe('Espace');
   });
 
-  it('saveData from the dictionary rebuilds the view', () => {
+  it('rebuilds the view after a change of the dictionary', () => {
     const { etat } = demarrer({});
-    etat.DATA.dico.ues[0]!.nom = 'Ateliers';
-    etat.saveData(false, true);
+    etat.donnees.modifier((DATA) => {
+      DATA.dico.ues[0]!.nom = 'Ateliers';
+    }, { repeindre: false, depuisDico: true });
     expect(etat.DATA.ues![0]!.nom).toBe('Ateliers');
   });
 
   it('takes the school year of the draft when it has dates', () => {
     const { etat } = demarrer({ date: '2024-03-02', distribPrev: '' });
     expect(etat.anneeCourante()).toBe('2023-2024');
-    etat.F.distribPrev = '2024-09-03';
+    etat.brouillon.modifier((F) => {
+      F.distribPrev = '2024-09-03';
+    });
     expect(etat.anneeCourante()).toBe('2024-2025');
   });
 });

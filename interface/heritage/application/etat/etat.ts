@@ -4,22 +4,40 @@ import type { Ecole, Promo } from '../etablissement/types';
 import { absorb, materialize } from '../referentiel/modele';
 import { aucuneVersion, computeREF, type ResolveurVersion } from '../referentiel/projection';
 import type { Donnees, RefProjete } from '../referentiel/types';
+import { Enregistre, enregistreSous } from './enregistre';
 import { CLES, accesseur, ecrire, type Stockage } from './stockage';
+
+/*
+ * Every stored record has one accessor on `Etat`: `etat.donnees` ("dnmade.data"), `promotions`,
+ * `evaluations` ("dnmade.fiches"), `brouillon` ("dnmade.draft"), `preferences`, `echelles`, `modules`.
+ *   etat.promotions.valeur                      read (also `etat.promos`, `etat.DATA`, `etat.F`, …)
+ *   etat.promotions.modifier((p) => p.push(x))  change in place, then written through at once
+ *   etat.brouillon.remplacer(F)                 another value in its place, written through
+ * A screen changes a record only inside `modifier` or with `remplacer`, never calls a save of its own.
+ * The school data record's write also brings the model in line: the working view is written back
+ * to the dictionary (or rebuilt from it with `depuisDico`), the record is stored without its view,
+ * the referential is projected again, the draft aligned and stored, and the screens repainted
+ * (not with `repeindre: false`). `projection: false` only stores it, for fields the projection
+ * does not read (the school's identity, the user's own mark, the service allocations).
+ */
 
 export type Enregistrement = Record<string, unknown>;
 export interface Preferences extends Enregistrement { critLabel: string }
+
+export interface SuiteDonnees {
+  repeindre?: boolean;
+  depuisDico?: boolean;
+  projection?: boolean;
+}
 
 const CHAMPS_DE_VUE = ['ues', 'ecs', 'blocs', 'competences', '_viewOf'] as const;
 
 /** What a repaint concerns; the screens subscribe to what they show. */
 export type Repeinte = 'donnees';
 
-/**
- * The one state container of the assessment screens: the records loaded at start, and the
- * operations that write them through to the entry store.
- */
+/** The one state container of the assessment screens: the records loaded at start, and their accessors. */
 export class Etat {
-  REF!: RefProjete;
+  private projete!: RefProjete;
   /** The version of the referential that governs the draft; none until versions exist. */
   versionDuBrouillon: ResolveurVersion = aucuneVersion;
   /** Brings the draft in line with a new projection; set by the assessment record. Never drops lines. */
@@ -27,19 +45,60 @@ export class Etat {
   private readonly abonnes = new Set<(quoi: Repeinte) => void>();
   readonly LS: ReturnType<typeof accesseur>;
 
+  readonly donnees: Enregistre<Donnees, SuiteDonnees>;
+  readonly promotions: Enregistre<Promo[]>;
+  readonly evaluations: Enregistre<Enregistrement[]>;
+  readonly brouillon: Enregistre<Enregistrement>;
+  readonly preferences: Enregistre<Preferences>;
+  readonly echelles: Enregistre<Enregistrement>;
+  readonly modules: Enregistre<Enregistrement>;
+
   constructor(
-    readonly stockage: Stockage,
-    public DATA: Donnees,
-    public promos: Promo[],
-    public fiches: Enregistrement[],
-    public F: Enregistrement,
-    public PREFS: Preferences,
-    public ECH: Enregistrement,
-    public MOD: Enregistrement,
+    private readonly stockage: Stockage,
+    DATA: Donnees,
+    promos: Promo[],
+    fiches: Enregistrement[],
+    F: Enregistrement,
+    PREFS: Preferences,
+    ECH: Enregistrement,
+    MOD: Enregistrement,
     private readonly horloge: () => Date = () => new Date(),
   ) {
     this.LS = accesseur(stockage);
+    this.donnees = new Enregistre<Donnees, SuiteDonnees>(DATA, (_, suite) => this.apresDonnees(suite));
+    this.promotions = enregistreSous(stockage, CLES.promos, promos);
+    this.evaluations = enregistreSous(stockage, CLES.fiches, fiches);
+    this.brouillon = enregistreSous(stockage, CLES.draft, F);
+    this.preferences = enregistreSous(stockage, CLES.prefs, PREFS);
+    this.echelles = enregistreSous(stockage, CLES.echelles, ECH);
+    this.modules = enregistreSous(stockage, CLES.modules, MOD);
     this.computeREF();
+  }
+
+  get DATA(): Donnees {
+    return this.donnees.valeur;
+  }
+  get promos(): Promo[] {
+    return this.promotions.valeur;
+  }
+  get fiches(): Enregistrement[] {
+    return this.evaluations.valeur;
+  }
+  get F(): Enregistrement {
+    return this.brouillon.valeur;
+  }
+  get PREFS(): Preferences {
+    return this.preferences.valeur;
+  }
+  get ECH(): Enregistrement {
+    return this.echelles.valeur;
+  }
+  get MOD(): Enregistrement {
+    return this.modules.valeur;
+  }
+  /** The referential projected for the draft; derived, never stored. */
+  get REF(): RefProjete {
+    return this.projete;
   }
 
   aujourdhui(): Date {
@@ -56,53 +115,32 @@ export class Etat {
   }
 
   computeREF(): RefProjete {
-    this.REF = computeREF(this.DATA, this.versionDuBrouillon);
-    return this.REF;
+    this.projete = computeREF(this.DATA, this.versionDuBrouillon);
+    return this.projete;
   }
 
   /** Writes the school data record without its working view. */
-  persistData(): void {
+  private persistData(): void {
     const copie: Enregistrement = { ...this.DATA };
     for (const champ of CHAMPS_DE_VUE) delete copie[champ];
     ecrire(this.stockage, CLES.data, copie);
   }
 
   /** The one commit after a change to the referential or the school organisation. */
-  saveData(repaint = true, fromDico = false): void {
-    if (fromDico) materialize(this.DATA);
+  private apresDonnees({ repeindre = true, depuisDico = false, projection = true }: SuiteDonnees = {}): void {
+    if (!projection) {
+      this.persistData();
+      return;
+    }
+    if (depuisDico) materialize(this.DATA);
     else {
       absorb(this.DATA);
       if (this.DATA._viewOf !== this.DATA.activeDiplome) materialize(this.DATA);
     }
     this.persistData();
     this.computeREF();
-    this.alignerBrouillon(this.F, this.REF);
-    this.saveDraft();
-    if (repaint) this.repeindre('donnees');
-  }
-
-  savePromos(): void {
-    ecrire(this.stockage, CLES.promos, this.promos);
-  }
-
-  saveDraft(): void {
-    ecrire(this.stockage, CLES.draft, this.F);
-  }
-
-  saveFiches(): void {
-    ecrire(this.stockage, CLES.fiches, this.fiches);
-  }
-
-  savePrefs(): void {
-    ecrire(this.stockage, CLES.prefs, this.PREFS);
-  }
-
-  saveEch(): void {
-    ecrire(this.stockage, CLES.echelles, this.ECH);
-  }
-
-  saveMod(): void {
-    ecrire(this.stockage, CLES.modules, this.MOD);
+    this.brouillon.modifier((F) => this.alignerBrouillon(F, this.REF));
+    if (repeindre) this.repeindre('donnees');
   }
 
   surRepeinte(rappel: (quoi: Repeinte) => void): () => void {

@@ -58,7 +58,7 @@ describe('saving assessments', () => {
     ];
     F.ops = [{ id: 'g', libelle: 'Groupe', livrables: [] }];
     F.res = Object.assign(Object.create(null), { s1: { n: { 'op:g': 2 }, obs: {}, appr: '' } });
-    etat.saveData(false);
+    etat.donnees.modifier(() => {}, { repeindre: false });
     expect(lu('dnmade.draft')).toMatchObject({
       items: [{ code: 'C9.9', ecs: [], op: 'g' }, { code: 'C8.8', op: 'g' }], ops: [{ id: 'g' }], res: { s1: { n: { 'op:g': 2 } } },
     });

@@ -23,9 +23,9 @@ function idLibre(etat: Etat) {
 
 /** The draft read at start, repaired; a start without draft begins a blank assessment in S1. */
 export function brancherFiches(etat: Etat): void {
-  etat.F = estObjet(etat.F) && Object.keys(etat.F).length
+  etat.brouillon.initialiser(estObjet(etat.F) && Object.keys(etat.F).length
     ? reparerFiche(etat.F, ech(etat))
-    : ficheVierge({ semestre: 'S1', ech: ech(etat), aujourdhui: etat.aujourdhui(), enUsage: idLibre(etat) });
+    : ficheVierge({ semestre: 'S1', ech: ech(etat), aujourdhui: etat.aujourdhui(), enUsage: idLibre(etat) }));
   // A referential save keeps every line, also those whose competency left the projection.
   etat.alignerBrouillon = (F, REF) => {
     cleanOps(F as Fiche);
@@ -50,9 +50,8 @@ export function nouvelleFiche(etat: Etat): Fiche {
     f.profs = [moi];
     f.prof = moi;
   }
-  etat.F = f;
+  etat.brouillon.remplacer(f);
   etat.computeREF();
-  etat.saveDraft();
   return f;
 }
 
@@ -62,19 +61,21 @@ export function nouvelleFiche(etat: Etat): Fiche {
  */
 export function saveFiche(etat: Etat): boolean {
   const F = ficheCourante(etat);
-  if (!estObjet(F.suivi)) F.suivi = {};
-  if (!texte(F.suivi.saisie)) F.suivi.saisie = F.date || aujourdhuiISO(etat.aujourdhui());
-  if (!F.refV) {
-    const v = etat.versionDuBrouillon(etat.DATA) as { id?: unknown } | null;
-    if (v && typeof v.id === 'string' && v.id) F.refV = v.id;
-  }
-  etat.saveDraft();
+  etat.brouillon.modifier(() => {
+    if (!estObjet(F.suivi)) F.suivi = {};
+    if (!texte(F.suivi.saisie)) F.suivi.saisie = F.date || aujourdhuiISO(etat.aujourdhui());
+    if (!F.refV) {
+      const v = etat.versionDuBrouillon(etat.DATA) as { id?: unknown } | null;
+      if (v && typeof v.id === 'string' && v.id) F.refV = v.id;
+    }
+  });
   const copie = copieProfonde(F) as unknown as Record<string, unknown>;
-  const i = etat.fiches.findIndex((f) => f.id === F.id);
-  if (i >= 0) etat.fiches[i] = copie;
-  else etat.fiches.unshift(copie);
-  etat.saveFiches();
-  return i >= 0;
+  return etat.evaluations.modifier((fiches) => {
+    const i = fiches.findIndex((f) => f.id === F.id);
+    if (i >= 0) fiches[i] = copie;
+    else fiches.unshift(copie);
+    return i >= 0;
+  });
 }
 
 /** A saved assessment becomes the current one, as a repaired copy; its promotion's mention becomes active. */
@@ -82,15 +83,23 @@ export function ouvrirFiche(etat: Etat, id: string): Fiche | null {
   const enregistree = etat.fiches.find((f) => f.id === id);
   if (!enregistree) return null;
   const F = reparerFiche(copieProfonde(enregistree), ech(etat));
-  etat.F = F;
   const p = etat.promos.find((x) => x.id === F.promoId) ?? etat.promos.find((x) => F.classes.includes(x.nom));
-  if (p && p.diplomeId !== etat.DATA.activeDiplome && etat.DATA.diplomes.some((d) => d.id === p.diplomeId)) {
-    etat.DATA.activeDiplome = p.diplomeId;
-    etat.saveData(false);
+  rendreCourante(etat, F, p?.diplomeId, (F) => syncItemEcs(F, etat.REF));
+  return F;
+}
+
+/**
+ * An assessment becomes the draft. When its promotion belongs to another known mention, that mention
+ * becomes active, which aligns the draft; else the draft is projected again and `aligner`ed.
+ */
+export function rendreCourante(etat: Etat, F: Fiche, diplomeId: string | undefined, aligner?: (F: Fiche) => void): void {
+  etat.brouillon.remplacer(F);
+  if (diplomeId && diplomeId !== etat.DATA.activeDiplome && etat.DATA.diplomes.some((d) => d.id === diplomeId)) {
+    etat.donnees.modifier((DATA) => {
+      DATA.activeDiplome = diplomeId;
+    }, { repeindre: false });
   } else {
     etat.computeREF();
-    syncItemEcs(F, etat.REF);
-    etat.saveDraft();
+    if (aligner) etat.brouillon.modifier(() => aligner(F));
   }
-  return F;
 }

@@ -14,6 +14,7 @@ const CHAMPS: readonly [keyof Etab, string, string][] = [
 
 export function paneEtablissement(c: Contexte): TemplateResult {
   const { DATA } = c.etat;
+  // Created in memory only; stored with the first field typed.
   const etab = (DATA.etab ??= { nom: '', uai: '', ville: '', academie: '' });
   return html`<section class="panneau-editeur panneau-etab">
     <header class="panneau-tete"><h2>Établissement</h2></header>
@@ -22,7 +23,7 @@ export function paneEtablissement(c: Contexte): TemplateResult {
       ${CHAMPS.map(([cle, libelle, exemple]) => html`<label class="champ">
         <span>${libelle}</span>
         <input type="text" name=${'etab-' + cle} placeholder=${exemple} .value=${live(typeof etab[cle] === 'string' ? etab[cle] : '')}
-          @input=${(e: Event) => { etab[cle] = valeurDe(e); c.etat.persistData(); }} />
+          @input=${(e: Event) => c.etat.donnees.modifier(() => { etab[cle] = valeurDe(e); }, { projection: false })} />
       </label>`)}
     </div>
   </section>`;

@@ -10,11 +10,8 @@ const AIDE = "Les échelles cochées sont actives ; celle marquée « par défau
 
 export function panneauEchelles(c: ContexteReglages): TemplateResult {
   const ech = c.etat.ECH as ReglagesEchelles;
-  const apres = (change: boolean, texte?: string) => {
-    if (change) {
-      c.etat.saveEch();
-      if (texte) c.annoncer(texte);
-    }
+  const apres = (changer: (ech: ReglagesEchelles) => boolean, texte?: string) => {
+    if (c.etat.echelles.modifierSi((ECH) => changer(ECH as ReglagesEchelles)) && texte) c.annoncer(texte);
     c.peindre();
   };
   return html`<section class="panneau-reglages panneau-echelles">
@@ -26,13 +23,13 @@ export function panneauEchelles(c: ContexteReglages): TemplateResult {
       const niveaux = niveauxDe(e.cle, ech);
       return html`<div class="echelle" data-echelle=${e.cle}>
         <input type="checkbox" class="activer" aria-label=${'Activer ' + e.nom} .checked=${live(actif)} ?disabled=${parDefaut}
-          @change=${(ev: Event) => apres(activerEchelle(ech, e.cle, (ev.target as HTMLInputElement).checked))} />
+          @change=${(ev: Event) => apres((ech) => activerEchelle(ech, e.cle, (ev.target as HTMLInputElement).checked))} />
         <strong class="nom">${e.nom}</strong>
         <label class="par-defaut"><input type="radio" name="echelle-defaut" .checked=${live(parDefaut)} ?disabled=${!actif}
-          @change=${() => apres(choisirDefaut(ech, e.cle), 'Échelle par défaut : ' + e.nom)} /> par défaut</label>
+          @change=${() => apres((ech) => choisirDefaut(ech, e.cle), 'Échelle par défaut : ' + e.nom)} /> par défaut</label>
         ${e.cle === 'libre'
           ? html`<input type="text" class="niveaux-libres" aria-label="Niveaux de l'échelle personnalisée" placeholder="Niveau 1 / Niveau 2 / …"
-              .value=${live(niveaux.join(' / '))} @change=${(ev: Event) => apres(fixerNiveauxLibres(ech, (ev.target as HTMLInputElement).value))} />`
+              .value=${live(niveaux.join(' / '))} @change=${(ev: Event) => apres((ech) => fixerNiveauxLibres(ech, (ev.target as HTMLInputElement).value))} />`
           : html`<span class="niveaux">${niveaux.map((n, i) => html`<span class="pilule">${i + 1}. ${n}</span>`)}</span>`}
       </div>`;
     })}

@@ -6,9 +6,9 @@ import type { ContexteReglages } from './parametres';
 // Panel "Modules de l'application".
 
 function changer(c: ContexteReglages, cle: string, actif: boolean): void {
-  const messages = basculerModule(c.etat.MOD, cle, actif);
+  let messages = null as string[] | null;
+  c.etat.modules.modifierSi((MOD) => (messages = basculerModule(MOD, cle, actif)) !== null);
   if (messages) {
-    c.etat.saveMod();
     c.etat.repeindre('donnees');
     c.annoncer(messages.join(' '));
   }
@@ -22,8 +22,7 @@ export function panneauModules(c: ContexteReglages): TemplateResult {
       <h2>Modules de l'application</h2>
       <span class="compte">${modulesActifs(MOD)} / ${MODULES.length}</span>
       <button type="button" class="modules-defaut" @click=${() => {
-        remettreParDefaut(MOD);
-        c.etat.saveMod();
+        c.etat.modules.modifier(remettreParDefaut);
         c.etat.repeindre('donnees');
         c.annoncer('Modules remis par défaut.');
         c.peindre();

@@ -11,8 +11,9 @@ export function panneauVocabulaire(c: ContexteReglages): TemplateResult {
   const { PREFS } = c.etat;
   const choix = c.autreChoisi ? AUTRE : choixVocabulaire(PREFS);
   const enregistrer = (nom: string) => {
-    PREFS.critLabel = nom;
-    c.etat.savePrefs();
+    c.etat.preferences.modifier((prefs) => {
+      prefs.critLabel = nom;
+    });
     c.etat.repeindre('donnees');
   };
   return html`<section class="panneau-reglages panneau-vocabulaire">

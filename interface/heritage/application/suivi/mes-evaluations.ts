@@ -8,7 +8,7 @@ import { former } from '../commun/pluriel';
 import { eleveDone, estOf, lireRes, studentsOf } from '../evaluations/eleves';
 import type { ReglagesEchelles } from '../evaluations/echelles';
 import { reparerFiche } from '../evaluations/fiche';
-import { ouvrirFiche } from '../evaluations/enregistrement';
+import { ouvrirFiche, rendreCourante } from '../evaluations/enregistrement';
 import { classesDisp, promoDisp } from '../etablissement/cohortes';
 import type { Etat } from '../etat/etat';
 import { uid } from '../etat/identifiants';
@@ -279,16 +279,15 @@ export class MesEvaluations {
 
   /**
    * Applies a change to a saved assessment, copies the touched fields into the draft of the same
-   * assessment, writes both and repaints.
+   * assessment, writes both and repaints; a change that returns false changed nothing.
    */
-  private modifier(id: string, changement: (s: Stocke) => void, champs: readonly string[] = CHAMPS_SUIVI): void {
+  private modifier(id: string, changement: (s: Stocke) => boolean | void, champs: readonly string[] = CHAMPS_SUIVI): boolean {
     const s = this.stocke(id);
-    if (!s) return;
-    changement(s);
+    if (!s || !this.etat.evaluations.modifierSi(() => changement(s) !== false)) return false;
     this.vues.delete(s);
-    if (reporterDansBrouillon(s, this.etat.F, champs)) this.etat.saveDraft();
-    this.etat.saveFiches();
+    this.etat.brouillon.modifierSi((F) => reporterDansBrouillon(s, F, champs));
     this.peindre();
+    return true;
   }
 
   private supprimer(id: string): void {
@@ -305,8 +304,7 @@ export class MesEvaluations {
       return;
     }
     this.armement.desarmer();
-    this.etat.fiches.splice(this.etat.fiches.indexOf(s), 1);
-    this.etat.saveFiches();
+    this.etat.evaluations.modifier((fiches) => fiches.splice(fiches.indexOf(s), 1));
     this.peindre();
     message('Évaluation supprimée.');
   }
@@ -351,13 +349,9 @@ export class MesEvaluations {
           },
           terminer: () => {
             fermer();
-            const s = this.stocke(id);
-            if (!s) return;
-            if (!terminer(s, lue(s), this.contexte())) {
+            if (this.stocke(id) && !this.modifier(id, (s) => terminer(s, lue(s), this.contexte()))) {
               message("Renseigne d'abord le rendu de chaque élève.");
-              return;
             }
-            this.modifier(id, () => {});
           },
           rouvrir: () => {
             fermer();
@@ -388,7 +382,7 @@ export class MesEvaluations {
             const s = this.stocke(id);
             if (!s) return;
             const n = nbIndiv(lue(s));
-            this.modifier(id, (x) => (x.res = {}), ['res']);
+            this.modifier(id, (x) => { x.res = {}; }, ['res']);
             message(former('{n} évaluation{s} individuelle{s} supprimée{s}.', n, { n }));
           },
         });
@@ -415,15 +409,8 @@ export class MesEvaluations {
     const etat = this.etat;
     const enUsage = (x: string) => x === texte(etat.F.id) || etat.fiches.some((f) => f.id === x);
     const F = reparerFiche(dupliquer(s, uid(enUsage), aujourdhuiISO(etat.aujourdhui())), etat.ECH as ReglagesEchelles);
-    etat.F = F;
     const p = etat.promos.find((x) => F.classes.includes(x.nom)) ?? etat.promos.find((x) => x.id === F.promoId);
-    if (p && p.diplomeId !== etat.DATA.activeDiplome && etat.DATA.diplomes.some((d) => d.id === p.diplomeId)) {
-      etat.DATA.activeDiplome = p.diplomeId;
-      etat.saveData(false);
-    } else {
-      etat.computeREF();
-      etat.saveDraft();
-    }
+    rendreCourante(etat, F, p?.diplomeId);
     this.liens.afficherAssistant();
   }
 
@@ -453,8 +440,7 @@ export class MesEvaluations {
     if (texteMessage) message(texteMessage);
     // Only a grid actually saved counts as exported: a cancelled dialog exported nothing.
     if (enregistre && mode === 'eval') {
-      const actuel = this.stocke(id);
-      if (actuel && marquerExporte(actuel, ctx.aujourdhui)) this.modifier(id, () => {});
+      this.modifier(id, (s) => marquerExporte(s, ctx.aujourdhui));
     }
   }
 }

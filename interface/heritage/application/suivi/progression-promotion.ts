@@ -96,8 +96,9 @@ export class ProgressionPromotion {
     this.vue.promoId = p.id;
     if (p.diplomeId !== etat.DATA.activeDiplome) {
       // The view reads the referential of the promotion's mention.
-      etat.DATA.activeDiplome = p.diplomeId;
-      etat.saveData(false);
+      etat.donnees.modifier((DATA) => {
+        DATA.activeDiplome = p.diplomeId;
+      }, { repeindre: false });
     }
     const { sems, courant } = semestresOfferts(ecole, p);
     const sem = this.vue.sem && sems.includes(this.vue.sem) ? this.vue.sem : courant;

@@ -56,10 +56,16 @@ export class Assistant {
     return this.etat.MOD.eleves === true;
   }
 
-  /** After every edit: the draft is written at once, and the wizard repainted. */
-  modifie(): void {
-    this.etat.saveDraft();
+  /** Every edit of the draft: written at once through its accessor, then the wizard repainted. */
+  modifier<R>(changer: (F: Fiche) => R): R {
+    const resultat = this.etat.brouillon.modifier(() => changer(this.F));
     this.peindre();
+    return resultat;
+  }
+
+  /** An edit that may change nothing: written and repainted only when it did. */
+  modifierSi(changer: (F: Fiche) => boolean): void {
+    if (this.etat.brouillon.modifierSi(() => changer(this.F))) this.peindre();
   }
 
   goStep(n: number): void {

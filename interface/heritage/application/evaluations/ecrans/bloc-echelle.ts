@@ -13,9 +13,10 @@ export function blocEchelle(a: Assistant): TemplateResult {
   const bloque = niveauxSaisis(F);
   const changer = (cle: string) => {
     if (bloque || !echelle(cle) || cle === F.preset) return;
-    F.preset = cle;
-    F.niveaux = niveauxDe(cle, ech);
-    a.modifie();
+    a.modifier((F) => {
+      F.preset = cle;
+      F.niveaux = niveauxDe(cle, ech);
+    });
   };
   return html`<fieldset class="groupe" ?hidden=${options.length <= 1}>
     <legend>Échelle</legend>

@@ -15,8 +15,7 @@ async function ajouterAutre(a: Assistant, saisi: string): Promise<void> {
   a.autreLivrable = false;
   const nom = saisi.trim();
   if (!nom) return a.peindre();
-  ajouterLivrable(a.F, nom);
-  a.modifie();
+  a.modifier((F) => ajouterLivrable(F, nom));
   if (a.etat.DATA.livrables.some((l) => l.nom === nom)) return;
   const oui = await confirmer({
     titre: 'Nouveau livrable',
@@ -25,19 +24,17 @@ async function ajouterAutre(a: Assistant, saisi: string): Promise<void> {
     oui: "Oui, l'ajouter",
   });
   if (!oui || a.etat.DATA.livrables.some((l) => l.nom === nom)) return;
-  a.etat.DATA.livrables.push({ nom, type: '' });
-  a.etat.saveData(false);
+  a.etat.donnees.modifier((DATA) => DATA.livrables.push({ nom, type: '' }), { repeindre: false });
   message(`« ${nom} » ajouté aux livrables.`);
   a.peindre();
 }
 
 export function champLivrables(a: Assistant): TemplateResult {
   const F = a.F;
-  const basculer = (nom: string) => {
+  const basculer = (nom: string) => a.modifier((F) => {
     if (F.livrables.includes(nom)) retirerLivrable(F, nom);
     else ajouterLivrable(F, nom);
-    a.modifie();
-  };
+  });
   // Enter and leaving the field both commit: the first one to run wins.
   let fait = false;
   const valider = (champ: HTMLInputElement) => {

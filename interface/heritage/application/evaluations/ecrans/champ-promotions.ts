@@ -30,18 +30,19 @@ function enCours(a: Assistant): Candidate[] {
 }
 
 function basculerClasse(a: Assistant, nom: string): void {
-  const F = a.F;
-  setClasses(F, F.classes.includes(nom) ? F.classes.filter((n) => n !== nom) : [...F.classes, nom]);
-  const p = F.classes.map((n) => promoParNomExact(a.etat.promos, n)).find((x) => !!x);
-  F.promoId = p?.id ?? '';
-  const { DATA } = a.etat;
-  if (p && p.diplomeId !== DATA.activeDiplome && DATA.diplomes.some((d) => d.id === p.diplomeId)) {
-    // Choosing a promotion of another mention makes that mention the active one.
-    DATA.activeDiplome = p.diplomeId;
-    a.etat.saveData(false);
-  }
-  suivreAnnee(a.etat.ecole(), F, a.etat.REF);
-  a.modifie();
+  a.modifier((F) => {
+    setClasses(F, F.classes.includes(nom) ? F.classes.filter((n) => n !== nom) : [...F.classes, nom]);
+    const p = F.classes.map((n) => promoParNomExact(a.etat.promos, n)).find((x) => !!x);
+    F.promoId = p?.id ?? '';
+    const { DATA } = a.etat;
+    if (p && p.diplomeId !== DATA.activeDiplome && DATA.diplomes.some((d) => d.id === p.diplomeId)) {
+      // Choosing a promotion of another mention makes that mention the active one.
+      a.etat.donnees.modifier((DATA) => {
+        DATA.activeDiplome = p.diplomeId;
+      }, { repeindre: false });
+    }
+    suivreAnnee(a.etat.ecole(), F, a.etat.REF);
+  });
 }
 
 export function champPromotions(a: Assistant): TemplateResult {
@@ -74,10 +75,9 @@ export function champEleves(a: Assistant): TemplateResult {
   const choix = new Set(Array.isArray(F.eleveIds) ? F.eleveIds : []);
   const plusieurs = F.classes.filter((n) => promoParNomExact(a.etat.promos, n)).length > 1;
   const ecole = a.etat.ecole();
-  const basculer = (id: string) => {
+  const basculer = (id: string) => a.modifier((F) => {
     F.eleveIds = choix.has(id) ? [...choix].filter((x) => x !== id) : [...choix, id];
-    a.modifie();
-  };
+  });
   const n = eleves.filter((e) => choix.has(e.id)).length;
   const t = eleves.length;
   const indice = !t ? '' : n
@@ -87,7 +87,7 @@ export function champEleves(a: Assistant): TemplateResult {
     <legend>Élèves</legend>
     <div class="puces">
       ${t ? nothing : html`<span class="indice">Choisis d'abord une promotion.</span>`}
-      ${n ? html`<button type="button" class="puce" @click=${() => { F.eleveIds = []; a.modifie(); }}>Toute la promotion</button>` : nothing}
+      ${n ? html`<button type="button" class="puce" @click=${() => a.modifier((F) => { F.eleveIds = []; })}>Toute la promotion</button>` : nothing}
       ${eleves.map((e) => html`<button type="button" class="puce" aria-pressed=${choix.has(e.id) ? 'true' : 'false'}
         @click=${() => basculer(e.id)}>${e.nom}${plusieurs && e.promotion ? html` <small>${promoDisp(ecole, e.promotion.nom)}</small>` : nothing}</button>`)}
     </div>

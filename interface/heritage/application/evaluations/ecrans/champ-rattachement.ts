@@ -19,10 +19,7 @@ export function champRattachement(a: Assistant): TemplateResult {
   const montresUe = restriction
     ? ues.filter((u) => F.ues.includes(u) || ecs.some((e) => e.ue === u && restriction.codes.has(e.ec)))
     : ues;
-  const changer = (action: () => void) => {
-    action();
-    a.modifie();
-  };
+  const changer = (action: () => void) => a.modifier(action);
   const u = uesChoisies(F, ecs).length;
   const n = F.ecCodes.length;
   let indice = u || n

@@ -11,12 +11,11 @@ import type { Assistant } from './assistant';
 
 export function champDates(a: Assistant): TemplateResult {
   const F = a.F;
-  const fixer = (cle: 'distribPrev' | 'renduPrev', valeur: string) => {
+  const fixer = (cle: 'distribPrev' | 'renduPrev', valeur: string) => a.modifier((F) => {
     if (valeur) F[cle] = valeur;
     else delete F[cle];
     if (cle === 'distribPrev') applySemDate(a.etat.ecole(), F, a.etat.REF);
-    a.modifie();
-  };
+  });
   return html`<fieldset class="champ">
     <legend>Dates prévues <small>(facultatif)</small></legend>
     <label>Distribution aux élèves
@@ -35,16 +34,14 @@ export function champSemestre(a: Assistant): TemplateResult {
   const ecole = a.etat.ecole();
   const annee = anneeFiche(ecole, F);
   const permis = annee ? semestresDeAnnee(annee) : [...SEMS];
-  const choisir = (s: string) => {
+  const choisir = (s: string) => a.modifier((F) => {
     F.semManuel = true;
     setSemestre(F, s, REF);
-    a.modifie();
-  };
-  const suivre = () => {
+  });
+  const suivre = () => a.modifier((F) => {
     F.semManuel = false;
     applySemDate(a.etat.ecole(), F, REF);
-    a.modifie();
-  };
+  });
   const dn = a.etat.MOD.dn === true ? dnLabel(DATA, F.semestre, true) : '';
   const morceaux = [
     `${compsFor(REF, F.semestre).length} compétences mobilisées`,

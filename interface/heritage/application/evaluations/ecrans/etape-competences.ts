@@ -62,11 +62,10 @@ export function etapeCompetences(a: Assistant): TemplateResult {
   });
   const blocs = [...new Set(visibles.map((k) => k.bloc))].sort((x, y) => ecNum(x) - ecNum(y));
   const choisis = new Set(F.items.map((it) => it.code));
-  const basculer = (code: string) => {
+  const basculer = (code: string) => a.modifier((F) => {
     if (choisis.has(code)) F.items = F.items.filter((it) => it.code !== code);
     else F.items.push({ code, ecs: itemEcs(REF, code, S, F.ecCodes) ?? [], coef: 1, op: '', libelle: '', livrables: [] });
-    a.modifie();
-  };
+  });
   const competence = (k: CompProjetee) => {
     const it = F.items.find((x) => x.code === k.code);
     const g = it?.op ? F.ops.find((o) => o.id === it.op) : undefined;
@@ -87,7 +86,7 @@ export function etapeCompetences(a: Assistant): TemplateResult {
       <input type="search" placeholder="Filtrer…" aria-label="Filtrer les compétences" .value=${live(a.recherche)}
         @input=${(e: Event) => { a.recherche = (e.target as HTMLInputElement).value; a.peindre(); }} />
       <span class="compteur">${F.items.length} / ${listees.length}</span>
-      <button type="button" @click=${() => { F.items = []; F.ops = []; a.coches = []; a.modifie(); }}>Tout décocher</button>
+      <button type="button" @click=${() => { a.coches = []; a.modifier((F) => { F.items = []; F.ops = []; }); }}>Tout décocher</button>
     </div>
     ${couverture ? entete(a, couverture, listees) : nothing}
     ${visibles.length

@@ -13,11 +13,10 @@ import { champDates, champSemestre } from './champ-semestre';
 function champEnseignants(a: Assistant): TemplateResult {
   const F = a.F;
   const noms = [...new Set([...a.etat.DATA.enseignants.map((e) => e.nom), ...F.profs].filter((n) => n && n.trim()))];
-  const basculer = (nom: string) => {
+  const basculer = (nom: string) => a.modifier((F) => {
     F.profs = F.profs.includes(nom) ? F.profs.filter((n) => n !== nom) : [...F.profs, nom];
     F.prof = F.profs.join(', ');
-    a.modifie();
-  };
+  });
   return html`<fieldset class="champ">
     <legend>Enseignant·es</legend>
     <div class="puces">
@@ -30,10 +29,9 @@ function champEnseignants(a: Assistant): TemplateResult {
 
 export function etapeEvaluation(a: Assistant): TemplateResult {
   const F = a.F;
-  const texte = (cle: 'titre' | 'consignes') => (e: Event) => {
+  const texte = (cle: 'titre' | 'consignes') => (e: Event) => a.modifier((F) => {
     F[cle] = (e.target as HTMLInputElement | HTMLTextAreaElement).value;
-    a.modifie();
-  };
+  });
   return html`<section class="panneau" aria-labelledby="titre-etape-1">
     <h2 id="titre-etape-1">L'évaluation</h2>
     <fieldset class="groupe">

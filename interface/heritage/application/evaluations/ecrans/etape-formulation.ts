@@ -19,12 +19,11 @@ const AIDE =
   "Un livrable déposé sur une ligne lui est associé ; sorti de la ligne, il en est retiré.";
 
 function lacher(a: Assistant, l: Lacher): void {
-  const F = a.F;
-  let change = false;
-  if (l.genre === 'competence') change = l.cible ? attachTo(F, l.cible, l.valeur) : detachCode(F, l.valeur);
-  else if (l.cible) change = addLivrTo(F, l.cible, l.valeur);
-  else if (l.source) change = removeLivrFrom(F, l.source, l.valeur);
-  if (change) a.modifie();
+  a.modifierSi((F) => {
+    if (l.genre === 'competence') return l.cible ? attachTo(F, l.cible, l.valeur) : detachCode(F, l.valeur);
+    if (l.cible) return addLivrTo(F, l.cible, l.valeur);
+    return l.source ? removeLivrFrom(F, l.source, l.valeur) : false;
+  });
 }
 
 function ligne(a: Assistant, l: Ligne, rang: number): TemplateResult {
@@ -36,10 +35,9 @@ function ligne(a: Assistant, l: Ligne, rang: number): TemplateResult {
     a.peindre();
   };
   const porteur = l.op ?? l.items[0];
-  const formuler = (e: Event) => {
+  const formuler = (e: Event) => a.modifier(() => {
     porteur.libelle = (e.target as HTMLTextAreaElement).value;
-    a.modifie();
-  };
+  });
   return html`<li class="ligne-formulation ${l.op ? 'groupe' : ''}" data-zone-ligne=${cle}>
     <div class="ligne-tete">
       <input type="checkbox" aria-label=${'Sélectionner la ligne ' + rang} .checked=${live(coche)} @change=${cocher} />
@@ -51,9 +49,8 @@ function ligne(a: Assistant, l: Ligne, rang: number): TemplateResult {
           title=${`${it.code} · ${lib} — glisser vers une autre ligne pour réunir, ou à l'écart pour détacher`}><b>${it.code}</b> ${lib}</span>`;
       })}
       ${l.op ? html`<button type="button" class="delier" @click=${() => {
-        delier(F, l.op!.id);
         a.coches = [];
-        a.modifie();
+        a.modifier((F) => delier(F, l.op!.id));
         message('Compétences déliées.');
       }}>Délier</button>` : nothing}
     </div>
@@ -66,7 +63,7 @@ function ligne(a: Assistant, l: Ligne, rang: number): TemplateResult {
       ${porteur.livrables.length
         ? porteur.livrables.map((nom) => html`<button type="button" class="puce puce-livrable" title="Glisser à l'écart pour retirer"
             data-glisse="livrable" data-valeur=${nom} data-source=${cle}
-            @click=${() => { if (removeLivrFrom(F, cle, nom)) a.modifie(); }}>${nom}</button>`)
+            @click=${() => a.modifierSi((F) => removeLivrFrom(F, cle, nom))}>${nom}</button>`)
         : html`<span class="indice">aucun livrable — glisse-en un ici</span>`}
     </div>
   </li>`;
@@ -76,10 +73,11 @@ export function etapeFormulation(a: Assistant): TemplateResult {
   const F = a.F;
   const lignes = lignesOf(F);
   const lier = () => {
-    const g = linkSelection(F, a.coches);
-    a.coches = [];
-    if (g) a.focusGroupe = g.id;
-    a.modifie();
+    a.modifier((F) => {
+      const g = linkSelection(F, a.coches);
+      a.coches = [];
+      if (g) a.focusGroupe = g.id;
+    });
   };
   const n = a.coches.length;
   return html`<section class="panneau formulation-panneau" aria-labelledby="titre-etape-3"

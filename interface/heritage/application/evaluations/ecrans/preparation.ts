@@ -31,15 +31,16 @@ function elevesChoisis(F: Fiche, a: Assistant): boolean {
 }
 
 export function preparerFormulaire(a: Assistant): void {
-  const F = a.F;
-  let change = false;
-  if (a.etape === 1) {
-    const avant = JSON.stringify([F.ues, F.ecCodes]);
-    garderDuSemestre(F, a.etat.REF);
-    change = JSON.stringify([F.ues, F.ecCodes]) !== avant;
-    if (change) syncItemEcs(F, a.etat.REF);
-  }
-  change = echelleDeFiche(F, a.etat.ECH as ReglagesEchelles) || change;
-  change = elevesChoisis(F, a) || change;
-  if (change) a.etat.saveDraft();
+  a.etat.brouillon.modifierSi(() => {
+    const F = a.F;
+    let change = false;
+    if (a.etape === 1) {
+      const avant = JSON.stringify([F.ues, F.ecCodes]);
+      garderDuSemestre(F, a.etat.REF);
+      change = JSON.stringify([F.ues, F.ecCodes]) !== avant;
+      if (change) syncItemEcs(F, a.etat.REF);
+    }
+    change = echelleDeFiche(F, a.etat.ECH as ReglagesEchelles) || change;
+    return elevesChoisis(F, a) || change;
+  });
 }

@@ -28,15 +28,13 @@ function progression(a: Assistant): string {
 }
 
 function commettre(a: Assistant, eleveId: string, cle: string, v: number | null): void {
-  setPct(a.F, eleveId, cle, v, a.etat.aujourdhui());
-  a.modifie();
+  a.modifier((F) => setPct(F, eleveId, cle, v, a.etat.aujourdhui()));
 }
 
 function choixRendu(a: Assistant, e: EleveFiche, etiquette: string): TemplateResult {
   const etat = estOf(lireRes(a.F, e.id));
   const changer = (ev: Event) => {
-    const m = setEst(a.F, e.id, (ev.target as HTMLSelectElement).value as EtatRendu, a.etat.aujourdhui());
-    a.modifie();
+    const m = a.modifier((F) => setEst(F, e.id, (ev.target as HTMLSelectElement).value as EtatRendu, a.etat.aujourdhui()));
     if (m) message(m);
   };
   return html`<select class="rendu rendu-${etat || 'aucun'}" aria-label=${etiquette} @change=${changer}>
@@ -48,8 +46,7 @@ function caseRestitue(a: Assistant, e: EleveFiche, etiquette: string): TemplateR
   const rest = lireRes(a.F, e.id)?.rest ?? '';
   return html`<input type="checkbox" aria-label=${etiquette} title=${rest ? `Restitué le ${fmtDLong(rest)}` : 'Pas encore restitué'}
     .checked=${live(!!rest)} @change=${(ev: Event) => {
-      setRestitue(a.F, e.id, (ev.target as HTMLInputElement).checked, a.etat.aujourdhui());
-      a.modifie();
+      a.modifier((F) => setRestitue(F, e.id, (ev.target as HTMLInputElement).checked, a.etat.aujourdhui()));
     }} />`;
 }
 
@@ -132,12 +129,12 @@ function ficheEleve(c: Contexte, eleves: EleveFiche[]): TemplateResult {
       </div>
       <input type="text" class="observation" placeholder="Observation (facultatif)" aria-label=${`Observation ${l.code}`}
         .value=${live(r?.obs?.[l.cle] ?? '')}
-        @input=${(ev: Event) => { setObservation(F, e.id, l.cle, (ev.target as HTMLInputElement).value); a.modifie(); }} />
+        @input=${(ev: Event) => a.modifier((F) => setObservation(F, e.id, l.cle, (ev.target as HTMLInputElement).value))} />
     </div>`)}
     <div class="bloc-ligne">
       <label class="ligne-titre">Appréciation générale
         <textarea rows="3" class="appreciation" placeholder=${`Quelques lignes pour ${e.nom}…`} .value=${live(r?.appr ?? '')}
-          @input=${(ev: Event) => { setAppreciation(F, e.id, (ev.target as HTMLTextAreaElement).value); a.modifie(); }}></textarea>
+          @input=${(ev: Event) => a.modifier((F) => setAppreciation(F, e.id, (ev.target as HTMLTextAreaElement).value))}></textarea>
       </label>
     </div>
   </div>`;

@@ -29,12 +29,12 @@ function mentions(etat: Etat, ids: readonly string[]): Diplome[] {
 }
 
 export function nouveauDiplome(etat: Etat): Diplome {
-  const { DATA } = etat;
   const dip: Diplome = { id: newId('d'), nom: 'Nouveau diplôme', mention: '', code: '', duree: 3 };
-  DATA.diplomes.push(dip);
-  DATA.refs[dip.id] = emptyRef();
-  DATA.activeDiplome = dip.id;
-  etat.saveData();
+  etat.donnees.modifier((DATA) => {
+    DATA.diplomes.push(dip);
+    DATA.refs[dip.id] = emptyRef();
+    DATA.activeDiplome = dip.id;
+  });
   return dip;
 }
 
@@ -42,56 +42,63 @@ export function nouveauDiplome(etat: Etat): Diplome {
 export function ajouterMention(etat: Etat, ids: readonly string[]): Diplome | null {
   const source = mentions(etat, ids).at(-1);
   if (!source) return null;
-  const dip = addMention(etat.DATA, source.id, source.nom);
-  dip.duree = dipDuree(etat.DATA, source.id);
-  etat.DATA.activeDiplome = dip.id;
-  etat.saveData();
-  return dip;
+  return etat.donnees.modifier((DATA) => {
+    const dip = addMention(DATA, source.id, source.nom);
+    dip.duree = dipDuree(DATA, source.id);
+    DATA.activeDiplome = dip.id;
+    return dip;
+  });
 }
 
 export function renommerDiplome(etat: Etat, ids: readonly string[], nom: string): void {
-  for (const d of mentions(etat, ids)) d.nom = nom;
-  etat.saveData(false);
+  etat.donnees.modifier(() => {
+    for (const d of mentions(etat, ids)) d.nom = nom;
+  }, { repeindre: false });
 }
 
 /** The length of every mention of the diploma; promotion names follow it. */
 export function fixerDuree(etat: Etat, ids: readonly string[], duree: number): void {
   if (!Number.isInteger(duree) || duree < 1 || duree > 5) return;
-  for (const d of mentions(etat, ids)) d.duree = duree;
-  etat.saveData();
+  etat.donnees.modifier(() => {
+    for (const d of mentions(etat, ids)) d.duree = duree;
+  });
   const annee = etat.anneeCourante();
-  for (const p of etat.promos) migPromoCohorte(etat.DATA, p as unknown as Record<string, unknown>, annee);
-  etat.savePromos();
+  etat.promotions.modifier((promos) => {
+    for (const p of promos) migPromoCohorte(etat.DATA, p as unknown as Record<string, unknown>, annee);
+  });
 }
 
 export function modifierMention(etat: Etat, id: string, champ: 'mention' | 'code', valeur: string): void {
   const d = etat.DATA.diplomes.find((x) => x.id === id);
   if (!d) return;
-  d[champ] = valeur;
-  etat.saveData(false);
+  etat.donnees.modifier(() => {
+    d[champ] = valeur;
+  }, { repeindre: false });
 }
 
 export function choisirActif(etat: Etat, id: string): void {
   if (!etat.DATA.diplomes.some((d) => d.id === id) || etat.DATA.activeDiplome === id) return;
-  etat.DATA.activeDiplome = id;
-  etat.saveData();
+  etat.donnees.modifier((DATA) => {
+    DATA.activeDiplome = id;
+  });
 }
 
 /** The last diploma-mention cannot go: every screen needs an active one. */
 export function supprimerDiplome(etat: Etat, id: string): boolean {
-  const { DATA } = etat;
-  const i = DATA.diplomes.findIndex((d) => d.id === id);
-  if (i < 0 || DATA.diplomes.length <= 1) return false;
-  DATA.diplomes.splice(i, 1);
-  if (propre(DATA.refs, id)) delete DATA.refs[id];
-  if (DATA.activeDiplome === id) DATA.activeDiplome = DATA.diplomes[0]!.id;
-  etat.saveData();
+  const i = etat.DATA.diplomes.findIndex((d) => d.id === id);
+  if (i < 0 || etat.DATA.diplomes.length <= 1) return false;
+  etat.donnees.modifier((DATA) => {
+    DATA.diplomes.splice(i, 1);
+    if (propre(DATA.refs, id)) delete DATA.refs[id];
+    if (DATA.activeDiplome === id) DATA.activeDiplome = DATA.diplomes[0]!.id;
+  });
   return true;
 }
 
 export function modifierNiveau(etat: Etat, annee: number, champ: 'code' | 'label', valeur: string): void {
   const n = etat.DATA.niveaux.find((x) => x.annee === annee);
   if (!n) return;
-  n[champ] = valeur;
-  etat.saveData(false);
+  etat.donnees.modifier(() => {
+    n[champ] = valeur;
+  }, { repeindre: false });
 }

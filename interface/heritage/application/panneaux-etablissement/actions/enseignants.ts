@@ -9,21 +9,22 @@ export function ajouterEnseignant(etat: Etat): Enseignant {
   let ms = Date.now();
   while (enseignants.some((e) => e.id === idEnseignant(ms))) ms++;
   const e: Enseignant = { id: idEnseignant(ms), nom: '', prenom: '', nomFam: '', discipline: '' };
-  enseignants.push(e);
-  etat.saveData();
+  etat.donnees.modifier(() => enseignants.push(e));
   return e;
 }
 
 export function modifierEnseignant(etat: Etat, e: Enseignant, champ: 'prenom' | 'nomFam', valeur: string): void {
-  e[champ] = valeur;
-  e.nom = composerNom(e.prenom, e.nomFam);
-  etat.saveData(false);
+  etat.donnees.modifier(() => {
+    e[champ] = valeur;
+    e.nom = composerNom(e.prenom, e.nomFam);
+  }, { repeindre: false });
 }
 
 /** Returns the confirmation to show. */
 export function choisirMoi(etat: Etat, e: Enseignant): string {
-  etat.DATA.moi = e.id;
-  etat.persistData();
+  etat.donnees.modifier((DATA) => {
+    DATA.moi = e.id;
+  }, { projection: false });
   return `Répartition de service de ${e.nom} prise en compte.`;
 }
 
@@ -31,6 +32,5 @@ export function choisirMoi(etat: Etat, e: Enseignant): string {
 export function supprimerEnseignant(etat: Etat, e: Enseignant): void {
   const i = etat.DATA.enseignants.indexOf(e);
   if (i < 0) return;
-  etat.DATA.enseignants.splice(i, 1);
-  etat.saveData();
+  etat.donnees.modifier((DATA) => DATA.enseignants.splice(i, 1));
 }

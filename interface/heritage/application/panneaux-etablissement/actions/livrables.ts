@@ -8,19 +8,20 @@ export const NATURES = ['Écrit', 'Oral', 'Plastique', 'Numérique', 'Maquette',
 
 export function ajouterLivrableCatalogue(etat: Etat): Livrable {
   const l: Livrable = { nom: '', type: '' };
-  etat.DATA.livrables.push(l);
-  etat.saveData();
+  etat.donnees.modifier((DATA) => DATA.livrables.push(l));
   return l;
 }
 
 export function modifierLivrable(etat: Etat, l: Livrable, champ: 'nom' | 'type', valeur: string): void {
-  l[champ] = valeur;
-  etat.saveData(false);
+  etat.donnees.modifier(() => {
+    l[champ] = valeur;
+  }, { repeindre: false });
 }
 
 export function listeOrigine(etat: Etat): void {
-  etat.DATA.livrables = SUPPORTS_DEF.map((nom) => ({ nom, type: '' }));
-  etat.saveData();
+  etat.donnees.modifier((DATA) => {
+    DATA.livrables = SUPPORTS_DEF.map((nom) => ({ nom, type: '' }));
+  });
 }
 
 /** The deliverable leaves the catalogue and the assessment being composed, unless another entry keeps its name. */
@@ -28,12 +29,15 @@ export function supprimerLivrable(etat: Etat, l: Livrable): void {
   const liste = etat.DATA.livrables;
   const i = liste.indexOf(l);
   if (i < 0) return;
-  liste.splice(i, 1);
-  const F = etat.F as Partial<Fiche>;
-  if (l.nom && !liste.some((x) => x.nom === l.nom) && Array.isArray(F.livrables)) {
-    F.ops ??= [];
-    F.items ??= [];
-    retirerLivrable(F as Fiche, l.nom);
-  }
-  etat.saveData();
+  etat.donnees.modifier(() => {
+    liste.splice(i, 1);
+    const F = etat.F as Partial<Fiche>;
+    if (l.nom && !liste.some((x) => x.nom === l.nom) && Array.isArray(F.livrables)) {
+      etat.brouillon.modifier(() => {
+        F.ops ??= [];
+        F.items ??= [];
+        retirerLivrable(F as Fiche, l.nom);
+      });
+    }
+  });
 }

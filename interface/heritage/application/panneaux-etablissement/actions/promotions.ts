@@ -13,9 +13,11 @@ import { dipLabel, diplomeDe } from '../../referentiel/nommage';
 /** Every promotion brought up to date; stored when that changed one, so that the next start agrees. */
 export function migrerPromos(etat: Etat): Promo[] {
   const annee = etat.anneeCourante();
-  const avant = JSON.stringify(etat.promos);
-  for (const p of etat.promos) migPromoCohorte(etat.DATA, p as unknown as Record<string, unknown>, annee);
-  if (JSON.stringify(etat.promos) !== avant) etat.savePromos();
+  etat.promotions.modifierSi((promos) => {
+    const avant = JSON.stringify(promos);
+    for (const p of promos) migPromoCohorte(etat.DATA, p as unknown as Record<string, unknown>, annee);
+    return JSON.stringify(promos) !== avant;
+  });
   return etat.promos;
 }
 
@@ -35,16 +37,16 @@ export function nouvellePromo(etat: Etat): Promo {
   const pris = new Set(etat.promos.map((p) => p.id));
   const p: Promo = { id: uid((id) => pris.has(id)), nom: '', debut, diplomeId: etat.DATA.activeDiplome, eleves: '', liste: [] };
   rafraichir(etat, p);
-  etat.promos.push(p);
-  etat.savePromos();
+  etat.promotions.modifier((promos) => promos.push(p));
   return p;
 }
 
 export function changerDiplomePromo(etat: Etat, p: Promo, diplomeId: string): void {
   if (!etat.DATA.diplomes.some((d) => d.id === diplomeId)) return;
-  p.diplomeId = diplomeId;
-  rafraichir(etat, p);
-  etat.savePromos();
+  etat.promotions.modifier(() => {
+    p.diplomeId = diplomeId;
+    rafraichir(etat, p);
+  });
 }
 
 /** A value that does not read as a non-zero integer is ignored; returns whether it was taken. */
@@ -52,28 +54,32 @@ export function fixerDebut(etat: Etat, p: Promo, saisie: string): boolean {
   const t = String(saisie ?? '').trim();
   const n = /^-?\d+$/.test(t) ? Number(t) : NaN;
   if (!Number.isSafeInteger(n) || n === 0) return false;
-  p.debut = n;
-  rafraichir(etat, p);
-  etat.savePromos();
+  etat.promotions.modifier(() => {
+    p.debut = n;
+    rafraichir(etat, p);
+  });
   return true;
 }
 
 export function supprimerPromo(etat: Etat, p: Promo): void {
   const i = etat.promos.indexOf(p);
   if (i < 0) return;
-  etat.promos.splice(i, 1);
-  if (etat.F.promoId === p.id) {
-    etat.F.promoId = '';
-    etat.saveDraft();
-  }
-  etat.savePromos();
+  etat.promotions.modifier((promos) => {
+    promos.splice(i, 1);
+    if (etat.F.promoId === p.id) {
+      etat.brouillon.modifier((F) => {
+        F.promoId = '';
+      });
+    }
+  });
 }
 
 export function modifierEleve(etat: Etat, p: Promo, s: Personne, champ: 'prenom' | 'nomFam', valeur: string): void {
-  s[champ] = valeur;
-  s.nom = composerNom(s.prenom, s.nomFam);
-  rafraichir(etat, p);
-  etat.savePromos();
+  etat.promotions.modifier(() => {
+    s[champ] = valeur;
+    s.nom = composerNom(s.prenom, s.nomFam);
+    rafraichir(etat, p);
+  });
 }
 
 /** Student ids in use anywhere, so that a new one is never given twice. */
@@ -86,23 +92,25 @@ export function ajouterEleves(etat: Etat, p: Promo, saisie: string): number {
   const lignes = lignesNoms(saisie);
   if (!lignes.length) return 0;
   const pris = idsEleves(etat);
-  for (const ligne of lignes) {
-    let id = newId('s');
-    while (pris.has(id)) id = newId('s');
-    pris.add(id);
-    p.liste.push(nouvellePersonne(id, ligne));
-  }
-  rafraichir(etat, p);
-  etat.savePromos();
+  etat.promotions.modifier(() => {
+    for (const ligne of lignes) {
+      let id = newId('s');
+      while (pris.has(id)) id = newId('s');
+      pris.add(id);
+      p.liste.push(nouvellePersonne(id, ligne));
+    }
+    rafraichir(etat, p);
+  });
   return lignes.length;
 }
 
 export function retirerEleve(etat: Etat, p: Promo, s: Personne): void {
   const i = p.liste.indexOf(s);
   if (i < 0) return;
-  p.liste.splice(i, 1);
-  rafraichir(etat, p);
-  etat.savePromos();
+  etat.promotions.modifier(() => {
+    p.liste.splice(i, 1);
+    rafraichir(etat, p);
+  });
 }
 
 /** Moves a student, same id, to the end of another promotion; returns the message, or null when nothing moved. */
@@ -110,11 +118,12 @@ export function deplacerEleve(etat: Etat, source: Promo, s: Personne, cibleId: s
   const cible = etat.promos.find((p) => p.id === cibleId);
   const i = source.liste.indexOf(s);
   if (!cible || cible === source || i < 0) return null;
-  source.liste.splice(i, 1);
-  cible.liste.push(s);
-  rafraichir(etat, source);
-  rafraichir(etat, cible);
-  etat.savePromos();
+  etat.promotions.modifier(() => {
+    source.liste.splice(i, 1);
+    cible.liste.push(s);
+    rafraichir(etat, source);
+    rafraichir(etat, cible);
+  });
   const autre = cible.diplomeId !== source.diplomeId ? ` (${dipLabel(diplomeDe(etat.DATA, cible.diplomeId))})` : '';
   return `${s.nom} → ${cible.nom || 'promotion'}${autre}`;
 }
