@@ -20,6 +20,8 @@ export interface Acces {
    * the new map is saved; on failure nothing has changed and the outcome says why.
    */
   remplacerEntrees(nouvelle: Entrees): Promise<Issue>;
+  /** Stops saving and rebuilds the interface from the vault, which the host has replaced or locked. */
+  recharger(): void;
 }
 
 export interface ContexteAcces {
@@ -31,6 +33,10 @@ export interface ContexteAcces {
 }
 
 export function creerAcces(c: ContexteAcces): Acces {
+  const recharger = () => {
+    c.planificateur.arreter();
+    c.recharger();
+  };
   return {
     get identite() {
       return c.identite.courante;
@@ -62,9 +68,9 @@ export function creerAcces(c: ContexteAcces): Acces {
       appliquerRemplacement(copie, nouvelle);
       const issue = await c.planificateur.enregistrerAutre(copie.entrees());
       if (!issue.ok) return issue;
-      c.planificateur.arreter();
-      c.recharger();
+      recharger();
       return issue;
     },
+    recharger,
   };
 }

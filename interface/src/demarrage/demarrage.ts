@@ -18,8 +18,14 @@ import { Magasin } from '../stockage/magasin';
 import { minuterieNavigateur, PlanificateurEnregistrement } from '../stockage/planificateur';
 import { creerAcces, type Acces } from './acces';
 import { signalerEchecDemarrage } from './echec';
-import { suivreHauteurBarre } from './hauteur-barre';
-import { brancherBoutonCompte } from './panneaux';
+import { suivreHauteur } from './hauteur';
+import {
+  brancherAvisRetention,
+  brancherBoutonCompte,
+  brancherDonneesEleves,
+  brancherPanneauSauvegardes,
+  brancherPied,
+} from './panneaux';
 
 export const delaiEnregistrementMs = 400;
 
@@ -29,18 +35,28 @@ export interface ContextePanneaux {
   coffre: CommandesCoffre;
   magasin: Magasin;
   acces: Acces;
-  /** Starts a guided tour; the tour replaces this when it is wired. */
-  demarrerParcours: (id: IdParcours) => void;
+  /**
+   * Starts a guided tour. Set by the tour when it is wired, with the class `visites-guidees` on the
+   * root; until then no button offers a tour.
+   */
+  demarrerParcours?: (id: IdParcours) => void;
 }
 
 export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
 
-// In this order: exchange, example tracking, student data, backups, retention notice, account,
-// footer, welcome panel (awaited), guided tour (last, it may start by itself).
-const panneaux: Panneau[] = [brancherBoutonCompte];
+// The one place where panels are wired, in this order: exchange button, example-data tracking,
+// student data, backups, retention notice, account button, footer, welcome panel (awaited), guided
+// tour (last: it may start by itself).
+const panneaux: Panneau[] = [
+  brancherDonneesEleves,
+  brancherPanneauSauvegardes,
+  brancherAvisRetention,
+  brancherBoutonCompte,
+  brancherPied,
+];
 
 export async function demarrer(): Promise<void> {
-  suivreHauteurBarre(document.getElementById('barre'));
+  suivreHauteur(document.getElementById('barre'), '--hauteur-barre');
   const hote = hoteDisponible();
   try {
     await (hote ? demarrerAvecHote(hote) : demarrerSansHote());
@@ -96,6 +112,6 @@ async function demarrerAvecHote(hote: Hote): Promise<void> {
   await chargerEcransEvaluation();
 
   const acces = creerAcces({ magasin, planificateur, identite, maintenant, recharger: () => location.reload() });
-  const contexte: ContextePanneaux = { hote, coffre, magasin, acces, demarrerParcours: () => undefined };
+  const contexte: ContextePanneaux = { hote, coffre, magasin, acces };
   for (const brancher of panneaux) await brancher(contexte);
 }

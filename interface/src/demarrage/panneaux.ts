@@ -1,6 +1,12 @@
-// The shell's own header buttons.
+// The shell's panels, each wired from what the start-up hands over.
 import { ouvrirCompte } from '../identite/compte';
-import { ouvrirAdresse, versionApplication } from '../hote/services';
+import { enregistrerFichier, ouvrirAdresse, versionApplication } from '../hote/services';
+import type { DependancesDonneesEleves } from '../donnees-eleves/dialogues';
+import { brancherAvisConservation, brancherPanneauDonneesEleves } from '../donnees-eleves/panneau';
+import { installerMiseAJour, verifierMiseAJour } from '../hote/mises-a-jour';
+import { construirePied } from '../pied/pied';
+import { brancherSauvegardes } from '../sauvegardes/panneau-sauvegardes';
+import { suivreHauteur } from './hauteur';
 import type { ContextePanneaux } from './demarrage';
 
 export function brancherBoutonCompte(c: ContextePanneaux): void {
@@ -13,8 +19,42 @@ export function brancherBoutonCompte(c: ContextePanneaux): void {
       changerMotDePasse: (ancien, nouveau) => c.coffre.changerMotDePasse(ancien, nouveau),
       version: () => versionApplication(c.hote),
       ouvrirAdresse: (adresse) => ouvrirAdresse(c.hote, adresse),
-      demarrerParcours: (id) => c.demarrerParcours(id),
+      demarrerParcours: c.demarrerParcours,
       agentUtilisateur: navigator.userAgent,
     }),
   );
 }
+
+export function brancherPanneauSauvegardes(c: ContextePanneaux): void {
+  brancherSauvegardes({
+    lister: () => c.coffre.listerSauvegardes(),
+    restaurer: (nom) => c.coffre.restaurerSauvegarde(nom),
+    enregistrerMaintenant: () => c.acces.enregistrerMaintenant(),
+    recharger: () => c.acces.recharger(),
+  });
+}
+
+export function brancherPied(c: ContextePanneaux): void {
+  const pied = construirePied({
+    version: () => versionApplication(c.hote),
+    ouvrirAdresse: (adresse) => ouvrirAdresse(c.hote, adresse),
+    verifier: () => verifierMiseAJour(c.hote),
+    installer: () => installerMiseAJour(c.hote),
+    enregistrerMaintenant: () => c.acces.enregistrerMaintenant(),
+    ouvrirCompte: () => document.getElementById('bouton-compte')?.click(),
+    agentUtilisateur: navigator.userAgent,
+  });
+  document.body.append(pied);
+  suivreHauteur(pied, '--hauteur-pied');
+}
+
+const donneesEleves = (c: ContextePanneaux): DependancesDonneesEleves => ({
+  lireEntrees: () => c.acces.lireEntrees(),
+  remplacerEntrees: (entrees) => c.acces.remplacerEntrees(entrees),
+  enregistrerFichier: (octets, nom) => enregistrerFichier(c.hote, octets, nom),
+  aujourdhui: () => new Date(),
+});
+
+export const brancherDonneesEleves = (c: ContextePanneaux) => brancherPanneauDonneesEleves(donneesEleves(c));
+
+export const brancherAvisRetention = (c: ContextePanneaux) => brancherAvisConservation(donneesEleves(c));

@@ -2,6 +2,7 @@
 // they are trusted: a wrong shape becomes the code the command's caller expects.
 import { ErreurCoffre, versErreurCoffre, type CodeErreur } from './erreurs';
 import type { Hote } from './hote';
+import { lireSauvegardes, type Sauvegarde } from './sauvegardes';
 import { versEntrees, type Entrees } from '../stockage/entrees';
 
 export type EtatCoffre = 'absent' | 'verrouille' | 'ouvert';
@@ -16,6 +17,9 @@ export interface CommandesCoffre {
   changerMotDePasse(ancienMotDePasse: string, nouveauMotDePasse: string): Promise<void>;
   /** True when a vault was installed; anything else means the dialog was cancelled. */
   installer(): Promise<boolean>;
+  listerSauvegardes(): Promise<Sauvegarde[]>;
+  /** Replaces the vault by the backup `nom`, after setting the current one aside; the vault is then locked. */
+  restaurerSauvegarde(nom: string): Promise<void>;
 }
 
 export function commandesCoffre(hote: Hote): CommandesCoffre {
@@ -54,5 +58,13 @@ export function commandesCoffre(hote: Hote): CommandesCoffre {
       await appeler('changer_mot_de_passe', { ancienMotDePasse, nouveauMotDePasse });
     },
     installer: async () => (await appeler('installer_coffre')) === true,
+    async listerSauvegardes() {
+      const liste = lireSauvegardes(await appeler('lister_sauvegardes'));
+      if (!liste) throw new ErreurCoffre('interne');
+      return liste;
+    },
+    async restaurerSauvegarde(nom) {
+      await appeler('restaurer_sauvegarde', { nom });
+    },
   };
 }

@@ -1,5 +1,5 @@
 // "Mon compte": rename, guided tours, password change, about. Rebuilt at each opening.
-import { html } from 'lit-html';
+import { html, nothing } from 'lit-html';
 import { ouvrirDialogue, type Dialogue } from '../commun/dialogue';
 import { champ, ligneMessage, soumettreAvecBouton, type Message } from '../commun/message';
 import { adresseSite, adresseSources, licence } from '../commun/projet';
@@ -16,7 +16,8 @@ export interface DependancesCompte {
   changerMotDePasse(ancien: string, nouveau: string): Promise<void>;
   version(): Promise<string>;
   ouvrirAdresse(adresse: string): Promise<void>;
-  demarrerParcours(id: IdParcours): void;
+  /** Absent until the guided tour is wired: the section is then not shown. */
+  demarrerParcours?: (id: IdParcours) => void;
   agentUtilisateur: string;
 }
 
@@ -83,6 +84,7 @@ export function ouvrirCompte(d: DependancesCompte): Dialogue {
     );
   };
   const lienIdees = () => adressePageIdees(version, d.agentUtilisateur);
+  const { demarrerParcours } = d;
 
   dialogue = ouvrirDialogue({
     titre: 'Mon compte',
@@ -99,16 +101,17 @@ export function ouvrirCompte(d: DependancesCompte): Dialogue {
           </form>
           ${ligneMessage(messages.nom)}
         </section>
-        <section>
-          <h3>Visites guidées</h3>
-          <p>Relancez une visite pas à pas : elle éclaire là où cliquer et repère ce que vous avez déjà fait.</p>
-          <div class="boutons">
-            ${parcours.map(
-              ([id, libelle]) =>
-                html`<button type="button" @click=${() => (dialogue.fermer(), d.demarrerParcours(id))}>${libelle}</button>`,
-            )}
-          </div>
-        </section>
+        ${demarrerParcours
+          ? html`<section>
+              <h3>Visites guidées</h3>
+              <p>Relancez une visite pas à pas : elle éclaire là où cliquer et repère ce que vous avez déjà fait.</p>
+              <div class="boutons">
+                ${parcours.map(
+                  ([id, libelle]) => html`<button type="button" @click=${() => (dialogue.fermer(), demarrerParcours(id))}>${libelle}</button>`,
+                )}
+              </div>
+            </section>`
+          : nothing}
         <section>
           <h3>Mot de passe</h3>
           <form @submit=${changerMotDePasse}>

@@ -1,0 +1,66 @@
+// The panel "Données des élèves" of "Paramètres", and the start-up notice of expired promotions.
+import { html, render } from 'lit-html';
+import { dateLocale } from '../commun/dates';
+import { estObjet, lireJson } from '../commun/json';
+import type { Entrees } from '../stockage/entrees';
+import { lignesConservation, promotionsEchues } from './conservation';
+import { ouvrirDonneesEleve, ouvrirPromotions, type DependancesDonneesEleves } from './dialogues';
+import { cleBrouillon, cleFiches, cleModules, clePromos, diplomes, lireDonnees } from './donnees';
+import { unEleveConnu } from './eleves-connus';
+
+/** Shown with the students module on, or while ORVEL knows any student. */
+function panneauUtile(entrees: Entrees): boolean {
+  const modules = lireJson(entrees[cleModules]);
+  return (estObjet(modules) && modules.eleves === true) || unEleveConnu(lireDonnees(entrees));
+}
+
+export function brancherPanneauDonneesEleves(d: DependancesDonneesEleves): void {
+  const panneau = document.getElementById('panneau-donnees-eleves');
+  const boutonEleve = document.getElementById('bouton-donnees-eleve');
+  const boutonPromotions = document.getElementById('bouton-donnees-promotions');
+  if (!panneau || !boutonEleve || !boutonPromotions) return;
+  boutonEleve.addEventListener('click', () => ouvrirDonneesEleve(d));
+  boutonPromotions.addEventListener('click', () => ouvrirPromotions(d));
+
+  // Tested again after every click and change, from the texts: unchanged texts are not read again.
+  let lues: (string | undefined)[] | undefined;
+  const tester = () => {
+    const entrees = d.lireEntrees();
+    const textes = [cleModules, clePromos, cleFiches, cleBrouillon].map((cle) => entrees[cle]);
+    if (lues && textes.every((t, i) => t === lues![i])) return;
+    lues = textes;
+    panneau.hidden = !panneauUtile(entrees);
+  };
+  let prevu = false;
+  const differer = () => {
+    if (prevu) return;
+    prevu = true;
+    setTimeout(() => {
+      prevu = false;
+      tester();
+    }, 0);
+  };
+  document.addEventListener('click', differer, true);
+  document.addEventListener('change', differer, true);
+  tester();
+}
+
+export function brancherAvisConservation(d: DependancesDonneesEleves): void {
+  const entrees = d.lireEntrees();
+  const nombre = promotionsEchues(lignesConservation(lireDonnees(entrees), diplomes(entrees), dateLocale(d.aujourdhui())));
+  if (!nombre) return;
+  const avis = document.createElement('div');
+  avis.className = 'avis-conservation';
+  avis.setAttribute('role', 'status');
+  render(
+    html`<p>${nombre} promotion(s) sont sorties depuis plus de 1 an(s) : leurs données d'élèves sont à effacer ou à anonymiser.</p>
+      <div class="avis-boutons">
+        <button type="button" @click=${() => avis.remove()}>Plus tard</button>
+        <button type="button" @click=${() => (avis.remove(), ouvrirPromotions(d))}>Voir</button>
+      </div>`,
+    avis,
+  );
+  const principal = document.getElementById('principal');
+  if (principal) principal.prepend(avis);
+  else document.body.append(avis);
+}
