@@ -26,6 +26,7 @@ import {
   brancherPanneauSauvegardes,
   brancherPied,
 } from './panneaux';
+import { brancherPanneauAccueil } from '../accueil/accueil';
 
 export const delaiEnregistrementMs = 400;
 
@@ -40,6 +41,8 @@ export interface ContextePanneaux {
    * root; until then no button offers a tour.
    */
   demarrerParcours?: (id: IdParcours) => void;
+  /** Starts receiving an exchange file; set by the exchange panel, which is wired first. */
+  recevoirFichier?: () => void;
 }
 
 export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
@@ -53,6 +56,7 @@ const panneaux: Panneau[] = [
   brancherAvisRetention,
   brancherBoutonCompte,
   brancherPied,
+  brancherPanneauAccueil,
 ];
 
 export async function demarrer(): Promise<void> {
