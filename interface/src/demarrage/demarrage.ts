@@ -18,6 +18,7 @@ import { Magasin } from '../stockage/magasin';
 import { minuterieNavigateur, PlanificateurEnregistrement } from '../stockage/planificateur';
 import { creerAcces, type Acces } from './acces';
 import { signalerEchecDemarrage } from './echec';
+import { brancherBoutonEchange } from '../ecran-echange/bouton-echange';
 import { suivreHauteur } from './hauteur';
 import {
   brancherAvisRetention,
@@ -51,6 +52,7 @@ export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
 // student data, backups, retention notice, account button, footer, welcome panel (awaited), guided
 // tour (last: it may start by itself).
 const panneaux: Panneau[] = [
+  brancherBoutonEchange,
   brancherDonneesEleves,
   brancherPanneauSauvegardes,
   brancherAvisRetention,
