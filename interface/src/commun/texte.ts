@@ -26,3 +26,13 @@ export function replierEspaces(texte: string): string {
 export function normaliserComparaison(texte: string): string {
   return replierEspaces(texte.normalize('NFD').replace(/\p{Diacritic}/gu, '').toLowerCase());
 }
+
+// A surrogate pair, or a surrogate left alone; matched on UTF-16 code units.
+const substitut = /[\uD800-\uDFFF]/;
+const substituts = /[\uD800-\uDBFF][\uDC00-\uDFFF]|[\uD800-\uDFFF]/g;
+
+/** Each lone UTF-16 surrogate replaced by U+FFFD, as UTF-8 encoding does; pairs are kept. */
+export function bienForme(texte: string): string {
+  if (!substitut.test(texte)) return texte;
+  return texte.replace(substituts, (s) => (s.length === 2 ? s : '\uFFFD'));
+}
