@@ -47,4 +47,22 @@ describe('modal dialog', () => {
     expect(dessus.fermetures()).toBe(1);
     expect(document.querySelectorAll('[role="dialog"]').length).toBe(1);
   });
+
+  it('focuses what it is told, keeps Escape from the page, and leaves the focus where its closing put it', () => {
+    const ailleurs = document.createElement('input');
+    document.body.append(ailleurs);
+    let echappeesPage = 0;
+    document.addEventListener('keydown', () => echappeesPage++);
+    const dialogue = ouvrirDialogue({
+      titre: 'T',
+      sousTitre: () => 'Sous-titre',
+      focus: '.oui',
+      contenu: () => html`<button>Non</button><button class="oui">Oui</button>`,
+      surFermeture: () => ailleurs.focus(),
+    });
+    expect(document.activeElement).toBe(document.querySelector('.oui'));
+    expect(dialogue.boite.querySelector('.dialogue-sous-titre')!.textContent).toBe('Sous-titre');
+    document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    expect([dialogue.ouvert, echappeesPage, document.activeElement]).toEqual([false, 0, ailleurs]);
+  });
 });

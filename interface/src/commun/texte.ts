@@ -17,14 +17,24 @@ export function tronquerPoints(texte: string, maximum: number): string {
   return texte.slice(0, fin);
 }
 
+// The text forms below serve the shell and the assessment screens alike. Stored records are merged
+// under keys made with `sansAccents`: changing what it removes would change those keys.
+
+const MARQUES_COMBINANTES = /[\u0300-\u036f]/g;
+
 /** Every run of white space to one space, trimmed. */
 export function replierEspaces(texte: string): string {
-  return texte.replace(/\s+/gu, ' ').trim();
+  return String(texte ?? '').replace(/\s+/g, ' ').trim();
 }
 
-/** For searches and name comparisons: lower case, accents dropped, spaces folded. */
+/** Search form: lower case, accents removed; blanks kept as they are. */
+export function sansAccents(texte: string): string {
+  return String(texte ?? '').toLowerCase().normalize('NFD').replace(MARQUES_COMBINANTES, '');
+}
+
+/** For name comparisons: lower case, accents dropped, spaces folded. */
 export function normaliserComparaison(texte: string): string {
-  return replierEspaces(texte.normalize('NFD').replace(/\p{Diacritic}/gu, '').toLowerCase());
+  return replierEspaces(sansAccents(texte));
 }
 
 // A surrogate pair, or a surrogate left alone; matched on UTF-16 code units.

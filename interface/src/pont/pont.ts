@@ -1,11 +1,5 @@
 // The one object through which the assessment screens reach the rest of the application.
-
-/** The entry store as the assessment screens see it. */
-export interface StockagePont {
-  getItem(cle: string): string | null;
-  setItem(cle: string, valeur: string): void;
-  removeItem(cle: string): void;
-}
+import type { Stockage } from '../stockage/magasin';
 
 export interface DemandeEnregistrement {
   /** The proposed file name, with its extension. */
@@ -24,7 +18,7 @@ export interface TelechargementsPont {
 export type ProjeterReferentiel = (diplomeId: string, versionId: string) => unknown;
 
 export interface OrvelPont {
-  stockage: StockagePont;
+  stockage: Stockage;
   telechargements: TelechargementsPont;
   projeterReferentiel?: ProjeterReferentiel;
 }
@@ -67,7 +61,7 @@ export function creerTelechargements(
   };
 }
 
-export function installerPont(stockage: StockagePont, telechargements: TelechargementsPont): OrvelPont {
+export function installerPont(stockage: Stockage, telechargements: TelechargementsPont): OrvelPont {
   const pont: OrvelPont = { stockage, telechargements };
   window.orvelPont = pont;
   return pont;

@@ -3,9 +3,16 @@
 import { bienForme } from '../commun/texte';
 import { entreesDe, type Entrees } from './entrees';
 
+/** The entry store as every reader sees it: the shell, the bridge and the assessment screens. */
+export interface Stockage {
+  getItem(cle: string): string | null;
+  setItem(cle: string, valeur: string): void;
+  removeItem(cle: string): void;
+}
+
 export type GestionnaireChangements = (instantane: Entrees, magasin: Magasin) => void;
 
-export class Magasin {
+export class Magasin implements Stockage {
   readonly #entrees: Map<string, string>;
   readonly #gestionnaire: GestionnaireChangements;
 

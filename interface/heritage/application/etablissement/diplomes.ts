@@ -3,7 +3,8 @@ import { newId } from '../etat/identifiants';
 import { absorb, emptyRef } from '../referentiel/modele';
 import type { Diplome, Donnees } from '../referentiel/types';
 
-const cleDiplome = (nom: string) => String(nom ?? '').trim().toLowerCase();
+/** Mentions of one diploma share its name, compared trimmed and in lower case. */
+export const cleDiplome = (nom: string): string => String(nom ?? '').trim().toLowerCase();
 
 /** The mentions of one diploma: the records sharing its name, compared trimmed and in lower case. */
 export function mentionsDe(data: Donnees, nom: string): Diplome[] {

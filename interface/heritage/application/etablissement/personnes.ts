@@ -1,5 +1,5 @@
 import { estObjet, texte } from '../commun/objets';
-import { resserrer } from '../commun/texte';
+import { replierEspaces } from '../../../src/commun/texte';
 import { newId } from '../etat/identifiants';
 
 export interface Personne { id: string; prenom: string; nomFam: string; nom: string }
@@ -8,14 +8,14 @@ export interface Personne { id: string; prenom: string; nomFam: string; nom: str
 export function separerPrenomNom(ligne: string): { prenom: string; nomFam: string } {
   const t = texte(ligne).trim();
   const tab = t.indexOf('\t');
-  if (tab >= 0) return { prenom: resserrer(t.slice(0, tab)), nomFam: resserrer(t.slice(tab + 1)) };
-  const mots = resserrer(t).split(' ').filter(Boolean);
+  if (tab >= 0) return { prenom: replierEspaces(t.slice(0, tab)), nomFam: replierEspaces(t.slice(tab + 1)) };
+  const mots = replierEspaces(t).split(' ').filter(Boolean);
   if (mots.length <= 1) return { prenom: '', nomFam: mots[0] ?? '' };
   return { prenom: mots[0]!, nomFam: mots.slice(1).join(' ') };
 }
 
 export function composerNom(prenom: string, nomFam: string): string {
-  return [prenom, nomFam].map((p) => resserrer(texte(p))).filter(Boolean).join(' ');
+  return [prenom, nomFam].map((p) => replierEspaces(texte(p))).filter(Boolean).join(' ');
 }
 
 export function nouvellePersonne(id: string, ligne: string): Personne {

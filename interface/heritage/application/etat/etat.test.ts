@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { charger } from '../chargement/demarrage';
 import { ecole } from '../referentiel/fixtures/ecole';
 import { idEnseignant, newId, uid } from './identifiants';
-import { stockageMemoire } from './stockage';
+import { accesseur, stockageMemoire } from './stockage';
 
 describe('identifiers', () => {
   it('have their fixed forms', () => {
@@ -31,7 +31,7 @@ describe('identifiers', () => {
 
 describe('LS', () => {
   it('reads a wrong-typed entry as the default of its kind', () => {
-    const { LS } = charger(stockageMemoire({ a: '{"x":1}', b: '[1]', c: '"texte"', d: 'null', e: '[2]' }));
+    const LS = accesseur(stockageMemoire({ a: '{"x":1}', b: '[1]', c: '"texte"', d: 'null', e: '[2]' }));
     expect([LS.get('a', []), LS.get('b', {}), LS.get('c', 0), LS.get('d', 'defaut'), LS.get('e', [])]).toEqual([[], {}, 0, 'defaut', [2]]);
     LS.set('f', { y: 2 });
     expect(LS.get('f', {})).toEqual({ y: 2 });

@@ -5,20 +5,22 @@ import { absorb, materialize } from '../referentiel/modele';
 import { aucuneVersion, computeREF, type ResolveurVersion } from '../referentiel/projection';
 import type { Donnees, RefProjete } from '../referentiel/types';
 import { Enregistre, enregistreSous } from './enregistre';
-import { CLES, accesseur, ecrire, type Stockage } from './stockage';
+import { CLES, ecrire, type Stockage } from './stockage';
 
 /*
- * Every stored record has one accessor on `Etat`: `etat.donnees` ("dnmade.data"), `promotions`,
- * `evaluations` ("dnmade.fiches"), `brouillon` ("dnmade.draft"), `preferences`, `echelles`, `modules`.
- *   etat.promotions.valeur                      read (also `etat.promos`, `etat.DATA`, `etat.F`, …)
- *   etat.promotions.modifier((p) => p.push(x))  change in place, then written through at once
- *   etat.brouillon.remplacer(F)                 another value in its place, written through
- * A screen changes a record only inside `modifier` or with `remplacer`, never calls a save of its own.
- * The school data record's write also brings the model in line: the working view is written back
- * to the dictionary (or rebuilt from it with `depuisDico`), the record is stored without its view,
- * the referential is projected again, the draft aligned and stored, and the screens repainted
- * (not with `repeindre: false`). `projection: false` only stores it, for fields the projection
- * does not read (the school's identity, the user's own mark, the service allocations).
+ * Every stored record has one accessor on `Etat`, an `Enregistre`: `donnees` ("dnmade.data"),
+ * `promotions`, `evaluations` ("dnmade.fiches"), `brouillon` ("dnmade.draft"), `preferences`,
+ * `echelles`, `modules`.
+ *   etat.promotions.valeur                       read it (or `etat.promos`, `DATA`, `fiches`, `F`, …)
+ *   etat.promotions.modifier((p) => p.push(x))   change it in place; written through at once
+ *   etat.modules.modifierSi((m) => changed)      written only when the change says it changed it
+ *   etat.brouillon.remplacer(F)                  another value in its place, written through
+ * A screen changes a record only inside `modifier` (or with `remplacer`) and never saves it itself.
+ * Writing the school data also brings the model in line: the working view is written back to the
+ * dictionary (or, `depuisDico`, rebuilt from it), the record stored without its view, the
+ * referential projected again, the draft aligned and stored, the screens repainted (unless
+ * `repeindre: false`). `projection: false` only stores it, for what the projection does not read
+ * (the school's identity, the user's own mark, the service allocations).
  */
 
 export type Enregistrement = Record<string, unknown>;
@@ -43,7 +45,6 @@ export class Etat {
   /** Brings the draft in line with a new projection; set by the assessment record. Never drops lines. */
   alignerBrouillon: (F: Enregistrement, REF: RefProjete) => void = () => {};
   private readonly abonnes = new Set<(quoi: Repeinte) => void>();
-  readonly LS: ReturnType<typeof accesseur>;
 
   readonly donnees: Enregistre<Donnees, SuiteDonnees>;
   readonly promotions: Enregistre<Promo[]>;
@@ -64,7 +65,6 @@ export class Etat {
     MOD: Enregistrement,
     private readonly horloge: () => Date = () => new Date(),
   ) {
-    this.LS = accesseur(stockage);
     this.donnees = new Enregistre<Donnees, SuiteDonnees>(DATA, (_, suite) => this.apresDonnees(suite));
     this.promotions = enregistreSous(stockage, CLES.promos, promos);
     this.evaluations = enregistreSous(stockage, CLES.fiches, fiches);

@@ -1,11 +1,8 @@
+import type { Stockage } from '../../../src/stockage/magasin';
 import { estObjet } from '../commun/objets';
 
-/** The entry store as the bridge hands it over; every write reaches the vault's autosave. */
-export interface Stockage {
-  getItem(cle: string): string | null;
-  setItem(cle: string, valeur: string): void;
-  removeItem(cle: string): void;
-}
+// The entry store comes from the bridge; every write reaches the vault's autosave.
+export type { Stockage };
 
 export const CLES = {
   data: 'dnmade.data',

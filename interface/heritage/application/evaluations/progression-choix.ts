@@ -1,5 +1,5 @@
 import { texte } from '../commun/objets';
-import { norm } from '../commun/texte';
+import { sansAccents } from '../../../src/commun/texte';
 import type { Promo } from '../etablissement/types';
 import { ecsOf } from '../referentiel/requetes';
 import type { RefProjete } from '../referentiel/types';
@@ -96,6 +96,6 @@ export function competencesListees(REF: RefProjete, F: Fiche, portee: readonly s
 
 /** Search: in the code, the wording and the block's name, without case or accents. */
 export function correspond(recherche: string, code: string, libelle: string, bloc: string): boolean {
-  const q = norm(recherche.trim());
-  return !q || norm(`${code} ${libelle} ${bloc}`).includes(q);
+  const q = sansAccents(recherche.trim());
+  return !q || sansAccents(`${code} ${libelle} ${bloc}`).includes(q);
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { norm, normMigration, normNom, squash, tidy } from '../commun/texte';
+import { normaliserComparaison, sansAccents } from '../../../src/commun/texte';
+import { normMigration, squash, tidy } from '../commun/texte';
 import { anneeOf, ecCodeShort, ecNum, trierParNum } from './codes';
 import { hueOf } from './couleurs';
 import { anneeCode, autoDipCode } from './nommage';
@@ -25,9 +26,9 @@ describe('codes and names', () => {
   });
 
   it('keeps the three text normalisations apart', () => {
-    expect(norm(' Éléments  Ça ')).toBe(' elements  ca ');
+    expect(sansAccents(' Éléments  Ça ')).toBe(' elements  ca ');
     expect(normMigration(' Éléments  Ça ')).toBe('elements  ca');
-    expect(normNom(' Éléments  Ça ')).toBe('elements ca');
+    expect(normaliserComparaison(' Éléments  Ça ')).toBe('elements ca');
     expect(squash('EC 2.3 — Élan')).toBe('ec2.3elan');
     expect(tidy(' UE PROFESSIONNALISA-TION A-B-C pré-texte ')).toBe('UE PROFESSIONNALISATION ABC pré-texte');
   });

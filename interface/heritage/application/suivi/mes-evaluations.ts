@@ -1,5 +1,6 @@
 import { html, nothing, render, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
+import { ouvrirDialogue, type Dialogue } from '../../../src/commun/dialogue';
 import { Armement } from '../commun/armement';
 import { aujourdhuiISO } from '../commun/dates';
 import { message } from '../commun/message';
@@ -25,7 +26,6 @@ import {
   resumeSemestres, resumeSuivi, sfMatch, type Filtres, type Repere,
 } from './filtres';
 import { celluleSuivi } from './frise-suivi';
-import { ouvrirModale, type Modale } from './modale';
 import { AIDE_SUIVI, nbIndiv, ORDRE_STATUTS, STATUTS, statutOf, type ContexteSuivi, type Statut } from './statut';
 import './mes-evaluations.css';
 
@@ -55,7 +55,7 @@ export class MesEvaluations {
   filtres: Filtres = filtresParDefaut();
   private menu: Menu | null = null;
   private editeur: { id: string; etape: number } | null = null;
-  private dialogue: { id: string; position: number; modale: Modale } | null = null;
+  private dialogue: { id: string; position: number; modale: Dialogue } | null = null;
   /** After the dialog closes, the focus goes back to this assessment's "Actions…" button. */
   private focusActions: string | null = null;
   private readonly armement = new Armement(() => this.peindre());
@@ -323,9 +323,10 @@ export class MesEvaluations {
       this.dialogue?.modale.fermer();
     };
     const courante = () => lue(this.etat.fiches[position]!);
-    const modale = ouvrirModale({
+    const modale = ouvrirDialogue({
       titre: titreOuSansTitre(brut),
-      classe: 'dialogue-actions',
+      classe: 'dialogue-suivi',
+      focus: 'button:not([disabled])',
       sousTitre: () => {
         const f = courante();
         const r = reperer(this.contexte());
@@ -453,8 +454,9 @@ function confirmerExport(noms: string[]): Promise<boolean> {
   const liste = noms.slice(0, 8).join(', ') + (n > 8 ? '…' : '');
   return new Promise((fini) => {
     let reponse = false;
-    const m = ouvrirModale({
+    const m = ouvrirDialogue({
       titre: 'Exporter les restitutions',
+      focus: '.bouton-exporter-quand-meme',
       contenu: () => html`<p><strong>Évaluation pas terminée</strong>${former(' — {n} {élèves ne sont|élève n\'est} pas entièrement évalué{s} :', n, { n })} ${liste}.</p>
         <p class="indice">Les non rendus et les dispensés comptent comme terminés. Les restitutions de ces élèves seront incomplètes.</p>
         <div class="rangee-boutons">
@@ -466,6 +468,5 @@ function confirmerExport(noms: string[]): Promise<boolean> {
         </div>`,
       surFermeture: () => fini(reponse),
     });
-    document.querySelector<HTMLElement>('.bouton-exporter-quand-meme')?.focus();
   });
 }

@@ -53,7 +53,7 @@ describe('the wizard', () => {
     champ.value = '  Prototype  ';
     champ.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
     expect(brouillon().livrables).toEqual(['Prototype']);
-    const oui = document.querySelector<HTMLButtonElement>('.modale-oui')!;
+    const oui = document.querySelector<HTMLButtonElement>('.bouton-oui')!;
     expect(document.activeElement).toBe(oui);
     oui.click();
     await Promise.resolve();

@@ -1,6 +1,6 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
 import { former } from '../../commun/pluriel';
-import { normNom } from '../../commun/texte';
+import { normaliserComparaison } from '../../../../src/commun/texte';
 import { promoAnneeAt, promoShort, promoDisp } from '../../etablissement/cohortes';
 import { promoDuree } from '../../etablissement/promotions';
 import { promoVisible } from '../../etablissement/service';
@@ -20,10 +20,10 @@ function enCours(a: Assistant): Candidate[] {
   const { DATA } = a.etat;
   const ecole = a.etat.ecole();
   const as = anneeScolaireFiche(a.F, ecole.aujourdhui);
-  const nomDiplome = normNom(diplomeDe(DATA, DATA.activeDiplome)?.nom ?? '');
+  const nomDiplome = normaliserComparaison(diplomeDe(DATA, DATA.activeDiplome)?.nom ?? '');
   const rang = (p: Promo) => DATA.diplomes.findIndex((d) => d.id === p.diplomeId);
   return a.etat.promos
-    .filter((p) => normNom(diplomeDe(DATA, p.diplomeId)?.nom ?? '') === nomDiplome)
+    .filter((p) => normaliserComparaison(diplomeDe(DATA, p.diplomeId)?.nom ?? '') === nomDiplome)
     .map((promo) => ({ promo, annee: promoAnneeAt(ecole, promo, as) }))
     .filter((c) => c.annee >= 1 && c.annee <= promoDuree(DATA, c.promo) && promoVisible(ecole, c.promo))
     .sort((x, y) => x.annee - y.annee || rang(x.promo) - rang(y.promo));

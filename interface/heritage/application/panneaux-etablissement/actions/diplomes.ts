@@ -1,5 +1,5 @@
 import { propre } from '../../commun/objets';
-import { addMention } from '../../etablissement/diplomes';
+import { addMention, cleDiplome } from '../../etablissement/diplomes';
 import { dipDuree } from '../../etablissement/promotions';
 import { migPromoCohorte } from '../../chargement/promotions';
 import { newId } from '../../etat/identifiants';
@@ -9,8 +9,6 @@ import type { Diplome } from '../../referentiel/types';
 
 // Diplomas and their mentions. A diploma is the set of mentions sharing one name; the pane hands
 // over the ids of a group's mentions, so that typing a name never loses track of the group.
-
-export const cleDiplome = (nom: string): string => String(nom ?? '').trim().toLowerCase();
 
 /** The mentions grouped by diploma, in order of first appearance. */
 export function groupesDiplomes(diplomes: readonly Diplome[]): Diplome[][] {
