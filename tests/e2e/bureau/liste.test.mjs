@@ -117,6 +117,7 @@ test('trouver, dupliquer, supprimer et exporter une évaluation parmi beaucoup',
     const supprimer = () => driver.findElement(By.css('.bouton-supprimer[data-id="annul01"]'));
     await (await supprimer()).click();
     await driver.wait(async () => (await (await supprimer()).getText()) === 'Confirmer la suppression', 5_000);
+    await driver.sleep(550);
     await (await supprimer()).click();
     await driver.wait(until.elementLocated(By.xpath('//*[normalize-space()="Évaluation supprimée."]')), 5_000);
     assert.deepEqual(await titresAffiches(driver), []);

@@ -305,7 +305,7 @@ export class MesEvaluations {
       this.armement.cliquer('f:' + id);
       return;
     }
-    this.armement.desarmer();
+    if (!this.armement.cliquer('f:' + id)) return;
     this.etat.evaluations.modifier((fiches) => fiches.splice(fiches.indexOf(s), 1));
     this.peindre();
     message('Évaluation supprimée.');
@@ -380,7 +380,7 @@ export class MesEvaluations {
               this.armement.cliquer('r:' + id);
               return;
             }
-            this.armement.desarmer();
+            if (!this.armement.cliquer('r:' + id)) return;
             fermer();
             const s = this.stocke(id);
             if (!s) return;
