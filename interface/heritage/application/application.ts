@@ -32,6 +32,7 @@ if (mesEvaluations) {
     ouvrir: (id) => mesEvaluations.ouvrir(id),
     afficherAssistant: (etape) => mesEvaluations.afficherAssistant(etape),
     nouvelle: () => mesEvaluations.nouvelle(),
+    avantRemplacement: (suite) => mesEvaluations.avantRemplacement(suite),
     telechargements: pont.telechargements,
   });
   mesEvaluations.brancherListe(() => liste.peindre());
