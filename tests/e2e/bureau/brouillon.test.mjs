@@ -120,3 +120,45 @@ test('un double-clic sur « Supprimer » une promotion ne supprime rien ; un sec
     await app.fermer();
   }
 });
+
+test('une liste d’évaluations endommagée est mise de côté avec un avis, jamais écrasée par l’enregistrement suivant', async () => {
+  const app = await ouvrirAvec([fiche('f1', 'Assise'), fiche('f2', 'Lampe')]);
+  const { driver } = app;
+  try {
+    // Two characters cut from the saved list, as a damaged file would hold it.
+    const abime = JSON.stringify([fiche('f1', 'Assise'), fiche('f2', 'Lampe')]).slice(0, -2);
+    await driver.executeScript("orvelPont.stockage.setItem('dnmade.fiches', arguments[0])", abime);
+    await entreesQuand(app, (e) => e['dnmade.fiches'] === abime);
+    await driver.navigate().refresh();
+    const avis = await driver.wait(until.elementLocated(By.css('.dialogue-mises-de-cote')), 15_000);
+    assert.match(await avis.getText(), /les évaluations enregistrées : « dnmade\.fiches\.illisible\.\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ »/);
+    await app.capture('mises-de-cote');
+    await cliquer(driver, 'Compris');
+
+    // The vault holds the copy; the saves that follow leave it whole.
+    assert.match(await driver.findElement(By.css('.mes-evaluations-liste')).getText(), /Aucune évaluation enregistrée\./);
+    await driver.executeScript("orvelPont.stockage.setItem('dnmade.fiches', '[]')");
+    const entrees = await entreesQuand(app, (e) => e['dnmade.fiches'] === '[]');
+    const copies = Object.keys(entrees).filter((k) => k.startsWith('dnmade.fiches.illisible.'));
+    assert.equal(copies.length, 1);
+    assert.equal(entrees[copies[0]], abime);
+  } finally {
+    await app.fermer();
+  }
+});
+
+test('deux évaluations de même id : chacune garde ses actions après le chargement', async () => {
+  const app = await ouvrirAvec([fiche('f1', 'Assise'), fiche('f1', 'Lampe')]);
+  const { driver } = app;
+  try {
+    const entrees = await entreesQuand(app, (e) => new Set(JSON.parse(e['dnmade.fiches']).map((f) => f.id)).size === 2);
+    const [, lampe] = JSON.parse(entrees['dnmade.fiches']);
+    assert.equal(lampe.titre, 'Lampe');
+    // "Évaluer les élèves" on the second opens the second.
+    await evaluer(driver, lampe.id);
+    await grille(driver);
+    assert.equal(JSON.parse(await driver.executeScript("return orvelPont.stockage.getItem('dnmade.draft')")).titre, 'Lampe');
+  } finally {
+    await app.fermer();
+  }
+});
