@@ -46,3 +46,11 @@ export function bienForme(texte: string): string {
   if (!substitut.test(texte)) return texte;
   return texte.replace(substituts, (s) => (s.length === 2 ? s : '\uFFFD'));
 }
+
+/**
+ * A proposed file name without what would hide or change what it shows: control characters become
+ * spaces, bidirectional marks and overrides go ("S1 - \u202Etxt.exe" would read as "S1 - exe.txt").
+ */
+export function nomFichierVisible(nom: string): string {
+  return nom.replace(/[\u0000-\u001f\u007f-\u009f]/g, ' ').replace(/[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '');
+}

@@ -46,6 +46,7 @@ describe('unreadable entries', () => {
     ['a record where a list is kept', 'dnmade.fiches', '{"id":"a"}'],
     ['a list where a record is kept', 'dnmade.data', '[1,2]'],
     ['null', 'dnmade.promos', 'null'],
+    ['results nested 100,000 deep', 'dnmade.fiches', `[{"id":"a","res":${'['.repeat(100_000)}${']'.repeat(100_000)}}]`],
   ])('%s reads as the default, its text kept aside and the entry removed', (_nom, cle, texte) => {
     const st = stockageMemoire({ [cle]: texte, 'dnmade.modules': '{"eleves":true}' });
     const etat = charger(st, { horloge: () => quand });

@@ -1,4 +1,5 @@
 import type { Stockage } from '../../../src/stockage/magasin';
+import { profondeurAcceptable } from '../../../src/commun/json';
 import { estObjet } from '../commun/objets';
 
 // The entry store comes from the bridge; every write reaches the vault's autosave.
@@ -34,8 +35,8 @@ export function cleIllisible(cle: string, quand: Date): string {
 }
 
 /**
- * Absent or empty entries read as the default. An entry that is not valid JSON, or not of the
- * default's kind, reads as the default too, but its text is first copied aside and the entry
+ * Absent or empty entries read as the default. An entry that is not valid JSON, nested too deep
+ * or not of the default's kind reads as the default too, but its text is first copied aside and the entry
  * removed, so that no later save overwrites it and the next start does not copy it again.
  */
 export function lire<T>(stockage: Stockage, cle: string, defaut: T, garde: Garde<T>, lecture?: Lecture): T {
@@ -56,9 +57,10 @@ const illisible = Symbol('illisible');
 
 function lireJson(texte: string): unknown {
   try {
-    return JSON.parse(texte) as unknown;
+    const valeur = JSON.parse(texte) as unknown;
+    return profondeurAcceptable(valeur) ? valeur : illisible;
   } catch {
-    return illisible;
+    return illisible; // also a parser that ran out of stack
   }
 }
 

@@ -1,5 +1,6 @@
 // What every export of an assessment shares: its rows ordered for print, its columns, its file
 // name and its context lines. Pure: everything is read from the record and its own projection.
+import { nomFichierVisible } from '../../../src/commun/texte';
 import { tableau, texte } from '../commun/objets';
 import { classesDisp } from '../etablissement/cohortes';
 import type { Ecole } from '../etablissement/types';
@@ -124,10 +125,10 @@ export function couper(s: string, n: number): string {
   return s.slice(0, fin >= 0xd800 && fin <= 0xdbff ? n - 1 : n);
 }
 
-/** "S3 - DNO2 - Projet final - restitutions.xlsx": characters that file systems refuse become spaces. */
+/** "S3 - DNO2 - Projet final - restitutions.xlsx": characters that file systems refuse become spaces; hidden ones go. */
 export function fname(f: Fiche, ecole: Ecole, ext: string, personne?: string): string {
   const parties = [texte(f.semestre), classesDisp(ecole, f), texte(f.titre) || 'évaluation', personne ?? ''].filter(Boolean);
-  const nom = parties.join(' - ').replace(/[\\/:*?"<>|]+/g, ' ').replace(/\s+/g, ' ');
+  const nom = nomFichierVisible(parties.join(' - ')).replace(/[\\/:*?"<>|]+/g, ' ').replace(/\s+/g, ' ');
   return couper(nom, 120) + '.' + ext;
 }
 
