@@ -56,7 +56,9 @@ TEST(VecteursDuCoffre, ChaqueFichierDonneLIssueAttendue) {
       continue;
     }
     EXPECT_EQ(obtenu.value("erreur", json()), attendu.at("erreur")) << obtenu;
-    if (attendu.contains("raison")) EXPECT_EQ(obtenu.value("raison", json()), attendu.at("raison")) << obtenu;
+    if (attendu.contains("raison")) {
+      EXPECT_EQ(obtenu.value("raison", json()), attendu.at("raison")) << obtenu;
+    }
   }
   // A file added to the seeds comes with its outcome.
   for (const auto& entree : fs::directory_iterator(donnees / "graines"))

@@ -27,6 +27,7 @@ import {
   brancherPanneauSauvegardes,
   brancherPied,
 } from './panneaux';
+import { brancherPanneauAccueil } from '../accueil/accueil';
 
 export const delaiEnregistrementMs = 400;
 
@@ -41,6 +42,8 @@ export interface ContextePanneaux {
    * root; until then no button offers a tour.
    */
   demarrerParcours?: (id: IdParcours) => void;
+  /** Starts receiving an exchange file; set by the exchange panel, which is wired first. */
+  recevoirFichier?: () => void;
 }
 
 export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
@@ -54,6 +57,7 @@ const panneaux: Panneau[] = [
   brancherAvisRetention,
   brancherBoutonCompte,
   brancherPied,
+  brancherPanneauAccueil,
 ];
 
 export async function demarrer(): Promise<void> {
