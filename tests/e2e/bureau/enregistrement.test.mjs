@@ -43,6 +43,11 @@ async function bloquerEnregistrement(app) {
   return () => rm(bloquant, { recursive: true });
 }
 
+// The click closes the window: the driver may lose it before the click is answered.
+const cliquerPourFermer = (bouton) => bouton.click().catch((e) => {
+  if (e.name !== 'NoSuchWindowError') throw e;
+});
+
 async function fenetreOuverte(app) {
   return app.driver.executeScript('return 1').then(() => true, () => false);
 }
@@ -72,7 +77,7 @@ test('fermer après un enregistrement en échec : la fenêtre reste, réessayer 
     assert.equal((await driver.findElements(By.css('.bandeau-enregistrement .bandeau-boutons'))).length, 1);
 
     await debloquer();
-    await driver.findElement(By.xpath("//*[contains(@class,'bandeau-boutons')]//button[.='Réessayer']")).click();
+    await cliquerPourFermer(await driver.findElement(By.xpath("//*[contains(@class,'bandeau-boutons')]//button[.='Réessayer']")));
     await attendreFenetreFermee(app);
   } finally {
     await app.fermer({ garderDonnees: true });
@@ -97,7 +102,7 @@ test('fermer après un enregistrement en échec : « Fermer quand même » ferme
     await driver.executeScript("orvelPont.stockage.setItem('dnmade.essai', 'perdu')");
     envoyerDemandeFermeture(app);
     const fermer = await driver.wait(until.elementLocated(By.xpath("//*[contains(@class,'bandeau-boutons')]//button[.='Fermer quand même']")), 10_000);
-    await fermer.click();
+    await cliquerPourFermer(fermer);
     await attendreFenetreFermee(app);
   } finally {
     await app.fermer();
