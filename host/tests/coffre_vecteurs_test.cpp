@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path donnees = fs::path(__FILE__).parent_path() / "donnees" / "coffre";
+const fs::path donnees = fs::path(ORVEL_TESTS_DIR) / "donnees" / "coffre";
 
 json vecteurs() {
   std::ifstream f(donnees / "vecteurs.json");

@@ -19,6 +19,7 @@ import { minuterieNavigateur, PlanificateurEnregistrement } from '../stockage/pl
 import { creerAcces, type Acces } from './acces';
 import { signalerEchecDemarrage } from './echec';
 import { creerFermeture } from './fermeture';
+import { brancherBoutonEchange } from '../ecran-echange/bouton-echange';
 import { suivreHauteur } from './hauteur';
 import {
   brancherAvisRetention,
@@ -52,6 +53,7 @@ export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
 // student data, backups, retention notice, account button, footer, welcome panel (awaited), guided
 // tour (last: it may start by itself).
 const panneaux: Panneau[] = [
+  brancherBoutonEchange,
   brancherDonneesEleves,
   brancherPanneauSauvegardes,
   brancherAvisRetention,
