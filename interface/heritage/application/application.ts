@@ -1,5 +1,6 @@
 import type { OrvelPont } from '../../src/pont/pont';
 import './application.css';
+import { avertirMisesDeCote } from './chargement/avis-mise-de-cote';
 import { charger } from './chargement/demarrage';
 import { normaliserEchelles } from './evaluations/echelles';
 import { brancherFiches } from './evaluations/enregistrement';
@@ -33,6 +34,7 @@ if (mesEvaluations) {
     ouvrir: (id) => mesEvaluations.ouvrir(id),
     afficherAssistant: (etape) => mesEvaluations.afficherAssistant(etape),
     nouvelle: () => mesEvaluations.nouvelle(),
+    avantRemplacement: (suite) => mesEvaluations.avantRemplacement(suite),
     telechargements: pont.telechargements,
   });
   mesEvaluations.brancherListe(() => liste.peindre());
@@ -65,3 +67,4 @@ pont.projeterReferentiel = (diplomeId, versionId) => projeterReferentiel(etat.DA
 // The school data record exists in the store from the first start on: the exchange reads it there.
 etat.donnees.modifier(() => {}, { projection: false });
 performance.mark('orvel-ecrans-charges');
+avertirMisesDeCote(etat.misesDeCote);

@@ -46,6 +46,8 @@ export class Etat {
   /** Brings the draft in line with a new projection; set by the assessment record. Never drops lines. */
   alignerBrouillon: (F: Enregistrement, REF: RefProjete) => void = () => {};
   private readonly abonnes = new Set<(quoi: Repeinte) => void>();
+  /** Unreadable entries kept aside at load, for the notice that tells the teacher. */
+  misesDeCote: readonly { cle: string; copie: string }[] = [];
 
   readonly donnees: Enregistre<Donnees, SuiteDonnees>;
   readonly promotions: Enregistre<Promo[]>;

@@ -48,6 +48,7 @@ describe('file names and context lines', () => {
     [{}, undefined, 'S3 - DNO2 - Mobilier assise table.xlsx'],
     [{ titre: '', classes: [], classe: '' }, 'restitutions', 'S3 - évaluation - restitutions.xlsx'],
     [{ titre: 'a*?"<>|b\t\nc', classes: ['Autre'] }, undefined, 'S3 - Autre - a b c.xlsx'],
+    [{ titre: 'S1\u0000x\u007f\u202etxt.exe\u2066\u200f', classes: ['Autre'] }, undefined, 'S3 - Autre - S1 x txt.exe.xlsx'],
     [{ titre: '   ' }, undefined, 'S3 - DNO2 - évaluation.xlsx'],
     [{ titre: ' // ', semestre: '' }, 'restitutions', 'DNO2 - évaluation - restitutions.xlsx'],
   ])('names %j (person part %s) %s', (champs, personne, attendu) => expect(fname(ficheExportee(champs), ctx.ecole, 'xlsx', personne)).toBe(attendu));

@@ -1,5 +1,6 @@
 // What every export of an assessment shares: its rows ordered for print, its columns, its file
 // name and its context lines. Pure: everything is read from the record and its own projection.
+import { nomFichierVisible } from '../../../src/commun/texte';
 import { tableau, texte } from '../commun/objets';
 import { classesDisp } from '../etablissement/cohortes';
 import type { Ecole } from '../etablissement/types';
@@ -150,10 +151,11 @@ export function abreger(s: string, n: number): string {
 }
 
 const LONGUEUR_NOM = 120;
-const nettoyerNom = (s: string) => s.replace(/[\\/:*?"<>|]+/g, ' ').replace(/\s+/g, ' ').trim();
+const nettoyerNom = (s: string) => nomFichierVisible(s).replace(/[\\/:*?"<>|]+/g, ' ').replace(/\s+/g, ' ').trim();
 
 /**
- * "S3 - DNO2 - Projet final - restitutions.xlsx": characters that file systems refuse become spaces.
+ * "S3 - DNO2 - Projet final - restitutions.xlsx": characters that file systems refuse become spaces;
+ * hidden ones (controls, bidirectional marks) go.
  * A long title is shortened rather than the parts after it, so that the restitutions keep their name.
  */
 export function fname(f: Fiche, ecole: Ecole, ext: string, personne?: string): string {

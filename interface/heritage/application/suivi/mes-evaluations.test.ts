@@ -30,6 +30,7 @@ function monter(liens: Partial<LiensListe> = {}) {
     ouvrir: (id) => appels.push(`ouvrir ${id}`),
     afficherAssistant: (etape) => appels.push(`assistant${etape ? ' ' + etape : ''}`),
     nouvelle: () => appels.push('nouvelle'),
+    avantRemplacement: (suite) => suite(),
     ...liens,
   });
   liste.peindre();
@@ -67,7 +68,7 @@ describe('Mes évaluations', () => {
     expect(racine.querySelector('tr.aucune')!.textContent).toContain('Aucune évaluation ne correspond aux filtres.');
   });
 
-  it('deletes a cancelled assessment in two clicks within 6 seconds, never one with results', () => {
+  it('deletes a cancelled assessment in two clicks, 0.5 to 6 seconds apart, never one with results', () => {
     const { st, etat, racine, titres } = monter();
     const supprimer = (id: string) => racine.querySelector<HTMLButtonElement>(`.bouton-supprimer[data-id="${id}"]`)!;
     supprimer('f3').click();

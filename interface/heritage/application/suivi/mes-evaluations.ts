@@ -39,6 +39,8 @@ export interface LiensListe {
   /** The draft was replaced (opened, duplicated): the wizard, at step 4 with no student chosen when asked. */
   afficherAssistant(etape?: 4): void;
   nouvelle(): void;
+  /** Runs `suite`, which replaces the draft, once its unsaved input is saved or dropped by the teacher. */
+  avantRemplacement(suite: () => void): void;
   chargerExemple?(): void;
   telechargements?: Telechargements;
 }
@@ -401,10 +403,17 @@ export class MesEvaluations {
 
   /** "Évaluer les élèves": the saved record becomes the draft, the wizard opens at step 4. */
   private evaluer(id: string): void {
-    if (ouvrirFiche(this.etat, id)) this.liens.afficherAssistant(4);
+    if (id === this.etat.F.id) return this.liens.afficherAssistant(4);
+    this.liens.avantRemplacement(() => {
+      if (ouvrirFiche(this.etat, id)) this.liens.afficherAssistant(4);
+    });
   }
 
   private dupliquer(id: string): void {
+    this.liens.avantRemplacement(() => this.dupliquerMaintenant(id));
+  }
+
+  private dupliquerMaintenant(id: string): void {
     const s = this.stocke(id);
     if (!s) return;
     const etat = this.etat;
