@@ -3,6 +3,8 @@ import './application.css';
 import { charger } from './chargement/demarrage';
 import { normaliserEchelles } from './evaluations/echelles';
 import { brancherFiches } from './evaluations/enregistrement';
+import { chargerExemple } from './exemple/exemple';
+import { message } from './commun/message';
 import { monterMesEvaluations } from './evaluations/ecrans/mes-evaluations';
 import './evaluations/ecrans/evaluations.css';
 import { brancherOnglets } from './onglets/barre-onglets';
@@ -32,6 +34,11 @@ if (mesEvaluations) {
     ouvrir: (id) => mesEvaluations.ouvrir(id),
     afficherAssistant: (etape) => mesEvaluations.afficherAssistant(etape),
     nouvelle: () => mesEvaluations.nouvelle(),
+    chargerExemple: () => {
+      const texte = chargerExemple(etat);
+      mesEvaluations.montrerListe();
+      message(texte);
+    },
     telechargements: pont.telechargements,
   });
   mesEvaluations.brancherListe(() => liste.peindre());

@@ -30,6 +30,7 @@ function monter(liens: Partial<LiensListe> = {}) {
     ouvrir: (id) => appels.push(`ouvrir ${id}`),
     afficherAssistant: (etape) => appels.push(`assistant${etape ? ' ' + etape : ''}`),
     nouvelle: () => appels.push('nouvelle'),
+    chargerExemple: () => appels.push('exemple'),
     ...liens,
   });
   liste.peindre();
