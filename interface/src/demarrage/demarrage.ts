@@ -23,6 +23,7 @@ import {
   brancherAvisRetention,
   brancherBoutonCompte,
   brancherDonneesEleves,
+  brancherExemple,
   brancherPanneauSauvegardes,
   brancherPied,
 } from './panneaux';
@@ -48,6 +49,7 @@ export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
 // student data, backups, retention notice, account button, footer, welcome panel (awaited), guided
 // tour (last: it may start by itself).
 const panneaux: Panneau[] = [
+  brancherExemple,
   brancherDonneesEleves,
   brancherPanneauSauvegardes,
   brancherAvisRetention,
