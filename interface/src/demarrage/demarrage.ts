@@ -25,6 +25,7 @@ import {
   brancherDonneesEleves,
   brancherExemple,
   brancherPanneauSauvegardes,
+  brancherParcours,
   brancherPied,
 } from './panneaux';
 
@@ -55,6 +56,7 @@ const panneaux: Panneau[] = [
   brancherAvisRetention,
   brancherBoutonCompte,
   brancherPied,
+  brancherParcours,
 ];
 
 export async function demarrer(): Promise<void> {

@@ -5,6 +5,7 @@ import type { DependancesDonneesEleves } from '../donnees-eleves/dialogues';
 import { brancherAvisConservation, brancherPanneauDonneesEleves } from '../donnees-eleves/panneau';
 import { installerMiseAJour, verifierMiseAJour } from '../hote/mises-a-jour';
 import { brancherSuiviExemple } from '../exemple/panneau-exemple';
+import { brancherVisites } from '../parcours/brancher';
 import { construirePied } from '../pied/pied';
 import { brancherSauvegardes } from '../sauvegardes/panneau-sauvegardes';
 import { suivreHauteur } from './hauteur';
@@ -66,3 +67,11 @@ export const brancherExemple = (c: ContextePanneaux) =>
     ecrireEntree: (cle, valeur) => c.acces.ecrireEntree(cle, valeur),
     remplacerEntrees: (entrees) => c.acces.remplacerEntrees(entrees),
   });
+
+export function brancherParcours(c: ContextePanneaux): void {
+  const visites = brancherVisites({
+    lireEntrees: () => c.acces.lireEntrees(),
+    ecrireEntree: (cle, valeur) => c.acces.ecrireEntree(cle, valeur),
+  });
+  c.demarrerParcours = (id) => visites.demarrer(id);
+}

@@ -14,13 +14,18 @@ export async function remplirEtValider(formulaire, valeurs) {
   await formulaire.findElement(By.css('button[type="submit"]')).click();
 }
 
-/** A first start: creates the vault, passes the recovery code, gives the identity Léa Martin. */
-export async function creerCoffre(driver, motDePasse) {
+/**
+ * A first start: creates the vault, passes the recovery code, gives the identity Léa Martin, then
+ * skips the first guided tour that starts by itself (unless `visite`, to follow it).
+ */
+export async function creerCoffre(driver, motDePasse, { visite = false } = {}) {
   await remplirEtValider(await ecran(driver, 'creation'), { motDePasse, confirmation: motDePasse });
   const code = await ecran(driver, 'code');
   await code.findElement(By.name('note')).click();
   await code.findElement(By.css('button[type="submit"]')).click();
   await remplirEtValider(await ecran(driver, 'identite'), { prenom: 'Léa', nomFamille: 'Martin' });
+  const passer = await driver.wait(until.elementLocated(By.css('.parcours-bulle .parcours-passer')), 15_000);
+  if (!visite) await passer.click();
 }
 
 /** The vault's entry map once `condition` holds of it (the autosave runs 400 ms after a change). */
