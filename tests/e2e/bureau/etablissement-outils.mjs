@@ -9,6 +9,13 @@ export { attendre };
 async function attendreEcrans(driver) {
   await driver.wait(async () => !(await driver.executeScript("return document.documentElement.classList.contains('coffre-ferme')")), 15_000);
   await driver.wait(async () => driver.executeScript('return typeof window.orvelPont?.projeterReferentiel === "function"'), 15_000);
+  await passerVisite(driver);
+}
+
+/** The panels are wired once the tours are; the first tour, started by itself, is skipped. */
+export async function passerVisite(driver) {
+  await driver.wait(async () => driver.executeScript("return document.documentElement.classList.contains('visites-guidees')"), 15_000);
+  for (const passer of await driver.findElements(By.css('.parcours-bulle .parcours-passer'))) await passer.click();
 }
 
 export async function creerEspace(driver, motDePasse) {

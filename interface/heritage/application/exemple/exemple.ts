@@ -347,7 +347,8 @@ export function appliquerExemple(etat: Etat): BilanExemple {
 
   etat.donnees.modifier((data) => {
     contexte.data = data;
-    if (sansCompetence(data, data.activeDiplome)) installerReferentielIntegre(data);
+    if (sansCompetence(data, data.activeDiplome))
+      installerReferentielIntegre(data, !promos.some((p) => p.diplomeId === data.activeDiplome));
     else absorb(data);
     const actif = data.diplomes.find((d) => d.id === data.activeDiplome)!;
     ajouterEnseignants(data, ENSEIGNANTS_MAIN);

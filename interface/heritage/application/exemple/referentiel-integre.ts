@@ -15,9 +15,10 @@ export function sansCompetence(data: Donnees, diplomeId: string): boolean {
 /**
  * Installs the built-in referential into the active diploma-mention, which has none: its items join
  * the dictionary under ids not already taken, and missing default deliverables are added. The
- * caller rebuilds the working view from the dictionary.
+ * caller rebuilds the working view from the dictionary. A nameless mention takes the referential's
+ * name only when no promotion's name derives from it yet.
  */
-export function installerReferentielIntegre(data: Donnees): void {
+export function installerReferentielIntegre(data: Donnees, renommer: boolean): void {
   absorb(data);
   const integre = migrateData(buildData(REF_DEFAULT(), SUPPORTS_DEF));
   const source = propre(integre.refs, integre.activeDiplome)!;
@@ -46,8 +47,7 @@ export function installerReferentielIntegre(data: Donnees): void {
   };
   data.refs[data.activeDiplome] = R;
   const actif = data.diplomes.find((d) => d.id === data.activeDiplome);
-  // A nameless installation takes the name of the diploma it now describes.
-  if (actif && !actif.mention.trim() && (actif.nom === 'Diplôme' || !actif.nom.trim())) {
+  if (renommer && actif && !actif.mention.trim() && (actif.nom === 'Diplôme' || !actif.nom.trim())) {
     const nomme = integre.diplomes[0]!;
     actif.nom = nomme.nom;
     actif.mention = nomme.mention;
