@@ -16,7 +16,7 @@
 #include "coffre/scellement.hpp"
 #include "commandes/memoire.hpp"
 #include "commandes/table.hpp"
-#include "services/services_test.hpp"
+#include "services/environnement.hpp"
 
 using namespace orvel;
 namespace fs = std::filesystem;

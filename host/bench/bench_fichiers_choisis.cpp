@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "coffre/format.hpp"
-#include "depot/ecriture.hpp"
+#include "base/fichiers.hpp"
 #include "depot/sauvegardes.hpp"
 #include "depot/transfert.hpp"
-#include "documents/fichier_choisi.hpp"
 
 using namespace orvel;
 namespace fs = std::filesystem;
@@ -67,8 +66,8 @@ int main() {
     ecrire(fichier, octets);
     const double nu = mediane(5, [&](int) { lireNu(fichier, depot::tailleMaximaleTransfertOctets + 1); });
     const double verifie = mediane(5, [&](int) {
-      auto lu = fichier_choisi::lireTexte(fichier, depot::tailleMaximaleTransfertOctets);
-      if (auto* texte = std::get_if<std::string>(&lu)) (void)coffre::format::lireFichier(*texte);
+      auto lu = fichiers::lireTexte(fichier, depot::tailleMaximaleTransfertOctets);
+      if (lu) (void)coffre::format::lireFichier(lu.valeur());
     });
     std::printf("transfert 200 Mio : lecture nue %.0f ms, lecture bornée + UTF-8 + format %.0f ms (x%.2f)\n", nu,
                 verifie, verifie / nu);

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "coffre/session.hpp"
+#include "coffre/fichier_scelle.hpp"
 
 using namespace orvel::coffre;
 
@@ -27,12 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* donnees, std::size_t 
     const ParametresDerivation& p = fichier.valeur().derivation;
     if (p.memoireKio <= 256 && p.iterations <= 2 && p.parallelisme <= 2) {
       auto ouvert = ouvrirFichier(fichier.valeur(), Acces::MotDePasse, octetsDe("cheval-correct"));
-      verifier(ouvert.ok() || ouvert.erreur() == orvel::ErreurCoffre::AccesRefuse ||
-               ouvert.erreur() == orvel::ErreurCoffre::FichierIllisible);
+      verifier(ouvert.ok() || ouvert.erreur() == orvel::Erreur::AccesRefuse ||
+               ouvert.erreur() == orvel::Erreur::FichierIllisible);
     }
   } else {
     const auto e = fichier.erreur();
-    verifier(e == orvel::ErreurCoffre::FichierIllisible || e == orvel::ErreurCoffre::VersionInconnue);
+    verifier(e == orvel::Erreur::FichierIllisible || e == orvel::Erreur::VersionInconnue);
   }
 
   // The plain entry map: what parses serialises to a text that parses to the same map.

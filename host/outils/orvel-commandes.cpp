@@ -13,7 +13,7 @@
 #include "commandes/memoire.hpp"
 #include "depot/dossier.hpp"
 #include "pair/registre.hpp"
-#include "services/services_test.hpp"
+#include "services/environnement.hpp"
 
 using namespace orvel;
 using nlohmann::json;

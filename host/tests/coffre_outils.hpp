@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "coffre/session.hpp"
+#include "coffre/fichier_scelle.hpp"
 #include "commandes/table.hpp"
 #include "depot/dossier.hpp"
-#include "depot/ecriture.hpp"
+#include "depot/fichier_coffre.hpp"
 #include "outils_test.hpp"
 
 namespace orvel::test {

@@ -42,7 +42,7 @@ TEST(MotDePasse, HuitCaracteresCompterEnValeursScalaires) {
   EXPECT_FALSE(motDePasseAcceptable("ééééééé"));  // 14 bytes, 7 characters
   EXPECT_FALSE(motDePasseAcceptable("1234567"));
   EXPECT_TRUE(motDePasseAcceptable("😀😀😀😀😀😀😀😀"));
-  EXPECT_EQ(creerAcces("ééééééé").erreur(), ErreurCoffre::MotDePasseTropCourt);
+  EXPECT_EQ(creerAcces("ééééééé").erreur(), Erreur::MotDePasseTropCourt);
 }
 
 // RFC 9106, section 5.3: the reference library as the host calls it.
@@ -95,9 +95,9 @@ TEST(Scellement, UneEtiquetteNOuvrePasCeQuUneAutreAScelle) {
   ASSERT_TRUE(ouverte);
   EXPECT_TRUE(ouverte.valeur() == cle.valeur());
   EXPECT_EQ(ouvrirCle(a.valeur(), octetsDe(secret), etiquettes::secours, test::parametresLegers).erreur(),
-            ErreurCoffre::AccesRefuse);
+            Erreur::AccesRefuse);
   EXPECT_EQ(ouvrirCle(a.valeur(), octetsDe(secret), etiquettes::contenu, test::parametresLegers).erreur(),
-            ErreurCoffre::AccesRefuse);
+            Erreur::AccesRefuse);
   static_assert(etiquettes::motDePasse.size() == 34 && etiquettes::secours.size() == 29 &&
                 etiquettes::contenu.size() == 23);
 }

@@ -20,7 +20,7 @@ const std::string motDePasse = "premier mot de passe";
 const std::string codeSecours = "0A1B2-C3D4E-F5G6H-J7K8M";
 const json carte = {{"dnmade.fiches", "[{\"id\":\"f1\"}]"}, {"orvel.identite", "{\"nom\":\"É. Martin\"}"}};
 
-std::string contenuDe(const fs::path& fichier) { return depot::lireFichierEntier(fichier).valeur(); }
+std::string contenuDe(const fs::path& fichier) { return fichiers::lire(fichier).valeur(); }
 
 // A folder holding a light vault of `carte`.
 struct Depot {

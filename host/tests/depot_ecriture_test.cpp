@@ -85,16 +85,43 @@ TEST(EcritureDuCoffre, UnNouveauCoffreNeRemplaceJamaisLAncien) {
   auto echec = depot::ecrireNouveauFichierCoffre(dossier, "second");
   ASSERT_FALSE(echec.ok());
   EXPECT_EQ(echec.erreur().description, "un coffre existe déjà");
-  EXPECT_EQ(echec.erreur().versCode(), ErreurCoffre::CoffreDejaPresent);
-  EXPECT_EQ(depot::lireFichierEntier(dossier / "coffre.orvel").valeur(), "premier");
+  EXPECT_EQ(echec.erreur().versCode(), Erreur::CoffreDejaPresent);
+  EXPECT_EQ(fichiers::lire(dossier / "coffre.orvel").valeur(), "premier");
 
-  auto copie = depot::ecrireFichierComplet(dossier / "copie", "x", depot::Creation::NouveauFichier);
-  ASSERT_TRUE(copie.ok());
-  EXPECT_EQ(depot::ecrireFichierComplet(dossier / "copie", "y", depot::Creation::NouveauFichier).erreur().versCode(),
-            ErreurCoffre::CoffreDejaPresent);
-  EXPECT_EQ(depot::lireFichierCoffre(d.chemin()).erreur(), ErreurCoffre::CoffreAbsent);
+  // A dated copy never takes a name already present, and leaves nothing aside when refused.
+  ASSERT_TRUE(fichiers::ecrire(dossier / "copie", "x", fichiers::Mode::Creer).ok());
+  EXPECT_EQ(fichiers::ecrire(dossier / "copie", "y", fichiers::Mode::Creer).erreur().versCode(),
+            Erreur::CoffreDejaPresent);
+  EXPECT_EQ(fichiers::lire(dossier / "copie").valeur(), "x");
+  EXPECT_FALSE(fs::exists(dossier / "copie.provisoire"));
+  EXPECT_EQ(depot::lireFichierCoffre(d.chemin()).erreur(), Erreur::CoffreAbsent);
   fs::create_directories(d.chemin() / "c" / "coffre.orvel");
-  EXPECT_EQ(depot::lireFichierCoffre(d.chemin() / "c").erreur(), ErreurCoffre::DisqueInaccessible);
+  EXPECT_EQ(depot::lireFichierCoffre(d.chemin() / "c").erreur(), Erreur::DisqueInaccessible);
+}
+
+// A write that fails before its rename leaves the file as it was, whatever the mode; a picked
+// target that cannot be flushed (a character device) is still written.
+TEST(EcritureSure, UnEchecLaisseLeFichierIntactDansChaqueMode) {
+  DossierTemporaire d;
+  for (const auto mode : {fichiers::Mode::Remplacer, fichiers::Mode::Creer}) {
+    const fs::path fichier = d.chemin() / (mode == fichiers::Mode::Remplacer ? "remplace" : "cree");
+    if (mode == fichiers::Mode::Remplacer) ASSERT_TRUE(fichiers::ecrire(fichier, "ancien", mode).ok());
+    fs::path provisoire = fichier;
+    provisoire += ".provisoire";
+    fs::create_directory(provisoire);  // the aside file cannot be opened for writing
+    auto echec = fichiers::ecrire(fichier, "nouveau", mode);
+    ASSERT_FALSE(echec.ok());
+    EXPECT_EQ(echec.erreur().versCode(), Erreur::DisqueInaccessible);
+    if (mode == fichiers::Mode::Remplacer)
+      EXPECT_EQ(fichiers::lire(fichier).valeur(), "ancien");
+    else
+      EXPECT_FALSE(fs::exists(fichier));
+    fs::remove(provisoire);
+    ASSERT_TRUE(fichiers::ecrire(fichier, "nouveau", mode).ok());
+    EXPECT_EQ(fichiers::lire(fichier).valeur(), "nouveau");
+    EXPECT_FALSE(fs::exists(provisoire));
+  }
+  EXPECT_TRUE(fichiers::ecrire("/dev/null", "octets", fichiers::Mode::FichierChoisi).ok());
 }
 
 }  // namespace

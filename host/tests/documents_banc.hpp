@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "coffre/session.hpp"
+#include "coffre/fichier_scelle.hpp"
 #include "commandes/table.hpp"
 #include "outils_test.hpp"
 

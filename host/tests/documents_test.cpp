@@ -9,7 +9,7 @@
 
 #include "commandes/table.hpp"
 #include "documents/nom_propose.hpp"
-#include "documents/utf8.hpp"
+#include "base/utf8.hpp"
 #include "documents_banc.hpp"
 
 namespace orvel {

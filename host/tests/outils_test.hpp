@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commandes/contexte.hpp"
-#include "services/services_test.hpp"
+#include "services/environnement.hpp"
 
 namespace orvel::test {
 

@@ -81,8 +81,8 @@ struct Cote {
 Cote ouvrir(std::size_t capacite = 1 << 30) {
   Cote c{std::make_shared<Temoin>(capacite), nullptr};
   auto r = Connexion::ouvrir({}, c.temoin);
-  EXPECT_TRUE(r) << r.erreur;
-  if (r) c.connexion = std::move(*r.valeur);
+  EXPECT_TRUE(r) << r.erreur().detail;
+  if (r) c.connexion = std::move(r).valeur();
   return c;
 }
 
@@ -90,16 +90,16 @@ Cote ouvrir(std::size_t capacite = 1 << 30) {
 void relier(Cote& offrant, Cote& repondant) {
   ASSERT_TRUE(offrant.connexion->creerCanal("orvel-echange", true));
   auto offre = offrant.connexion->creerOffre();
-  ASSERT_TRUE(offre) << offre.erreur;
-  ASSERT_TRUE(offrant.connexion->definirDescriptionLocale(*offre.valeur));
+  ASSERT_TRUE(offre) << offre.erreur().detail;
+  ASSERT_TRUE(offrant.connexion->definirDescriptionLocale(offre.valeur()));
   ASSERT_TRUE(offrant.temoin->attendre([&] { return offrant.temoin->rassemble == "complete"; }));
   auto locale = offrant.connexion->descriptionLocale();
   ASSERT_TRUE(locale && locale->sdp.find("a=candidate") != std::string::npos);
 
   ASSERT_TRUE(repondant.connexion->definirDescriptionDistante(*locale));
   auto reponse = repondant.connexion->creerReponse();
-  ASSERT_TRUE(reponse) << reponse.erreur;
-  ASSERT_TRUE(repondant.connexion->definirDescriptionLocale(*reponse.valeur));
+  ASSERT_TRUE(reponse) << reponse.erreur().detail;
+  ASSERT_TRUE(repondant.connexion->definirDescriptionLocale(reponse.valeur()));
   ASSERT_TRUE(repondant.temoin->attendre([&] { return repondant.temoin->rassemble == "complete"; }));
   ASSERT_TRUE(offrant.connexion->definirDescriptionDistante(*repondant.connexion->descriptionLocale()));
 
@@ -169,14 +169,14 @@ TEST(PairConnexion, UneDescriptionQuiNestPasDuSdpEstRefuseeSansDommage) {
                               Description{"answer", std::string(300'000, 'v')}}) {
     auto r = c.connexion->definirDescriptionDistante(d);
     EXPECT_FALSE(r) << d.sdp.substr(0, 40);
-    EXPECT_FALSE(r.erreur.empty());
+    EXPECT_EQ(r.erreur().code, orvel::Erreur::DescriptionRefusee) << r.erreur().detail;
   }
   // An answer without an offer of our own is refused by the connection itself.
   auto offre = c.connexion->creerOffre();
   ASSERT_TRUE(offre);
-  EXPECT_FALSE(c.connexion->definirDescriptionDistante({"answer", offre.valeur->sdp}));
+  EXPECT_FALSE(c.connexion->definirDescriptionDistante({"answer", offre.valeur().sdp}));
   // The connection still works.
-  EXPECT_TRUE(c.connexion->definirDescriptionLocale(*offre.valeur));
+  EXPECT_TRUE(c.connexion->definirDescriptionLocale(offre.valeur()));
 }
 
 TEST(PairConnexion, AdressesStun) {

@@ -8,7 +8,7 @@
 #include <webkit2/webkit2.h>
 
 #include "commandes/executeur.hpp"
-#include "services/services_test.hpp"
+#include "services/environnement.hpp"
 
 namespace orvel::app {
 

@@ -6,7 +6,7 @@
 
 #include <gtk/gtk.h>
 
-#include "commandes/services.hpp"
+#include "services/services.hpp"
 
 namespace orvel::app {
 

@@ -12,11 +12,11 @@ bool accepte(const ParametresDerivation& p, std::size_t tailleSel) {
 
 Resultat<CleSecrete> deriver(std::span<const unsigned char> secret, std::span<const unsigned char> sel,
                              const ParametresDerivation& p, Implementation implementation) {
-  if (!accepte(p, sel.size())) return ErreurCoffre::FichierIllisible;
+  if (!accepte(p, sel.size())) return Erreur::FichierIllisible;
   const bool sodiumPossible = p.parallelisme == 1 && sel.size() == crypto_pwhash_SALTBYTES;
   if (implementation == Implementation::Automatique)
     implementation = sodiumPossible ? Implementation::Sodium : Implementation::Reference;
-  if (implementation == Implementation::Sodium && !sodiumPossible) return ErreurCoffre::Interne;
+  if (implementation == Implementation::Sodium && !sodiumPossible) return Erreur::Interne;
 
   auto cle = CleSecrete::allouer();
   if (!cle) return cle;
@@ -32,7 +32,7 @@ Resultat<CleSecrete> deriver(std::span<const unsigned char> secret, std::span<co
     statut = argon2id_hash_raw(p.iterations, p.memoireKio, p.parallelisme, octets, secret.size(),
                                sel.data(), sel.size(), cle.valeur().data(), CleSecrete::taille);
   }
-  if (statut != 0) return ErreurCoffre::Interne;
+  if (statut != 0) return Erreur::Interne;
   return cle;
 }
 

@@ -3,7 +3,7 @@
 #include <span>
 
 #include "coffre/format.hpp"
-#include "coffre/resultat.hpp"
+#include "base/resultat.hpp"
 #include "coffre/secret.hpp"
 
 // Argon2id (version 0x13), 32-byte tag, no secret key and no associated data of its own.

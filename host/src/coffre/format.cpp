@@ -1,6 +1,7 @@
 #include "coffre/format.hpp"
 
 #include <array>
+#include <iostream>
 
 #include "coffre/base64.hpp"
 #include "coffre/lecture_json.hpp"
@@ -82,42 +83,53 @@ std::size_t tailleEchappee(std::string_view texte) {
 
 }  // namespace
 
-Resultat<Fichier> lireFichier(std::string_view octets) {
-  constexpr auto illisible = ErreurCoffre::FichierIllisible;
+Resultat<Fichier, Refus> lireFichierMotive(std::string_view octets) {
+  const auto illisible = [](std::string_view raison) { return Refus{Erreur::FichierIllisible, raison}; };
 
   // The header first: a file from a newer program is recognised even if the rest differs.
   std::optional<Valeur> racine = lecture_json::analyser(octets, membreDuFormat);
-  if (!racine || racine->type != Type::Objet) return illisible;
+  if (!racine) return illisible("pas un texte JSON strict (syntaxe, UTF-8 ou valeur en trop)");
+  if (racine->type != Type::Objet) return illisible("la racine n'est pas un objet");
   const Valeur* etiquette = exiger(&*racine, "format", Type::Texte);
   const std::optional<std::uint32_t> version = naturel32(exiger(&*racine, "version", Type::Nombre));
-  if (!etiquette || !version) return illisible;
-  if (etiquette->texte != etiquetteFormat) return illisible;
-  if (*version != versionEcrite) return ErreurCoffre::VersionInconnue;
+  if (!etiquette || !version) return illisible("format ou version absent, répété ou mal typé");
+  if (etiquette->texte != etiquetteFormat) return illisible("étiquette de format inconnue");
+  if (*version != versionEcrite) return Refus{Erreur::VersionInconnue, "version non prise en charge"};
 
   const Valeur* derivation = exiger(&*racine, "derivation", Type::Objet);
   const Valeur* acces = exiger(&*racine, "acces", Type::Objet);
   const Valeur* contenu = exiger(&*racine, "contenu", Type::Objet);
-  if (!derivation || !acces || !contenu) return illisible;
+  if (!derivation || !acces || !contenu) return illisible("derivation, acces ou contenu absent, répété ou mal typé");
 
   const auto memoire = naturel32(exiger(derivation, "memoire_kio", Type::Nombre));
   const auto iterations = naturel32(exiger(derivation, "iterations", Type::Nombre));
   const auto parallelisme = naturel32(exiger(derivation, "parallelisme", Type::Nombre));
+  if (!memoire || !iterations || !parallelisme) return illisible("paramètre de dérivation absent, répété ou mal typé");
   auto motDePasse = lireCleScellee(exiger(acces, "mot_de_passe", Type::Objet));
   auto secours = lireCleScellee(exiger(acces, "secours", Type::Objet));
+  if (!motDePasse || !secours) return illisible("voie d'accès absente, répétée ou mal typée");
   const Valeur* nonce = exiger(contenu, "nonce", Type::Texte);
   const Valeur* donnees = exiger(contenu, "donnees", Type::Texte);
-  if (!memoire || !iterations || !parallelisme || !motDePasse || !secours || !nonce || !donnees)
-    return illisible;
+  if (!nonce || !donnees) return illisible("nonce ou données du contenu absent, répété ou mal typé");
 
   // Bounds before any derivation: they cap what a file can cost.
   if (*memoire > memoireKioMaximale || *iterations > iterationsMaximales ||
       *parallelisme > parallelismeMaximal)
-    return illisible;
+    return illisible("paramètres de dérivation au-delà des bornes");
 
   return Fichier{{*memoire, *iterations, *parallelisme},
                  std::move(*motDePasse),
                  std::move(*secours),
                  {nonce->texte, std::move(const_cast<Valeur*>(donnees)->texte)}};
+}
+
+Resultat<Fichier> lireFichier(std::string_view octets) {
+  auto lu = lireFichierMotive(octets);
+  if (lu) return std::move(lu).valeur();
+#ifndef NDEBUG
+  std::cerr << "fichier refusé (" << code(lu.erreur().code) << ") : " << lu.erreur().raison << std::endl;
+#endif
+  return lu.erreur().code;
 }
 
 namespace {
@@ -171,11 +183,11 @@ std::string ecrireFichier(const ParametresDerivation& derivation, const CleScell
 }
 
 Resultat<TexteSecret> serialiserEntrees(const nlohmann::json& entrees, std::size_t reserveEnFin) {
-  if (!entrees.is_object()) return ErreurCoffre::Interne;
+  if (!entrees.is_object()) return Erreur::Interne;
   // The exact size first: the plain map is written once into one buffer, never regrown.
   std::size_t taille = 2;
   for (const auto& [cle, valeur] : entrees.items()) {
-    if (!valeur.is_string()) return ErreurCoffre::Interne;
+    if (!valeur.is_string()) return Erreur::Interne;
     taille += tailleEchappee(cle) + tailleEchappee(valeur.get_ref<const std::string&>()) + 2;
   }
   TexteSecret s;

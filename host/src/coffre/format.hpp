@@ -7,7 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "coffre/resultat.hpp"
+#include "base/erreurs.hpp"
+#include "base/resultat.hpp"
 #include "coffre/secret.hpp"
 
 // The vault file's bytes and records. The same format serves the vault, its backups, the
@@ -57,7 +58,16 @@ namespace format {
 inline constexpr std::string_view etiquetteFormat = "orvel-coffre";
 inline constexpr std::uint32_t versionEcrite = 1;
 
+// A refused file: the code the page sees, and why, for the debug log and the tests' messages.
+struct Refus {
+  Erreur code;
+  std::string_view raison;
+};
+
 // Reads and checks a file without deriving anything: "fichier-illisible" or "version-inconnue".
+Resultat<Fichier, Refus> lireFichierMotive(std::string_view octets);
+
+// The same, with the reason logged on the standard error in debug builds only.
 Resultat<Fichier> lireFichier(std::string_view octets);
 
 // The file's bytes: compact JSON, members in the format's order, no final line break.

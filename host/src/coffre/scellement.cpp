@@ -93,8 +93,8 @@ TexteSecret normaliserCodeSecours(std::string_view code) {
 }
 
 Resultat<NouveauxAcces> creerAcces(std::string_view motDePasse) {
-  if (!motDePasseAcceptable(motDePasse)) return ErreurCoffre::MotDePasseTropCourt;
-  if (!initialiser()) return ErreurCoffre::Interne;
+  if (!motDePasseAcceptable(motDePasse)) return Erreur::MotDePasseTropCourt;
+  if (!initialiser()) return Erreur::Interne;
   auto cle = CleSecrete::aleatoire();
   if (!cle) return cle.erreur();
 
@@ -117,33 +117,33 @@ Resultat<NouveauxAcces> creerAcces(std::string_view motDePasse) {
 
 Resultat<CleScellee> scellerCle(const CleSecrete& cle, std::span<const unsigned char> secret,
                                 std::string_view etiquette, const ParametresDerivation& parametres) {
-  if (!initialiser()) return ErreurCoffre::Interne;
+  if (!initialiser()) return Erreur::Interne;
   const auto sel = aleatoires<tailleSel>();
   const auto nonce = aleatoires<tailleNonce>();
   auto cleDeChiffrement = argon2id::deriver(secret, sel, parametres);
-  if (!cleDeChiffrement) return ErreurCoffre::Interne;
+  if (!cleDeChiffrement) return Erreur::Interne;
   std::array<unsigned char, CleSecrete::taille + tailleTag> scellee;
   unsigned long long longueur = 0;
   if (crypto_aead_xchacha20poly1305_ietf_encrypt(
           scellee.data(), &longueur, cle.data(), CleSecrete::taille, octetsDe(etiquette).data(),
           etiquette.size(), nullptr, nonce.data(), cleDeChiffrement.valeur().data()) != 0)
-    return ErreurCoffre::Interne;
+    return Erreur::Interne;
   return CleScellee{base64::encoder(sel), base64::encoder(nonce), base64::encoder(scellee)};
 }
 
 Resultat<CleSecrete> ouvrirCle(const CleScellee& scellee, std::span<const unsigned char> secret,
                                std::string_view etiquette, const ParametresDerivation& parametres) {
-  if (!initialiser()) return ErreurCoffre::Interne;
+  if (!initialiser()) return Erreur::Interne;
   const auto sel = base64::decoder(scellee.sel);
-  if (!sel) return ErreurCoffre::FichierIllisible;
+  if (!sel) return Erreur::FichierIllisible;
   const auto nonce = base64::decoder(scellee.nonce);
-  if (!nonce || nonce->size() != tailleNonce) return ErreurCoffre::FichierIllisible;
+  if (!nonce || nonce->size() != tailleNonce) return Erreur::FichierIllisible;
   const auto chiffre = base64::decoder(scellee.cle);
-  if (!chiffre) return ErreurCoffre::FichierIllisible;
+  if (!chiffre) return Erreur::FichierIllisible;
 
   auto cleDeChiffrement = argon2id::deriver(secret, *sel, parametres);
   if (!cleDeChiffrement) return cleDeChiffrement.erreur();
-  if (chiffre->size() < tailleTag) return ErreurCoffre::AccesRefuse;  // nothing there can authenticate
+  if (chiffre->size() < tailleTag) return Erreur::AccesRefuse;  // nothing there can authenticate
 
   auto cle = CleSecrete::allouer();
   if (!cle) return cle.erreur();
@@ -155,13 +155,13 @@ Resultat<CleSecrete> ouvrirCle(const CleScellee& scellee, std::span<const unsign
   if (crypto_aead_xchacha20poly1305_ietf_decrypt(sortie, &longueur, nullptr, chiffre->data(), chiffre->size(),
                                                  octetsDe(etiquette).data(), etiquette.size(), nonce->data(),
                                                  cleDeChiffrement.valeur().data()) != 0)
-    return ErreurCoffre::AccesRefuse;
-  if (taillePlain != CleSecrete::taille) return ErreurCoffre::FichierIllisible;
+    return Erreur::AccesRefuse;
+  if (taillePlain != CleSecrete::taille) return Erreur::FichierIllisible;
   return cle;
 }
 
 Resultat<ContenuChiffre> chiffrerContenu(const nlohmann::json& entrees, const CleSecrete& cle) {
-  if (!initialiser()) return ErreurCoffre::Interne;
+  if (!initialiser()) return Erreur::Interne;
   // Encrypted in place: the plain map's buffer, with room for the tag, becomes the sealed bytes.
   auto plain = format::serialiserEntrees(entrees, tailleTag);
   if (!plain) return plain.erreur();
@@ -171,7 +171,7 @@ Resultat<ContenuChiffre> chiffrerContenu(const nlohmann::json& entrees, const Cl
   auto* octets = reinterpret_cast<unsigned char*>(c.donnees.data());
   if (crypto_aead_xchacha20poly1305_ietf_encrypt(octets, nullptr, octets, taille, octetsDe(etiquettes::contenu).data(),
                                                  etiquettes::contenu.size(), nullptr, c.nonce.data(), cle.data()) != 0)
-    return ErreurCoffre::Interne;
+    return Erreur::Interne;
   return c;
 }
 
@@ -182,20 +182,20 @@ Resultat<ContenuScelle> scellerContenu(const nlohmann::json& entrees, const CleS
 }
 
 Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSecrete& cle) {
-  if (!initialiser()) return ErreurCoffre::Interne;
+  if (!initialiser()) return Erreur::Interne;
   const auto nonce = base64::decoder(contenu.nonce);
-  if (!nonce || nonce->size() != tailleNonce) return ErreurCoffre::FichierIllisible;
+  if (!nonce || nonce->size() != tailleNonce) return Erreur::FichierIllisible;
   // Decoded, then decrypted in place: once decrypted, the buffer holds the plain map and is wiped.
   TamponSecret tampon(base64::tailleDecodeeMaximale(contenu.donnees.size()));
   const auto taille = base64::decoderDans(contenu.donnees, tampon.data());
-  if (!taille || *taille < tailleTag) return ErreurCoffre::FichierIllisible;
+  if (!taille || *taille < tailleTag) return Erreur::FichierIllisible;
   if (crypto_aead_xchacha20poly1305_ietf_decrypt(tampon.data(), nullptr, nullptr, tampon.data(), *taille,
                                                  octetsDe(etiquettes::contenu).data(), etiquettes::contenu.size(),
                                                  nonce->data(), cle.data()) != 0)
-    return ErreurCoffre::FichierIllisible;
+    return Erreur::FichierIllisible;
   auto entrees = format::analyserEntrees(
       std::string_view(reinterpret_cast<const char*>(tampon.data()), *taille - tailleTag));
-  if (!entrees) return ErreurCoffre::FichierIllisible;
+  if (!entrees) return Erreur::FichierIllisible;
   return std::move(*entrees);
 }
 

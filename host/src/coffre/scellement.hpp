@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "coffre/format.hpp"
-#include "coffre/resultat.hpp"
+#include "base/resultat.hpp"
 #include "coffre/secret.hpp"
 
 // The vault's cryptography: one random content key seals the entry map; the content key is

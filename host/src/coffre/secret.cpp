@@ -9,9 +9,9 @@ void effacer(void* donnees, std::size_t taille) {
 }
 
 Resultat<CleSecrete> CleSecrete::allouer() {
-  if (sodium_init() < 0) return ErreurCoffre::Interne;
+  if (sodium_init() < 0) return Erreur::Interne;
   auto* octets = static_cast<unsigned char*>(sodium_malloc(taille));
-  if (!octets) return ErreurCoffre::Interne;
+  if (!octets) return Erreur::Interne;
   sodium_memzero(octets, taille);
   return CleSecrete(octets);
 }

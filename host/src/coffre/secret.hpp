@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "coffre/resultat.hpp"
+#include "base/resultat.hpp"
 
 // Memory for secrets: keys live in libsodium's guarded allocations; plain texts in buffers that
 // are overwritten with zeros before their memory goes back to the allocator.

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "commandes/etat.hpp"
-#include "commandes/services.hpp"
+#include "services/services.hpp"
 
 namespace orvel {
 

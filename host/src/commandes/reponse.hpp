@@ -4,14 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "commandes/erreurs.hpp"
+#include "base/erreurs.hpp"
 
 namespace orvel {
 
 using nlohmann::json;
 
-// The answer to one call: a result, a rejection carrying one JSON value (a vault code or a
-// document command's French message), or the bridge's own refusal of a malformed call.
+// The answer to one call: a result, a rejection carrying one code of the closed list (or, for the
+// two document commands only, their French message), or the bridge's own refusal of a malformed call.
 struct Reponse {
   enum class Nature { Resultat, Rejet, Refus };
   Nature nature = Nature::Resultat;
@@ -19,8 +19,8 @@ struct Reponse {
   std::string refus;
 
   static Reponse resultat(json v) { return {Nature::Resultat, std::move(v), {}}; }
-  static Reponse rejet(json v) { return {Nature::Rejet, std::move(v), {}}; }
-  static Reponse rejet(ErreurCoffre e) { return {Nature::Rejet, json(std::string(code(e))), {}}; }
+  static Reponse rejet(Erreur e) { return {Nature::Rejet, json(std::string(code(e))), {}}; }
+  static Reponse rejetDocument(std::string message) { return {Nature::Rejet, json(std::move(message)), {}}; }
   static Reponse refuse(std::string texte) { return {Nature::Refus, nullptr, std::move(texte)}; }
 
   // The line form used by orvel-commandes and by the page's envelope.

@@ -109,7 +109,7 @@ Reponse executer(Contexte& ctx, std::string_view nom, const json& arguments, con
     return def->executer(ctx, Appel{arguments, corps});
   } catch (const std::exception&) {
     // Nothing unexpected leaves a command as free text.
-    return Reponse::rejet(ErreurCoffre::Interne);
+    return Reponse::rejet(Erreur::Interne);
   }
 }
 

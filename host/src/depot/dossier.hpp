@@ -7,7 +7,6 @@
 namespace orvel::depot {
 
 inline constexpr std::string_view nomFichierCoffre = "coffre.orvel";
-inline constexpr std::string_view nomFichierProvisoire = "coffre.orvel.provisoire";
 inline constexpr std::string_view nomDossierSauvegardes = "sauvegardes";
 
 // $XDG_DATA_HOME/fr.orvel.app, where an unset or empty XDG_DATA_HOME means $HOME/.local/share;

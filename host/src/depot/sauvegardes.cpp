@@ -9,21 +9,22 @@
 
 #include "coffre/format.hpp"
 #include "depot/dossier.hpp"
-#include "documents/utf8.hpp"
+#include "depot/fichier_coffre.hpp"
+#include "base/utf8.hpp"
 
 namespace orvel::depot {
 
 namespace fs = std::filesystem;
 using namespace std::chrono;
+using fichiers::ResultatFichier;
 
 namespace {
 
 constexpr std::string_view prefixeQuotidienne = "coffre-";
 constexpr std::string_view prefixeAvantRestauration = "avant-restauration-";
 constexpr std::string_view extension = ".orvel";
-constexpr std::string_view suffixeProvisoire = ".provisoire";
 
-EchecFichier echec(std::error_code ec, std::string_view quoi, const fs::path& chemin) {
+fichiers::Echec echec(std::error_code ec, std::string_view quoi, const fs::path& chemin) {
   return {ec, std::string(quoi) + " " + chemin.string() + " : " + ec.message()};
 }
 
@@ -161,7 +162,7 @@ nlohmann::json versJson(const Sauvegarde& s) {
 
 ResultatFichier<void> faireSauvegardeQuotidienne(const fs::path& dossierCoffre, Instant maintenant,
                                                  std::size_t gardees) {
-  auto octets = lireFichierEntier(dossierCoffre / nomFichierCoffre);
+  auto octets = fichiers::lire(dossierCoffre / nomFichierCoffre);
   if (!octets) {
     if (octets.erreur().code == std::errc::no_such_file_or_directory) return {};
     return octets.erreur();
@@ -174,21 +175,8 @@ ResultatFichier<void> faireSauvegardeQuotidienne(const fs::path& dossierCoffre, 
   const fs::path copie = sauvegardes / nomSauvegardeQuotidienne(maintenant);
   auto existe = entreeExiste(copie);
   if (!existe) return existe.erreur();
-  if (!existe.valeur()) {
-    // Written aside and renamed, so that a failed or cut write never takes the day's name.
-    fs::path provisoire = copie;
-    provisoire += suffixeProvisoire;
-    if (auto ecrit = ecrireFichierComplet(provisoire, octets.valeur(), Creation::Remplacer); !ecrit) {
-      fs::remove(provisoire, ec);
-      return ecrit;
-    }
-    fs::rename(provisoire, copie, ec);
-    if (ec) {
-      const EchecFichier e = echec(ec, "renommage de", provisoire);
-      fs::remove(provisoire, ec);
-      return e;
-    }
-  }
+  if (!existe.valeur())
+    if (auto ecrit = fichiers::ecrire(copie, octets.valeur(), fichiers::Mode::Creer); !ecrit) return ecrit;
   return appliquerRetention(sauvegardes, gardees);
 }
 
@@ -218,7 +206,7 @@ Resultat<std::vector<Sauvegarde>> listerSauvegardes(const fs::path& dossierCoffr
     lignes.push_back({{nom, lu->nature, std::move(horodatage), taille},
                       lu->date + (quotidienne ? "0" : "1") + lu->heure});
   }
-  if (ec) return ErreurCoffre::DisqueInaccessible;
+  if (ec) return Erreur::DisqueInaccessible;
   std::stable_sort(lignes.begin(), lignes.end(), [](const Ligne& a, const Ligne& b) { return a.cle > b.cle; });
   std::vector<Sauvegarde> liste;
   liste.reserve(lignes.size());
@@ -231,31 +219,28 @@ Resultat<void> restaurerSauvegarde(const fs::path& dossierCoffre, std::string_vi
   if (!liste) return liste.erreur();
   const auto trouvee = std::find_if(liste.valeur().begin(), liste.valeur().end(),
                                     [&](const Sauvegarde& s) { return s.nom == nom; });
-  if (trouvee == liste.valeur().end()) return ErreurCoffre::SauvegardeInconnue;
+  if (trouvee == liste.valeur().end()) return Erreur::SauvegardeInconnue;
 
   // Only the listed name is joined to the folder: nothing from the argument reaches a path.
   const fs::path sauvegardes = dossierCoffre / nomDossierSauvegardes;
-  auto octets = lireFichierEntier(sauvegardes / trouvee->nom);
+  auto octets = fichiers::lire(sauvegardes / trouvee->nom);
   if (!octets)
-    return octets.erreur().code == std::errc::no_such_file_or_directory ? ErreurCoffre::SauvegardeInconnue
-                                                                         : ErreurCoffre::DisqueInaccessible;
+    return octets.erreur().code == std::errc::no_such_file_or_directory ? Erreur::SauvegardeInconnue
+                                                                         : Erreur::DisqueInaccessible;
   if (auto lu = coffre::format::lireFichier(octets.valeur()); !lu) return lu.erreur();
 
   auto actuel = lireFichierCoffre(dossierCoffre);
   if (actuel) {
     std::error_code ec;
     fs::create_directories(sauvegardes, ec);
-    if (ec) return ErreurCoffre::DisqueInaccessible;
+    if (ec) return Erreur::DisqueInaccessible;
     const fs::path miseDeCote = sauvegardes / nomAvantRestauration(maintenant);
-    if (auto ecrit = ecrireFichierComplet(miseDeCote, actuel.valeur(), Creation::NouveauFichier); !ecrit) {
-      // A half-written copy is ours to remove; a name already taken is not.
-      if (ecrit.erreur().code != std::errc::file_exists) fs::remove(miseDeCote, ec);
-      return ErreurCoffre::DisqueInaccessible;
-    }
-  } else if (actuel.erreur() != ErreurCoffre::CoffreAbsent) {
-    return ErreurCoffre::DisqueInaccessible;
+    if (auto ecrit = fichiers::ecrire(miseDeCote, actuel.valeur(), fichiers::Mode::Creer); !ecrit)
+      return Erreur::DisqueInaccessible;
+  } else if (actuel.erreur() != Erreur::CoffreAbsent) {
+    return Erreur::DisqueInaccessible;
   }
-  if (auto ecrit = ecrireFichierCoffre(dossierCoffre, octets.valeur()); !ecrit) return ErreurCoffre::DisqueInaccessible;
+  if (auto ecrit = ecrireFichierCoffre(dossierCoffre, octets.valeur()); !ecrit) return Erreur::DisqueInaccessible;
   return {};
 }
 

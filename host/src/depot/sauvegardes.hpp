@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "coffre/resultat.hpp"
-#include "depot/ecriture.hpp"
+#include "base/resultat.hpp"
+#include "base/fichiers.hpp"
 
 // Byte-for-byte copies of the vault file in the folder "sauvegardes": one a UTC day, taken at an
 // opening, and one set aside before each restore. All dates and times are UTC.
@@ -46,7 +46,7 @@ nlohmann::json versJson(const Sauvegarde& sauvegarde);
 // Copies the vault file under the day's name unless that day already has its copy, then keeps
 // the `gardees` newest daily copies and drops the pre-restore copies older than the oldest of
 // them. No vault file: nothing to do. The first failure stops it; what was done stays.
-ResultatFichier<void> faireSauvegardeQuotidienne(const std::filesystem::path& dossierCoffre, Instant maintenant,
+fichiers::ResultatFichier<void> faireSauvegardeQuotidienne(const std::filesystem::path& dossierCoffre, Instant maintenant,
                                                  std::size_t gardees = sauvegardesQuotidiennesGardees);
 
 // The backups of the folder, newest first; empty when there is no folder "sauvegardes".

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string_view>
 
-#include "coffre/resultat.hpp"
-#include "commandes/services.hpp"
+#include "base/resultat.hpp"
+#include "services/services.hpp"
 
 // Moving the vault to another computer: the transfer file is the vault file's bytes, unchanged.
 // The caller holds the vault lock for the whole run, dialog included.

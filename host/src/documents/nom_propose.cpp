@@ -1,6 +1,6 @@
 #include "documents/nom_propose.hpp"
 
-#include "documents/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace orvel::documents {
 

@@ -1,6 +1,6 @@
 #include "echange/protection.hpp"
 
-#include "coffre/session.hpp"
+#include "coffre/fichier_scelle.hpp"
 
 namespace orvel::echange {
 
@@ -24,7 +24,7 @@ Resultat<std::string> dechiffrerTexte(std::string_view fichier, std::string_view
   if (!ouvert) return ouvert.erreur();
   const auto& entrees = ouvert.valeur().entrees;
   const auto contenu = entrees.find(membreContenu);
-  if (contenu == entrees.end()) return ErreurCoffre::FichierIllisible;  // a vault, not an exchange
+  if (contenu == entrees.end()) return Erreur::FichierIllisible;  // a vault, not an exchange
   return contenu->get<std::string>();
 }
 

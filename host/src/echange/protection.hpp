@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "coffre/resultat.hpp"
+#include "base/resultat.hpp"
 
 // Protected exchange texts: files of the vault format whose entry map holds the single member
 // "contenu", sealed under a password chosen for one exchange.

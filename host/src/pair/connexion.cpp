@@ -311,22 +311,22 @@ GstBusSyncReply surMessage(GstBus*, GstMessage* message, gpointer d) {
 
 Resultat<Description> creerDescription(Interne& in, const char* signal, const char* champ,
                                        const char* type) {
-  if (in.estFermee()) return Resultat<Description>::echec("connexion fermée");
+  if (in.estFermee()) return EchecPair{Erreur::ConnexionFermee, "connexion fermée"};
   Reponse r;
   g_signal_emit_by_name(in.webrtc, signal, nullptr, r.promesse);
   attendre(r);
-  if (!r.erreur.empty()) return Resultat<Description>::echec(r.erreur);
+  if (!r.erreur.empty()) return EchecPair{Erreur::Interne, r.erreur};
   GstWebRTCSessionDescription* d = nullptr;
   if (!r.structure() || !gst_structure_get(r.structure(), champ, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &d, nullptr) || !d)
-    return Resultat<Description>::echec("aucune description produite");
+    return EchecPair{Erreur::Interne, "aucune description produite"};
   Description description{type, texteSdp(d->sdp)};
   gst_webrtc_session_description_free(d);
-  return Resultat<Description>::ok(std::move(description));
+  return description;
 }
 
-Resultat<Rien> definirDescription(Interne& in, const char* signal, const Description& description) {
+Resultat<void> definirDescription(Interne& in, const char* signal, const Description& description) {
   if (auto v = verifierDescription(description); !v) return v;
-  if (in.estFermee()) return Resultat<Rien>::echec("connexion fermée");
+  if (in.estFermee()) return EchecPair{Erreur::ConnexionFermee, "connexion fermée"};
   GstSDPMessage* sdp = nullptr;
   gst_sdp_message_new_from_text(description.sdp.c_str(), &sdp);
   auto* d = gst_webrtc_session_description_new(
@@ -335,26 +335,26 @@ Resultat<Rien> definirDescription(Interne& in, const char* signal, const Descrip
   g_signal_emit_by_name(in.webrtc, signal, d, r.promesse);
   gst_webrtc_session_description_free(d);
   attendre(r);
-  if (!r.erreur.empty()) return Resultat<Rien>::echec("description refusée : " + r.erreur);
-  return Resultat<Rien>::ok({});
+  if (!r.erreur.empty()) return EchecPair{Erreur::DescriptionRefusee, "description refusée : " + r.erreur};
+  return {};
 }
 
 }  // namespace
 
-Resultat<Rien> verifierDescription(const Description& description) {
-  using R = Resultat<Rien>;
+Resultat<void> verifierDescription(const Description& description) {
+  auto refus = [](const char* raison) { return EchecPair{Erreur::DescriptionRefusee, raison}; };
   if (description.type != "offer" && description.type != "answer")
-    return R::echec("type de description inconnu");
-  if (description.sdp.size() > tailleMaximaleSdpOctets) return R::echec("description trop longue");
-  if (!description.sdp.starts_with("v=0")) return R::echec("description illisible : ce n'est pas du SDP");
+    return refus("type de description inconnu");
+  if (description.sdp.size() > tailleMaximaleSdpOctets) return refus("description trop longue");
+  if (!description.sdp.starts_with("v=0")) return refus("description illisible : ce n'est pas du SDP");
   GstSDPMessage* sdp = nullptr;
   gst_sdp_message_new(&sdp);
   const bool lu = gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(description.sdp.data()),
                                                description.sdp.size(), sdp) == GST_SDP_OK;
   const bool media = lu && gst_sdp_message_medias_len(sdp) > 0;
   gst_sdp_message_free(sdp);
-  if (!media) return R::echec("description illisible : aucun flux");
-  return R::ok({});
+  if (!media) return refus("description illisible : aucun flux");
+  return {};
 }
 
 std::optional<std::string> adresseStun(std::string_view url) {
@@ -368,7 +368,6 @@ std::optional<std::string> adresseStun(std::string_view url) {
 
 Resultat<std::unique_ptr<Connexion>> Connexion::ouvrir(const Configuration& configuration,
                                                        std::weak_ptr<Observateur> observateur) {
-  using R = Resultat<std::unique_ptr<Connexion>>;
   initialiserGStreamer();
   auto interne = std::make_shared<Interne>();
   interne->observateur = std::move(observateur);
@@ -376,7 +375,7 @@ Resultat<std::unique_ptr<Connexion>> Connexion::ouvrir(const Configuration& conf
   interne->webrtc = gst_element_factory_make("webrtcbin", nullptr);
   if (!interne->pipeline || !interne->webrtc) {
     if (interne->webrtc) gst_object_unref(interne->webrtc);
-    return R::echec("WebRTC indisponible sur cet ordinateur");
+    return EchecPair{Erreur::WebrtcIndisponible, "webrtcbin indisponible"};
   }
   gst_bin_add(GST_BIN(interne->pipeline), interne->webrtc);
   g_object_set(interne->webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE,
@@ -399,29 +398,29 @@ Resultat<std::unique_ptr<Connexion>> Connexion::ouvrir(const Configuration& conf
 
   auto connexion = std::unique_ptr<Connexion>(new Connexion(interne));
   if (gst_element_set_state(interne->pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE)
-    return R::echec("WebRTC indisponible sur cet ordinateur");
-  return R::ok(std::move(connexion));
+    return EchecPair{Erreur::WebrtcIndisponible, "webrtcbin indisponible"};
+  return connexion;
 }
 
 Connexion::~Connexion() { fermer(); }
 
-Resultat<Rien> Connexion::creerCanal(const std::string& etiquette, bool ordonne) {
+Resultat<void> Connexion::creerCanal(const std::string& etiquette, bool ordonne) {
   {
     std::lock_guard l(interne_->verrou);
-    if (interne_->fermee) return Resultat<Rien>::echec("connexion fermée");
-    if (interne_->canal) return Resultat<Rien>::echec("cette connexion a déjà son canal");
+    if (interne_->fermee) return EchecPair{Erreur::ConnexionFermee, "connexion fermée"};
+    if (interne_->canal) return EchecPair{Erreur::CanalDejaOuvert, "cette connexion a déjà son canal"};
   }
   GstStructure* options = gst_structure_new("options", "ordered", G_TYPE_BOOLEAN, ordonne, nullptr);
   GstWebRTCDataChannel* canal = nullptr;
   g_signal_emit_by_name(interne_->webrtc, "create-data-channel", etiquette.c_str(), options, &canal);
   gst_structure_free(options);
-  if (!canal) return Resultat<Rien>::echec("canal impossible à créer");
+  if (!canal) return EchecPair{Erreur::CanalImpossible, "canal impossible à créer"};
   {
     std::lock_guard l(interne_->verrou);
     interne_->canal = canal;
   }
   suivreCanal(interne_, canal);
-  return Resultat<Rien>::ok({});
+  return {};
 }
 
 Resultat<Description> Connexion::creerOffre() {
@@ -432,11 +431,11 @@ Resultat<Description> Connexion::creerReponse() {
   return creerDescription(*interne_, "create-answer", "answer", "answer");
 }
 
-Resultat<Rien> Connexion::definirDescriptionLocale(const Description& description) {
+Resultat<void> Connexion::definirDescriptionLocale(const Description& description) {
   return definirDescription(*interne_, "set-local-description", description);
 }
 
-Resultat<Rien> Connexion::definirDescriptionDistante(const Description& description) {
+Resultat<void> Connexion::definirDescriptionDistante(const Description& description) {
   return definirDescription(*interne_, "set-remote-description", description);
 }
 
@@ -445,14 +444,15 @@ std::optional<Description> Connexion::descriptionLocale() const {
 }
 
 Resultat<Tampon> Connexion::envoyer(const std::string& texte) {
-  using R = Resultat<Tampon>;
   GstWebRTCDataChannel* canal = interne_->canalRef();
-  if (!canal) return R::echec("aucun canal");
+  if (!canal) return EchecPair{Erreur::CanalAbsent, "aucun canal"};
   GstWebRTCDataChannelState etat;
   guint64 tampon = 0;
   g_object_get(canal, "ready-state", &etat, "buffered-amount", &tampon, nullptr);
   std::string erreur;
+  Erreur code = Erreur::EnvoiImpossible;
   if (etat != GST_WEBRTC_DATA_CHANNEL_STATE_OPEN) {
+    code = Erreur::CanalAbsent;
     erreur = "le canal n'est pas ouvert";
   } else if (tampon + texte.size() > fileEnvoiMaximaleOctets) {
     erreur = "file d'envoi pleine";
@@ -462,8 +462,8 @@ Resultat<Tampon> Connexion::envoyer(const std::string& texte) {
   }
   const Tampon apres = interne_->mesurer(canal);
   g_object_unref(canal);
-  if (!erreur.empty()) return R::echec(erreur);
-  return R::ok(apres);
+  if (!erreur.empty()) return EchecPair{code, erreur};
+  return apres;
 }
 
 Tampon Connexion::tampon() const {

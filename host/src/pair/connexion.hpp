@@ -7,18 +7,18 @@
 #include <string_view>
 #include <vector>
 
+#include "base/erreurs.hpp"
+#include "base/resultat.hpp"
+
 namespace orvel::pair {
 
-// A value or the reason there is none, in French, fit to show in a rejection.
-template <typename T>
-struct Resultat {
-  std::optional<T> valeur;
-  std::string erreur;
-  static Resultat ok(T v) { return {std::move(v), {}}; }
-  static Resultat echec(std::string e) { return {std::nullopt, std::move(e)}; }
-  explicit operator bool() const { return valeur.has_value(); }
+// Why an operation failed: the code the page is given, and the detail for the standard error.
+struct EchecPair {
+  Erreur code;
+  std::string detail;
 };
-struct Rien {};
+template <typename T>
+using Resultat = orvel::Resultat<T, EchecPair>;
 
 // A session description as the page knows it: "offer" or "answer", and the SDP text.
 struct Description {
@@ -62,11 +62,11 @@ class Connexion {
   Connexion(const Connexion&) = delete;
   Connexion& operator=(const Connexion&) = delete;
 
-  Resultat<Rien> creerCanal(const std::string& etiquette, bool ordonne);
+  Resultat<void> creerCanal(const std::string& etiquette, bool ordonne);
   Resultat<Description> creerOffre();
   Resultat<Description> creerReponse();
-  Resultat<Rien> definirDescriptionLocale(const Description& description);
-  Resultat<Rien> definirDescriptionDistante(const Description& description);
+  Resultat<void> definirDescriptionLocale(const Description& description);
+  Resultat<void> definirDescriptionDistante(const Description& description);
   // The local description with the candidates gathered so far.
   std::optional<Description> descriptionLocale() const;
 
@@ -86,7 +86,7 @@ class Connexion {
 };
 
 // Checks a page-given description before webrtcbin sees it: a known type and parseable SDP.
-Resultat<Rien> verifierDescription(const Description& description);
+Resultat<void> verifierDescription(const Description& description);
 
 // "stun:host[:port]" as the page gives it, to "stun://host:port"; nothing when malformed.
 std::optional<std::string> adresseStun(std::string_view url);

@@ -43,19 +43,18 @@ void PairActif::tamponBas(Tampon tampon) {
 json versJson(Tampon tampon) { return {{"octets", tampon.octets}, {"marque", tampon.marque}}; }
 
 Resultat<std::string> Registre::creer(const Configuration& configuration, Emetteur emettre) {
-  using R = Resultat<std::string>;
   std::string id;
   {
     std::lock_guard l(verrou_);
-    if (pairs_.size() >= connexionsMaximales) return R::echec("trop de connexions ouvertes");
+    if (pairs_.size() >= connexionsMaximales) return EchecPair{Erreur::ConnexionsTropNombreuses, "trop de connexions ouvertes"};
     id = "pair-" + std::to_string(suivant_++);
   }
   auto actif = std::make_shared<PairActif>(id, std::move(emettre));
   auto connexion = Connexion::ouvrir(configuration, actif);
-  if (!connexion) return R::echec(connexion.erreur);
+  if (!connexion) return connexion.erreur();
   std::lock_guard l(verrou_);
-  pairs_.emplace(id, Pair{std::move(actif), std::shared_ptr<Connexion>(std::move(*connexion.valeur))});
-  return R::ok(id);
+  pairs_.emplace(id, Pair{std::move(actif), std::shared_ptr<Connexion>(std::move(connexion).valeur())});
+  return id;
 }
 
 std::optional<Pair> Registre::trouver(const std::string& id) const {

@@ -1,4 +1,5 @@
-// The vault's error codes and the one French message shown for each.
+// The host's error codes (the same list, in the same order, as host/src/base/erreurs.hpp) and the
+// one French message shown for each.
 export const codesErreur = [
   'mot-de-passe-trop-court',
   'acces-refuse',
@@ -11,6 +12,19 @@ export const codesErreur = [
   'fichier-trop-volumineux',
   'sauvegarde-inconnue',
   'interne',
+  'adresse-non-autorisee',
+  'ouverture-impossible',
+  'fenetre-absente',
+  'mise-a-jour-impossible',
+  'connexion-inconnue',
+  'connexion-fermee',
+  'connexions-trop-nombreuses',
+  'description-refusee',
+  'webrtc-indisponible',
+  'canal-deja-ouvert',
+  'canal-impossible',
+  'canal-absent',
+  'envoi-impossible',
 ] as const;
 
 export type CodeErreur = (typeof codesErreur)[number];
@@ -29,6 +43,19 @@ const messages: Readonly<Record<CodeErreur, string>> = {
   'fichier-trop-volumineux': "Ce fichier est trop volumineux pour être un fichier d'échange ORVEL.",
   'sauvegarde-inconnue': "Cette sauvegarde n'est plus disponible. La liste a été mise à jour : choisissez-en une autre.",
   interne: "Une erreur inattendue s'est produite. Réessayez.",
+  'adresse-non-autorisee': 'Cette adresse ne peut pas être ouverte depuis ORVEL.',
+  'ouverture-impossible': "Impossible d'ouvrir cette page : aucune application ne l'a acceptée. Réessayez.",
+  'fenetre-absente': "Cette action demande la fenêtre de l'application.",
+  'mise-a-jour-impossible': "La mise à jour n'a pas pu être installée. Réessayez plus tard.",
+  'connexion-inconnue': "La connexion avec l'autre ordinateur n'existe plus. Recommencez l'échange.",
+  'connexion-fermee': "La connexion avec l'autre ordinateur a été fermée. Recommencez l'échange.",
+  'connexions-trop-nombreuses': "Trop d'échanges directs sont ouverts. Fermez-en un et réessayez.",
+  'description-refusee': "L'autre ordinateur a envoyé une réponse illisible. Recommencez l'échange.",
+  'webrtc-indisponible': "L'échange direct n'est pas disponible sur cet ordinateur. Échangez par fichier.",
+  'canal-deja-ouvert': 'Cet échange direct est déjà en cours.',
+  'canal-impossible': "L'échange direct n'a pas pu commencer. Recommencez l'échange.",
+  'canal-absent': "La connexion avec l'autre ordinateur n'est pas ouverte. Recommencez l'échange.",
+  'envoi-impossible': "L'envoi vers l'autre ordinateur a échoué. Recommencez l'échange.",
 };
 
 export class ErreurCoffre extends Error {

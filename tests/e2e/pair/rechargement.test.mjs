@@ -17,7 +17,7 @@ test('recharger la page ferme toutes ses connexions directes', async () => {
 
     await app.driver.navigate().refresh();
     await app.driver.wait(() => app.driver.executeScript('return !!window.orvelHote'), 15_000);
-    for (const id of ids) assert.deepEqual(await app.invoquer('pair_offre', { id }), { rejet: 'connexion inconnue' });
+    for (const id of ids) assert.deepEqual(await app.invoquer('pair_offre', { id }), { rejet: 'connexion-inconnue' });
   } finally {
     await app.fermer();
   }

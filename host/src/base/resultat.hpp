@@ -4,12 +4,12 @@
 #include <utility>
 #include <variant>
 
-#include "commandes/erreurs.hpp"
+#include "base/erreurs.hpp"
 
 namespace orvel {
 
 // A value or the reason there is none. Failures travel as values up to the command boundary.
-template <class T, class E = ErreurCoffre>
+template <class T, class E = Erreur>
 class [[nodiscard]] Resultat {
  public:
   Resultat(T valeur) : etat_(std::in_place_index<0>, std::move(valeur)) {}

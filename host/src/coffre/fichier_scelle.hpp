@@ -7,7 +7,7 @@
 
 #include "coffre/coffre_ouvert.hpp"
 #include "coffre/format.hpp"
-#include "coffre/resultat.hpp"
+#include "base/resultat.hpp"
 #include "coffre/scellement.hpp"
 
 // The steps the vault commands share with the backups, the transfer and the exchange files.

@@ -1,4 +1,4 @@
-#include "coffre/session.hpp"
+#include "coffre/fichier_scelle.hpp"
 
 namespace orvel::coffre {
 

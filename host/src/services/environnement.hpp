@@ -6,9 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "commandes/services.hpp"
+#include "services/services.hpp"
 
-// Services driven by the test variables, shared by both executables.
+// The services as the test variables pick them (a fixed clock, scripted dialogs, journals), or
+// the desktop's own; shared by both executables.
 namespace orvel::services {
 
 // ORVEL_HORLOGE_UTC fixes the time; otherwise the system clock.
@@ -60,12 +61,6 @@ class OuvreurJournal : public Ouvreur {
   std::mutex verrou_;
 };
 
-// The desktop's default application, through GIO.
-class OuvreurSysteme : public Ouvreur {
- public:
-  std::optional<std::string> ouvrir(const std::string& cible) override;
-};
-
 // Wraps the dialogs and picks the opener as the test variables ask. `fenetre` serves the dialogs
 // when no answer file is given.
 struct ServicesDeBase {
@@ -74,8 +69,5 @@ struct ServicesDeBase {
   std::unique_ptr<Ouvreur> ouvreur;
 };
 ServicesDeBase servicesDepuisEnvironnement(std::unique_ptr<Dialogues> dialoguesFenetre);
-
-// The user's documents folder, when the platform knows it.
-std::optional<std::filesystem::path> dossierDocuments();
 
 }  // namespace orvel::services

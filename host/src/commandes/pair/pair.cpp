@@ -1,6 +1,8 @@
 // The bridge's direct-exchange services: one peer connection per id, its events pushed to the page.
 #include <glib.h>
 
+#include <iostream>
+
 #include "commandes/gestionnaires.hpp"
 #include "pair/registre.hpp"
 
@@ -22,13 +24,19 @@ const std::string& texte(const Appel& appel, const char* cle) {
 template <typename F>
 Reponse surPair(const Appel& appel, F f) {
   auto pair = pair::registre().trouver(texte(appel, "id"));
-  if (!pair) return Reponse::rejet("connexion inconnue");
+  if (!pair) return Reponse::rejet(Erreur::ConnexionInconnue);
   return f(*pair);
+}
+
+// The detail goes to the standard error; the page is given the code.
+Reponse rejeter(const pair::EchecPair& echec) {
+  std::cerr << "échange direct : " << echec.detail << std::endl;
+  return Reponse::rejet(echec.code);
 }
 
 template <typename T>
 Reponse repondre(const pair::Resultat<T>& r, json valeur) {
-  if (!r) return Reponse::rejet(r.erreur);
+  if (!r) return rejeter(r.erreur());
   return Reponse::resultat(std::move(valeur));
 }
 
@@ -55,7 +63,7 @@ Reponse pairCreer(Contexte& ctx, const Appel& appel) {
     configuration.relaisSeulement = p == "relay";
   }
   auto id = pair::registre().creer(configuration, ctx.emettre);
-  return repondre(id, id ? json{{"id", *id.valeur}} : json());
+  return repondre(id, id ? json{{"id", id.valeur()}} : json());
 }
 
 Reponse pairCanal(Contexte&, const Appel& appel) {
@@ -72,14 +80,14 @@ Reponse pairCanal(Contexte&, const Appel& appel) {
 Reponse pairOffre(Contexte&, const Appel& appel) {
   return surPair(appel, [](Pair& p) {
     auto d = p.connexion->creerOffre();
-    return repondre(d, d ? versJson(*d.valeur) : json());
+    return repondre(d, d ? versJson(d.valeur()) : json());
   });
 }
 
 Reponse pairReponse(Contexte&, const Appel& appel) {
   return surPair(appel, [](Pair& p) {
     auto d = p.connexion->creerReponse();
-    return repondre(d, d ? versJson(*d.valeur) : json());
+    return repondre(d, d ? versJson(d.valeur()) : json());
   });
 }
 
@@ -105,8 +113,8 @@ Reponse pairEnvoyer(Contexte&, const Appel& appel) {
     pair::Tampon tampon = p.connexion->tampon();
     for (const auto& m : *messages) {
       auto r = p.connexion->envoyer(m.get_ref<const std::string&>());
-      if (!r) return Reponse::rejet(r.erreur);
-      tampon = *r.valeur;
+      if (!r) return rejeter(r.erreur());
+      tampon = r.valeur();
     }
     return Reponse::resultat({{"tampon", pair::versJson(tampon)}});
   });

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace orvel::depot {
+namespace orvel::fichiers {
 
 // A file descriptor closed on every path; `fermer` closes it now, so that a failing close is
 // seen (0, or -1 with errno set).
@@ -23,4 +23,4 @@ class Descripteur {
   int fd_;
 };
 
-}  // namespace orvel::depot
+}  // namespace orvel::fichiers

@@ -1,5 +1,7 @@
 #include <gio/gio.h>
 
+#include <iostream>
+
 #include "commandes/adresses.hpp"
 #include "commandes/gestionnaires.hpp"
 #include "version.hpp"
@@ -39,19 +41,22 @@ Reponse versionApplication(Contexte&, const Appel&) { return Reponse::resultat(v
 
 Reponse ouvrirAdresse(Contexte& ctx, const Appel& appel) {
   const auto& adresse = appel.arguments.at("adresse").get_ref<const std::string&>();
-  if (!adresseAutorisee(adresse)) return Reponse::rejet("adresse non autorisée");
-  if (auto echec = ctx.ouvreur.ouvrir(adresse)) return Reponse::rejet("ouverture impossible : " + *echec);
+  if (!adresseAutorisee(adresse)) return Reponse::rejet(Erreur::AdresseNonAutorisee);
+  if (auto echec = ctx.ouvreur.ouvrir(adresse)) {
+    std::cerr << "ouverture de " << adresse << " impossible : " << *echec << std::endl;
+    return Reponse::rejet(Erreur::OuvertureImpossible);
+  }
   return Reponse::resultat(nullptr);
 }
 
 Reponse fermerFenetre(Contexte& ctx, const Appel&) {
-  if (!ctx.fenetre.disponible()) return Reponse::rejet("aucune fenêtre");
+  if (!ctx.fenetre.disponible()) return Reponse::rejet(Erreur::FenetreAbsente);
   ctx.fenetre.fermer();
   return Reponse::resultat(nullptr);
 }
 
 Reponse redemarrerApplication(Contexte& ctx, const Appel&) {
-  if (!ctx.fenetre.disponible()) return Reponse::rejet("aucune fenêtre");
+  if (!ctx.fenetre.disponible()) return Reponse::rejet(Erreur::FenetreAbsente);
   ctx.fenetre.redemarrer();
   return Reponse::resultat(nullptr);
 }

@@ -1,8 +1,8 @@
 // Saving exported documents where the user chooses, and opening the last one.
+#include "base/fichiers.hpp"
 #include "commandes/gestionnaires.hpp"
-#include "documents/fichier_choisi.hpp"
 #include "documents/nom_propose.hpp"
-#include "services/services_test.hpp"
+#include "services/bureau.hpp"
 
 namespace orvel::commandes {
 
@@ -32,7 +32,7 @@ std::optional<std::vector<unsigned char>> contenuDuCorps(const Corps* corps) {
 
 Reponse enregistrerFichier(Contexte& ctx, const Appel& appel) {
   const auto contenu = contenuDuCorps(appel.corps);
-  if (!contenu) return Reponse::rejet(contenuPasEnOctets);
+  if (!contenu) return Reponse::rejetDocument(contenuPasEnOctets);
 
   std::optional<std::string> entete;
   if (auto it = appel.corps->entetes.find("x-nom-fichier"); it != appel.corps->entetes.end())
@@ -44,8 +44,9 @@ Reponse enregistrerFichier(Contexte& ctx, const Appel& appel) {
   const ChoixFichier choix = ctx.dialogues.demander(demande);
   if (choix.nature != ChoixFichier::Nature::Chemin) return Reponse::resultat(false);
 
-  if (const std::error_code echec = fichier_choisi::ecrire(choix.chemin, *contenu))
-    return Reponse::rejet("écriture impossible : " + echec.message());
+  const std::string_view octets(reinterpret_cast<const char*>(contenu->data()), contenu->size());
+  if (auto ecrit = fichiers::ecrire(choix.chemin, octets, fichiers::Mode::FichierChoisi); !ecrit)
+    return Reponse::rejetDocument("écriture impossible : " + ecrit.erreur().code.message());
   {
     std::lock_guard lock(ctx.dernierExport.verrou);
     ctx.dernierExport.chemin = choix.chemin;
@@ -59,10 +60,10 @@ Reponse ouvrirDernierExport(Contexte& ctx, const Appel&) {
     std::lock_guard lock(ctx.dernierExport.verrou);
     chemin = ctx.dernierExport.chemin;
   }
-  if (!chemin) return Reponse::rejet("aucun document n'a été exporté");
+  if (!chemin) return Reponse::rejetDocument("aucun document n'a été exporté");
   // The lock is not held here: the desktop may take its time to start the application.
   if (auto echec = ctx.ouvreur.ouvrir(chemin->string()))
-    return Reponse::rejet("ouverture impossible : " + *echec);
+    return Reponse::rejetDocument("ouverture impossible : " + *echec);
   return Reponse::resultat(nullptr);
 }
 

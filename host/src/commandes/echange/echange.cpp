@@ -1,9 +1,9 @@
 // Protected exchange files and the reading of exchange files. No lock: these share no state
 // and run beside anything.
 #include "commandes/gestionnaires.hpp"
-#include "documents/fichier_choisi.hpp"
+#include "base/fichiers.hpp"
 #include "echange/protection.hpp"
-#include "services/services_test.hpp"
+#include "services/bureau.hpp"
 
 namespace orvel::commandes {
 
@@ -34,11 +34,8 @@ Reponse enregistrerFichierProtege(Contexte& ctx, const Appel& appel) {
   demande.dossier = services::dossierDocuments();
   const ChoixFichier choix = ctx.dialogues.demander(demande);
   if (choix.nature != ChoixFichier::Nature::Chemin) return Reponse::resultat(false);
-  const std::string& octets = protege.valeur();
-  if (const std::error_code ec = fichier_choisi::ecrire(
-          choix.chemin, {reinterpret_cast<const unsigned char*>(octets.data()), octets.size()}))
-    return Reponse::rejet(ec == std::errc::file_exists ? ErreurCoffre::CoffreDejaPresent
-                                                       : ErreurCoffre::DisqueInaccessible);
+  if (auto ecrit = fichiers::ecrire(choix.chemin, protege.valeur(), fichiers::Mode::FichierChoisi); !ecrit)
+    return Reponse::rejet(ecrit.erreur().versCode());
   return Reponse::resultat(true);
 }
 
@@ -48,10 +45,10 @@ Reponse ouvrirFichierEchange(Contexte& ctx, const Appel&) {
   demande.filtre = FiltreFichier{filtreEchange, {"orvel"}};
   const ChoixFichier choix = ctx.dialogues.demander(demande);
   if (choix.nature == ChoixFichier::Nature::Annule) return Reponse::resultat(nullptr);
-  if (choix.nature == ChoixFichier::Nature::PasUnChemin) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
-  auto lu = fichier_choisi::lireTexte(choix.chemin, tailleMaximaleEchangeOctets);
-  if (auto* erreur = std::get_if<ErreurCoffre>(&lu)) return Reponse::rejet(*erreur);
-  return Reponse::resultat(std::move(std::get<std::string>(lu)));
+  if (choix.nature == ChoixFichier::Nature::PasUnChemin) return Reponse::rejet(Erreur::DisqueInaccessible);
+  auto lu = fichiers::lireTexte(choix.chemin, tailleMaximaleEchangeOctets);
+  if (!lu) return Reponse::rejet(lu.erreur());
+  return Reponse::resultat(std::move(lu).valeur());
 }
 
 Reponse dechiffrerFichierEchange(Contexte&, const Appel& appel) {

@@ -14,11 +14,11 @@ Reponse depuis(const Resultat<bool>& r) {
 }  // namespace
 
 Reponse listerSauvegardes(Contexte& ctx, const Appel&) {
-  if (!ctx.dossierCoffre) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   {
     // Only to see whether a vault is open; the folder is listed without the lock.
     std::lock_guard lock(ctx.session.verrou);
-    if (!ctx.session.coffre) return Reponse::rejet(ErreurCoffre::CoffreVerrouille);
+    if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
   }
   auto liste = depot::listerSauvegardes(*ctx.dossierCoffre);
   if (!liste) return Reponse::rejet(liste.erreur());
@@ -28,9 +28,9 @@ Reponse listerSauvegardes(Contexte& ctx, const Appel&) {
 }
 
 Reponse restaurerSauvegarde(Contexte& ctx, const Appel& appel) {
-  if (!ctx.dossierCoffre) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   std::lock_guard lock(ctx.session.verrou);
-  if (!ctx.session.coffre) return Reponse::rejet(ErreurCoffre::CoffreVerrouille);
+  if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
   const auto& nom = appel.arguments.at("nom").get_ref<const std::string&>();
   if (auto r = depot::restaurerSauvegarde(*ctx.dossierCoffre, nom, ctx.horloge.maintenant()); !r)
     return Reponse::rejet(r.erreur());
@@ -39,13 +39,13 @@ Reponse restaurerSauvegarde(Contexte& ctx, const Appel& appel) {
 }
 
 Reponse exporterCoffre(Contexte& ctx, const Appel&) {
-  if (!ctx.dossierCoffre) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   std::lock_guard lock(ctx.session.verrou);
   return depuis(depot::exporterCoffre(*ctx.dossierCoffre, ctx.dialogues));
 }
 
 Reponse installerCoffre(Contexte& ctx, const Appel&) {
-  if (!ctx.dossierCoffre) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   std::lock_guard lock(ctx.session.verrou);
   return depuis(depot::installerCoffre(*ctx.dossierCoffre, ctx.dialogues));
 }

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <iostream>
 
-#include "coffre/session.hpp"
+#include "coffre/fichier_scelle.hpp"
 #include "commandes/gestionnaires.hpp"
 #include "depot/dossier.hpp"
-#include "depot/ecriture.hpp"
+#include "depot/fichier_coffre.hpp"
 #include "depot/sauvegardes.hpp"
 
 namespace orvel::commandes {
@@ -50,15 +50,15 @@ Reponse etatCoffre(Contexte& ctx, const Appel&) {
     std::lock_guard lock(ctx.session.verrou);
     if (ctx.session.coffre) return Reponse::resultat("ouvert");
   }
-  if (!ctx.dossierCoffre) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   return Reponse::resultat(depot::fichierCoffreExiste(*ctx.dossierCoffre) ? "verrouille" : "absent");
 }
 
 Reponse creerCoffre(Contexte& ctx, const Appel& appel) {
-  if (!ctx.dossierCoffre) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   const fs::path& dossier = *ctx.dossierCoffre;
   std::lock_guard lock(ctx.session.verrou);
-  if (depot::fichierCoffreExiste(dossier)) return Reponse::rejet(ErreurCoffre::CoffreDejaPresent);
+  if (depot::fichierCoffreExiste(dossier)) return Reponse::rejet(Erreur::CoffreDejaPresent);
 
   auto acces = creerAcces(texte(appel, "motDePasse"));
   if (!acces) return Reponse::rejet(acces.erreur());
@@ -73,7 +73,7 @@ Reponse creerCoffre(Contexte& ctx, const Appel& appel) {
 }
 
 Reponse ouvrirCoffre(Contexte& ctx, const Appel& appel) {
-  if (!ctx.dossierCoffre) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   const fs::path& dossier = *ctx.dossierCoffre;
   std::lock_guard lock(ctx.session.verrou);
   auto fichier = lireEtVerifier(dossier);
@@ -89,13 +89,13 @@ Reponse ouvrirCoffre(Contexte& ctx, const Appel& appel) {
 }
 
 Reponse ouvrirCoffreParSecours(Contexte& ctx, const Appel& appel) {
-  if (!ctx.dossierCoffre) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   const fs::path& dossier = *ctx.dossierCoffre;
   std::lock_guard lock(ctx.session.verrou);
   auto octets = depot::lireFichierCoffre(dossier);
   if (!octets) return Reponse::rejet(octets.erreur());
   const std::string& nouveauMotDePasse = texte(appel, "nouveauMotDePasse");
-  if (!motDePasseAcceptable(nouveauMotDePasse)) return Reponse::rejet(ErreurCoffre::MotDePasseTropCourt);
+  if (!motDePasseAcceptable(nouveauMotDePasse)) return Reponse::rejet(Erreur::MotDePasseTropCourt);
 
   auto fichier = format::lireFichier(octets.valeur());
   if (!fichier) return Reponse::rejet(fichier.erreur());
@@ -116,9 +116,9 @@ Reponse ouvrirCoffreParSecours(Contexte& ctx, const Appel& appel) {
 }
 
 Reponse lireCoffre(Contexte& ctx, const Appel&) {
-  if (!ctx.dossierCoffre) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   std::lock_guard lock(ctx.session.verrou);
-  if (!ctx.session.coffre) return Reponse::rejet(ErreurCoffre::CoffreVerrouille);
+  if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
   auto fichier = lireEtVerifier(*ctx.dossierCoffre);
   if (!fichier) return Reponse::rejet(fichier.erreur());
   // A file replaced behind the session's back does not authenticate: "fichier-illisible".
@@ -128,23 +128,23 @@ Reponse lireCoffre(Contexte& ctx, const Appel&) {
 }
 
 Reponse enregistrerCoffre(Contexte& ctx, const Appel& appel) {
-  if (!ctx.dossierCoffre) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   std::lock_guard lock(ctx.session.verrou);
-  if (!ctx.session.coffre) return Reponse::rejet(ErreurCoffre::CoffreVerrouille);
+  if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
   if (auto ecrit = ecrire(*ctx.dossierCoffre, construireFichier(*ctx.session.coffre, appel.arguments.at("entrees"))); !ecrit)
     return Reponse::rejet(ecrit.erreur());
   return Reponse::resultat(nullptr);
 }
 
 Reponse changerMotDePasse(Contexte& ctx, const Appel& appel) {
-  if (!ctx.dossierCoffre) return Reponse::rejet(ErreurCoffre::DisqueInaccessible);
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   const fs::path& dossier = *ctx.dossierCoffre;
   std::lock_guard lock(ctx.session.verrou);
-  if (!ctx.session.coffre) return Reponse::rejet(ErreurCoffre::CoffreVerrouille);
+  if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
   auto octets = depot::lireFichierCoffre(dossier);
   if (!octets) return Reponse::rejet(octets.erreur());
   const std::string& nouveauMotDePasse = texte(appel, "nouveauMotDePasse");
-  if (!motDePasseAcceptable(nouveauMotDePasse)) return Reponse::rejet(ErreurCoffre::MotDePasseTropCourt);
+  if (!motDePasseAcceptable(nouveauMotDePasse)) return Reponse::rejet(Erreur::MotDePasseTropCourt);
 
   auto fichier = format::lireFichier(octets.valeur());
   if (!fichier) return Reponse::rejet(fichier.erreur());

@@ -1,0 +1,127 @@
+#include "base/fichiers.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "base/descripteur.hpp"
+#include "base/utf8.hpp"
+
+namespace orvel::fichiers {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view suffixeProvisoire = ".provisoire";
+
+Echec echecSysteme(int numero, std::string_view quoi, const fs::path& chemin) {
+  return {std::error_code(numero, std::generic_category()),
+          std::string(quoi) + " " + chemin.string() + " : " + std::strerror(numero)};
+}
+
+ResultatFichier<void> synchroniserDossier(const fs::path& dossier) {
+  Descripteur d(::open(dossier.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (d.fd() < 0) return echecSysteme(errno, "ouverture du dossier", dossier);
+  if (::fsync(d.fd()) != 0) return echecSysteme(errno, "synchronisation du dossier", dossier);
+  return {};
+}
+
+// Creates or empties the file, writes every byte, flushes it to the device and closes it.
+ResultatFichier<void> ecrireEnPlace(const fs::path& chemin, std::string_view octets, Mode mode) {
+  const bool choisi = mode == Mode::FichierChoisi;
+  Descripteur d(::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, choisi ? 0666 : 0600));
+  if (d.fd() < 0) return echecSysteme(errno, "création de", chemin);
+  std::size_t ecrits = 0;
+  while (ecrits < octets.size()) {
+    const ssize_t n = ::write(d.fd(), octets.data() + ecrits, octets.size() - ecrits);
+    if (n < 0) {
+      if (errno == EINTR) continue;  // interrupted by the system: retried
+      return echecSysteme(errno, "écriture de", chemin);
+    }
+    if (n == 0) return echecSysteme(EIO, "écriture de", chemin);  // accepted no byte
+    ecrits += static_cast<std::size_t>(n);
+  }
+  // A picked target may be a pipe or a character device, which cannot be flushed: not a failure.
+  if (::fsync(d.fd()) != 0 && !(choisi && (errno == EINVAL || errno == EROFS)))
+    return echecSysteme(errno, "synchronisation de", chemin);
+  if (d.fermer() != 0) return echecSysteme(errno, "fermeture de", chemin);
+  return {};
+}
+
+// Renames without ever replacing: where the file system cannot say so in one rename, a link
+// (which never replaces either) and the removal of the aside name.
+int renommerSansRemplacer(const fs::path& de, const fs::path& vers) {
+  if (::renameat2(AT_FDCWD, de.c_str(), AT_FDCWD, vers.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  if (::link(de.c_str(), vers.c_str()) != 0) return -1;
+  ::unlink(de.c_str());
+  return 0;
+}
+
+}  // namespace
+
+Erreur Echec::versCode() const {
+  return code == std::errc::file_exists ? Erreur::CoffreDejaPresent : Erreur::DisqueInaccessible;
+}
+
+ResultatFichier<std::string> lire(const fs::path& chemin, std::uint64_t tailleMaximaleOctets) {
+  Descripteur d(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC));
+  if (d.fd() < 0) return echecSysteme(errno, "lecture de", chemin);
+  struct stat infos {};
+  if (::fstat(d.fd(), &infos) != 0) return echecSysteme(errno, "lecture de", chemin);
+  if (S_ISDIR(infos.st_mode)) return echecSysteme(EISDIR, "lecture de", chemin);
+  const std::uint64_t plafond = tailleMaximaleOctets + 1;
+  // Sized from the file when it says its size, one byte more so that the end is seen at once.
+  std::uint64_t attendu = 65536;
+  if (S_ISREG(infos.st_mode) && infos.st_size >= 0) attendu = static_cast<std::uint64_t>(infos.st_size) + 1;
+  std::string octets(static_cast<std::size_t>(std::min(attendu, plafond)), '\0');
+  std::size_t lus = 0;
+  for (;;) {
+    if (lus == octets.size()) {
+      if (lus >= plafond) break;  // the file may have grown
+      octets.resize(static_cast<std::size_t>(
+          std::min<std::uint64_t>(plafond, std::max<std::size_t>(octets.size() * 2, 65536))));
+    }
+    const ssize_t n = ::read(d.fd(), octets.data() + lus, octets.size() - lus);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return echecSysteme(errno, "lecture de", chemin);
+    }
+    if (n == 0) break;
+    lus += static_cast<std::size_t>(n);
+  }
+  octets.resize(lus);
+  if (lus > tailleMaximaleOctets) return echecSysteme(EFBIG, "lecture de", chemin);
+  return octets;
+}
+
+Resultat<std::string> lireTexte(const fs::path& chemin, std::uint64_t tailleMaximaleOctets) {
+  auto lu = lire(chemin, tailleMaximaleOctets);
+  if (!lu) return lu.erreur().code == std::errc::file_too_large ? Erreur::FichierTropVolumineux : Erreur::DisqueInaccessible;
+  if (!utf8::valide(lu.valeur())) return Erreur::FichierIllisible;
+  return std::move(lu).valeur();
+}
+
+ResultatFichier<void> ecrire(const fs::path& chemin, std::string_view octets, Mode mode) {
+  if (mode == Mode::FichierChoisi) return ecrireEnPlace(chemin, octets, mode);
+  fs::path provisoire = chemin;
+  provisoire += suffixeProvisoire;
+  auto ecrit = ecrireEnPlace(provisoire, octets, mode);
+  if (ecrit) {
+    const int r = mode == Mode::Remplacer ? ::rename(provisoire.c_str(), chemin.c_str())
+                                          : renommerSansRemplacer(provisoire, chemin);
+    if (r == 0) return synchroniserDossier(chemin.has_parent_path() ? chemin.parent_path() : fs::path("."));
+    ecrit = echecSysteme(errno, "renommage de", provisoire);
+  }
+  std::error_code ignore;
+  fs::remove(provisoire, ignore);
+  return ecrit;
+}
+
+}  // namespace orvel::fichiers

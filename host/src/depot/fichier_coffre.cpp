@@ -1,0 +1,39 @@
+#include "depot/fichier_coffre.hpp"
+
+#include "depot/dossier.hpp"
+
+namespace orvel::depot {
+
+namespace fs = std::filesystem;
+using fichiers::Echec;
+using fichiers::Mode;
+
+namespace {
+
+fichiers::ResultatFichier<void> ecrireDansDossier(const fs::path& dossier, std::string_view octets, Mode mode) {
+  std::error_code ec;
+  fs::create_directories(dossier, ec);
+  if (ec) return Echec{ec, "création du dossier " + dossier.string() + " : " + ec.message()};
+  return fichiers::ecrire(dossier / nomFichierCoffre, octets, mode);
+}
+
+}  // namespace
+
+Resultat<std::string> lireFichierCoffre(const fs::path& dossier) {
+  auto octets = fichiers::lire(dossier / nomFichierCoffre);
+  if (octets) return std::move(octets).valeur();
+  if (octets.erreur().code == std::errc::no_such_file_or_directory) return Erreur::CoffreAbsent;
+  return octets.erreur().versCode();
+}
+
+fichiers::ResultatFichier<void> ecrireFichierCoffre(const fs::path& dossier, std::string_view octets) {
+  return ecrireDansDossier(dossier, octets, Mode::Remplacer);
+}
+
+fichiers::ResultatFichier<void> ecrireNouveauFichierCoffre(const fs::path& dossier, std::string_view octets) {
+  if (fichierCoffreExiste(dossier))
+    return Echec{std::make_error_code(std::errc::file_exists), "un coffre existe déjà"};
+  return ecrireDansDossier(dossier, octets, Mode::Creer);
+}
+
+}  // namespace orvel::depot
