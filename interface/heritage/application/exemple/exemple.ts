@@ -9,6 +9,7 @@ import { dipDuree, promoNomAuto } from '../etablissement/promotions';
 import type { Ecole, Promo } from '../etablissement/types';
 import { niveauxDe, type ReglagesEchelles } from '../evaluations/echelles';
 import { studentsOf } from '../evaluations/eleves';
+import { ouvrirFiche } from '../evaluations/enregistrement';
 import { ficheVierge, setClasses, type Fiche, type Item, type Resultat } from '../evaluations/fiche';
 import { ligKey, lignesOf, itemEcs } from '../evaluations/lignes';
 import { pctLvl, pctSnap } from '../evaluations/pourcentage';
@@ -389,7 +390,7 @@ export function appliquerExemple(etat: Etat): BilanExemple {
   const titres = new Set<string>(TITRES_MAIN);
   const anciennes = etat.fiches.filter((f) => f.demo !== true && !titres.has(String(f.titre)));
   etat.evaluations.remplacer([...principales, ...generees, ...anciennes] as unknown as Enregistrement[]);
-  if (principales[0]) etat.brouillon.remplacer(copieProfonde(principales[0]) as unknown as Enregistrement);
+  if (principales[0]) ouvrirFiche(etat, principales[0].id);
   const moduleActive = etat.MOD.eleves !== true;
   if (moduleActive) etat.modules.modifier((m) => void (m.eleves = true));
   return { mentions: nbMentions, promotions: promosExemple.size, evaluations: principales.length + generees.length, moduleActive };
