@@ -356,7 +356,8 @@ export function appliquerExemple(etat: Etat): BilanExemple {
     const mentions = [{ d: actif, theme: THEME_ACTIF }, ...MENTIONS.map(([m, code, theme]) => ({ d: mentionExemple(data, actif, m, code), theme }))];
     nbMentions = mentions.length;
     const six = ajouterEnseignants(data, ENSEIGNANTS_MASSE);
-    if (!data.moi) data.moi = six[0]!.id;
+    // Being a fictitious teacher would hide the teacher's own promotions from them: only on a school of the example's alone.
+    if (!data.moi && promos.every(listeExemple)) data.moi = six[0]!.id;
     const prof = six[0]!.nom;
 
     // The hand-made promotions, in the first mention where no promotion of the teacher's holds the place.
