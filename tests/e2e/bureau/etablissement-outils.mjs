@@ -43,7 +43,8 @@ export async function semer(app, entrees) {
 export async function coffreQuand(app, condition = () => true) {
   let dernier;
   for (let i = 0; i < 60; i++) {
-    dernier = (await app.invoquer('lire_coffre')).resultat;
+    // A reload of the page (after a whole-map replacement) cuts a call short: ask again.
+    dernier = (await app.invoquer('lire_coffre').catch((e) => (/unload/.test(e.message) ? {} : Promise.reject(e)))).resultat;
     if (dernier && condition(dernier)) return dernier;
     await attendre(100);
   }

@@ -64,7 +64,7 @@ test('restaurer la sauvegarde d’hier après un changement de mot de passe, pui
     const [aujourdhui, veille] = await lignesSauvegardes(driver);
     assert.match(aujourdhui, /^Sauvegarde du samedi 14 mars 2026 \d+ (octets|Ko) Restaurer…$/);
     assert.match(veille, /^Sauvegarde du vendredi 13 mars 2026 \d+ (octets|Ko) Restaurer…$/);
-    assert.equal(await driver.findElement(By.css('[data-parcours]')).isDisplayed(), false, 'les boutons de visite restent cachés');
+    assert.equal(await driver.findElement(By.css('[data-parcours]')).isDisplayed(), true, 'les visites sont proposées');
     await captures(app, 'sauvegardes', panneau);
 
     const hier = (await driver.findElements(By.css('#liste-sauvegardes li')))[1];

@@ -32,7 +32,8 @@ export async function creerCoffre(driver, motDePasse, { visite = false } = {}) {
 export async function entreesQuand(app, condition, essais = 80) {
   let dernier;
   for (let i = 0; i < essais; i++) {
-    dernier = await app.invoquer('lire_coffre');
+    // A reload of the page (after a whole-map replacement) cuts a call short: ask again.
+    dernier = await app.invoquer('lire_coffre').catch((e) => (/unload/.test(e.message) ? {} : Promise.reject(e)));
     if (dernier.resultat && condition(dernier.resultat)) return dernier.resultat;
     await attendre(100);
   }
