@@ -4,6 +4,7 @@ import { enregistrerFichier, ouvrirAdresse, versionApplication } from '../hote/s
 import type { DependancesDonneesEleves } from '../donnees-eleves/dialogues';
 import { brancherAvisConservation, brancherPanneauDonneesEleves } from '../donnees-eleves/panneau';
 import { installerMiseAJour, verifierMiseAJour } from '../hote/mises-a-jour';
+import { retirerAccueil } from '../accueil/accueil';
 import { brancherSuiviExemple } from '../exemple/panneau-exemple';
 import { brancherVisites } from '../parcours/brancher';
 import { construirePied } from '../pied/pied';
@@ -66,6 +67,7 @@ export const brancherExemple = (c: ContextePanneaux) =>
     lireEntrees: () => c.acces.lireEntrees(),
     ecrireEntree: (cle, valeur) => c.acces.ecrireEntree(cle, valeur),
     remplacerEntrees: (entrees) => c.acces.remplacerEntrees(entrees),
+    apresChargement: retirerAccueil,
   });
 
 export function brancherParcours(c: ContextePanneaux): void {

@@ -15,13 +15,13 @@ export const priseEnMain: Parcours = {
     {
       titre: '1. Télécharger le référentiel',
       texte: 'Téléchargez le référentiel de votre mention, Objet ou Espace. Votre navigateur enregistre le fichier, puis revenez ici.',
-      cibles: ['[data-bienvenue="telecharger"]', '#bouton-echange'], geste: 'cliquer', groupeFait: (i) => i.referentiel,
+      cibles: ['#accueil-telecharger', '#bouton-echange'], geste: 'cliquer', groupeFait: (i) => i.referentiel,
     },
     {
       titre: '1. Installer le référentiel',
       texte: "Cliquez « Recevoir le fichier… » (ou « Échanger… » puis « Recevoir ») et choisissez le fichier téléchargé. ORVEL vous montre ce qu'il contient : acceptez pour l'installer.",
       texteFait: "Votre référentiel est installé. Vous le retrouvez dans l'onglet « Référentiel ».",
-      cibles: ['[data-bienvenue="recevoir"]', '#bouton-echange', '#t-ref'], geste: 'cliquer', but: (i) => i.referentiel,
+      cibles: ['#accueil-recevoir', '#bouton-echange', '#t-ref'], geste: 'cliquer', but: (i) => i.referentiel,
     },
     ongletEtablissement((i) => i.promotions > 0),
     volet('promos', 'Promotions', (i) => i.promotions > 0),
