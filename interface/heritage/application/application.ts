@@ -4,6 +4,8 @@ import { avertirMisesDeCote } from './chargement/avis-mise-de-cote';
 import { charger } from './chargement/demarrage';
 import { normaliserEchelles } from './evaluations/echelles';
 import { brancherFiches } from './evaluations/enregistrement';
+import { chargerExemple } from './exemple/exemple';
+import { message } from './commun/message';
 import { monterMesEvaluations } from './evaluations/ecrans/mes-evaluations';
 import './evaluations/ecrans/evaluations.css';
 import { brancherOnglets } from './onglets/barre-onglets';
@@ -35,6 +37,13 @@ if (mesEvaluations) {
     afficherAssistant: (etape) => mesEvaluations.afficherAssistant(etape),
     nouvelle: () => mesEvaluations.nouvelle(),
     avantRemplacement: (suite) => mesEvaluations.avantRemplacement(suite),
+    // Loading the example replaces the draft: unsaved input is asked about first.
+    chargerExemple: () =>
+      mesEvaluations.avantRemplacement(() => {
+        const texte = chargerExemple(etat);
+        mesEvaluations.montrerListe();
+        message(texte);
+      }),
     telechargements: pont.telechargements,
   });
   mesEvaluations.brancherListe(() => liste.peindre());

@@ -25,7 +25,9 @@ import {
   brancherAvisRetention,
   brancherBoutonCompte,
   brancherDonneesEleves,
+  brancherExemple,
   brancherPanneauSauvegardes,
+  brancherParcours,
   brancherPied,
 } from './panneaux';
 import { brancherPanneauAccueil } from '../accueil/accueil';
@@ -54,12 +56,14 @@ export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
 // tour (last: it may start by itself).
 const panneaux: Panneau[] = [
   brancherBoutonEchange,
+  brancherExemple,
   brancherDonneesEleves,
   brancherPanneauSauvegardes,
   brancherAvisRetention,
   brancherBoutonCompte,
   brancherPied,
   brancherPanneauAccueil,
+  brancherParcours,
 ];
 
 export async function demarrer(): Promise<void> {

@@ -31,6 +31,7 @@ function monter(liens: Partial<LiensListe> = {}) {
     afficherAssistant: (etape) => appels.push(`assistant${etape ? ' ' + etape : ''}`),
     nouvelle: () => appels.push('nouvelle'),
     avantRemplacement: (suite) => suite(),
+    chargerExemple: () => appels.push('exemple'),
     ...liens,
   });
   liste.peindre();

@@ -41,7 +41,7 @@ export interface LiensListe {
   nouvelle(): void;
   /** Runs `suite`, which replaces the draft, once its unsaved input is saved or dropped by the teacher. */
   avantRemplacement(suite: () => void): void;
-  chargerExemple?(): void;
+  chargerExemple(): void;
   telechargements?: Telechargements;
 }
 
@@ -157,14 +157,14 @@ export class MesEvaluations {
       return html`<div class="liste-evaluations">
         <div class="liste-tete"><h2>Évaluations enregistrées <span class="compteur">0</span></h2></div>
         <p class="liste-vide">Aucune évaluation enregistrée.
-          <button type="button" class="principal" @click=${() => this.liens.nouvelle()}>+ Nouvelle évaluation</button> ou
-          <button type="button" class="lien" ?disabled=${!this.liens.chargerExemple} @click=${() => this.liens.chargerExemple?.()}>charge un exemple</button></p>
+          <button type="button" class="principal" id="bNew" @click=${() => this.liens.nouvelle()}>+ Nouvelle évaluation</button> ou
+          <button type="button" class="lien" id="bDemo2" @click=${() => this.liens.chargerExemple()}>charge un exemple</button></p>
       </div>`;
     }
     return html`<div class="liste-evaluations">
       <div class="liste-tete">
         <h2>Évaluations enregistrées <span class="compteur">${compteur}</span></h2>
-        <button type="button" class="principal" @click=${() => this.liens.nouvelle()}>+ Nouvelle évaluation</button>
+        <button type="button" class="principal" id="bNew" @click=${() => this.liens.nouvelle()}>+ Nouvelle évaluation</button>
       </div>
       ${this.barreFiltres(r)}
       <table class="table-evaluations">
