@@ -1,8 +1,11 @@
 import type { OrvelPont } from '../../src/pont/pont';
 import './application.css';
+import { avertirMisesDeCote } from './chargement/avis-mise-de-cote';
 import { charger } from './chargement/demarrage';
 import { normaliserEchelles } from './evaluations/echelles';
 import { brancherFiches } from './evaluations/enregistrement';
+import { chargerExemple } from './exemple/exemple';
+import { message } from './commun/message';
 import { monterMesEvaluations } from './evaluations/ecrans/mes-evaluations';
 import './evaluations/ecrans/evaluations.css';
 import { brancherOnglets } from './onglets/barre-onglets';
@@ -10,6 +13,7 @@ import { indicesDuNavigateur, detecterAppareil, publierAppareil } from './parame
 import { normaliserModules } from './parametres/modules';
 import { monterParametres } from './parametres/parametres';
 import { monterEtablissement } from './panneaux-etablissement/mon-etablissement';
+import { monterReferentiel } from './onglet-referentiel/referentiel';
 import { projeterReferentiel } from './referentiel/projection';
 import { MesEvaluations } from './suivi/mes-evaluations';
 import { ProgressionPromotion } from './suivi/progression-promotion';
@@ -32,6 +36,14 @@ if (mesEvaluations) {
     ouvrir: (id) => mesEvaluations.ouvrir(id),
     afficherAssistant: (etape) => mesEvaluations.afficherAssistant(etape),
     nouvelle: () => mesEvaluations.nouvelle(),
+    avantRemplacement: (suite) => mesEvaluations.avantRemplacement(suite),
+    // Loading the example replaces the draft: unsaved input is asked about first.
+    chargerExemple: () =>
+      mesEvaluations.avantRemplacement(() => {
+        const texte = chargerExemple(etat);
+        mesEvaluations.montrerListe();
+        message(texte);
+      }),
     telechargements: pont.telechargements,
   });
   mesEvaluations.brancherListe(() => liste.peindre());
@@ -48,6 +60,8 @@ if (vueProgression) {
   // Hidden at start as a rule: then it is painted when first opened, not before the first frame.
   peindreSiVisible();
 }
+const vueReferentiel = document.getElementById('v-ref');
+if (vueReferentiel) monterReferentiel(etat, vueReferentiel);
 const vueEtablissement = document.getElementById('v-org');
 if (vueEtablissement) monterEtablissement(etat, vueEtablissement);
 const vueParametres = document.getElementById('v-set');
@@ -62,3 +76,4 @@ pont.projeterReferentiel = (diplomeId, versionId) => projeterReferentiel(etat.DA
 // The school data record exists in the store from the first start on: the exchange reads it there.
 etat.donnees.modifier(() => {}, { projection: false });
 performance.mark('orvel-ecrans-charges');
+avertirMisesDeCote(etat.misesDeCote);

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { lireJson } from './json';
 import { jsonCanonique } from './json-canonique';
 import { longueurPoints, normaliserComparaison, tronquerPoints } from './texte';
 
@@ -29,4 +30,14 @@ describe('canonical JSON', () => {
     expect(jsonCanonique([1, , 3])).toBe('[1,null,3]');
     expect(jsonCanonique(JSON.parse('{"__proto__":{"x":1},"a":2}'))).toBe('{"__proto__":{"x":1},"a":2}');
   });
+});
+
+describe('lenient JSON reading', () => {
+  const imbrique = (n: number) => '{"a":'.repeat(n) + '1' + '}'.repeat(n);
+  it.each([
+    ['100 levels', imbrique(100), true],
+    ['101 levels', imbrique(101), false],
+    ['arrays 100,000 deep', '['.repeat(100_000) + ']'.repeat(100_000), false],
+    ['damaged', '{"a":[1,2}', false],
+  ])('%s', (_nom, texte, lu) => expect(lireJson(texte) !== undefined).toBe(lu));
 });

@@ -40,3 +40,21 @@ export function sansAccents(texte: string): string {
 export function normaliserComparaison(texte: string): string {
   return replierEspaces(String(texte ?? '').normalize('NFD').replace(/\p{Diacritic}/gu, '').toLowerCase());
 }
+
+// A surrogate pair, or a surrogate left alone; matched on UTF-16 code units.
+const substitut = /[\uD800-\uDFFF]/;
+const substituts = /[\uD800-\uDBFF][\uDC00-\uDFFF]|[\uD800-\uDFFF]/g;
+
+/** Each lone UTF-16 surrogate replaced by U+FFFD, as UTF-8 encoding does; pairs are kept. */
+export function bienForme(texte: string): string {
+  if (!substitut.test(texte)) return texte;
+  return texte.replace(substituts, (s) => (s.length === 2 ? s : '\uFFFD'));
+}
+
+/**
+ * A proposed file name without what would hide or change what it shows: control characters become
+ * spaces, bidirectional marks and overrides go ("S1 - \u202Etxt.exe" would read as "S1 - exe.txt").
+ */
+export function nomFichierVisible(nom: string): string {
+  return nom.replace(/[\u0000-\u001f\u007f-\u009f]/g, ' ').replace(/[\u061c\u200e\u200f\u202a-\u202e\u2066-\u2069]/g, '');
+}

@@ -2,7 +2,7 @@
 // assessment screens, then the panels in a fixed order.
 import { commandesCoffre, type CommandesCoffre } from '../hote/commandes-coffre';
 import { hoteDisponible, type Hote } from '../hote/hote';
-import { enregistrerFichier, gererFermeture, ouvrirDernierExport } from '../hote/services';
+import { ecouterFermeture, enregistrerFichier, fermerFenetre, ouvrirDernierExport } from '../hote/services';
 import { montrerEcransCoffre } from '../ecrans-coffre/ecrans-coffre';
 import { demanderIdentite } from '../identite/ecran-identite';
 import { cleIdentite, ecrireIdentite, lireIdentite } from '../identite/identite';
@@ -10,7 +10,7 @@ import type { IdParcours } from '../identite/compte';
 import { creerAnnonceExport } from '../pont/annonce-export';
 import { chargerEcransEvaluation } from '../pont/chargement';
 import { creerTelechargements, installerPont } from '../pont/pont';
-import { rapportEnregistrement } from '../stockage/bandeau';
+import { creerBandeauEnregistrement } from '../stockage/bandeau';
 import { entreesVides } from '../stockage/entrees';
 import { creerGestionnaire } from '../stockage/gestionnaire';
 import { cleFiches } from '../stockage/journal';
@@ -18,13 +18,16 @@ import { Magasin } from '../stockage/magasin';
 import { minuterieNavigateur, PlanificateurEnregistrement } from '../stockage/planificateur';
 import { creerAcces, type Acces } from './acces';
 import { signalerEchecDemarrage } from './echec';
+import { creerFermeture } from './fermeture';
 import { brancherBoutonEchange } from '../ecran-echange/bouton-echange';
 import { suivreHauteur } from './hauteur';
 import {
   brancherAvisRetention,
   brancherBoutonCompte,
   brancherDonneesEleves,
+  brancherExemple,
   brancherPanneauSauvegardes,
+  brancherParcours,
   brancherPied,
 } from './panneaux';
 import { brancherPanneauAccueil } from '../accueil/accueil';
@@ -53,12 +56,14 @@ export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
 // tour (last: it may start by itself).
 const panneaux: Panneau[] = [
   brancherBoutonEchange,
+  brancherExemple,
   brancherDonneesEleves,
   brancherPanneauSauvegardes,
   brancherAvisRetention,
   brancherBoutonCompte,
   brancherPied,
   brancherPanneauAccueil,
+  brancherParcours,
 ];
 
 export async function demarrer(): Promise<void> {
@@ -87,14 +92,20 @@ async function demarrerAvecHote(hote: Hote): Promise<void> {
   const etat = await coffre.etat();
   const entrees = etat === 'ouvert' ? await coffre.lire() : await montrerEcransCoffre(etat, coffre);
 
+  const bandeau = creerBandeauEnregistrement();
   const planificateur = new PlanificateurEnregistrement(
     (e) => coffre.enregistrer(e),
     delaiEnregistrementMs,
     minuterieNavigateur,
-    rapportEnregistrement,
+    (issue) => bandeau.rapport(issue),
   );
   // Registered before the identity screen, so that the window still closes while it is shown.
-  gererFermeture(hote, () => planificateur.vider());
+  const fermeture = creerFermeture({
+    vider: () => planificateur.vider(),
+    fermer: () => fermerFenetre(hote),
+    proposer: (erreur, choix) => bandeau.proposerFermeture(erreur, choix),
+  });
+  ecouterFermeture(hote, () => void fermeture());
 
   const lue = lireIdentite(entrees[cleIdentite]);
   const identite = { courante: lue ?? (await demanderIdentite()) };

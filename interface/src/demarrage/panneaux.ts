@@ -4,6 +4,9 @@ import { enregistrerFichier, ouvrirAdresse, versionApplication } from '../hote/s
 import type { DependancesDonneesEleves } from '../donnees-eleves/dialogues';
 import { brancherAvisConservation, brancherPanneauDonneesEleves } from '../donnees-eleves/panneau';
 import { installerMiseAJour, verifierMiseAJour } from '../hote/mises-a-jour';
+import { retirerAccueil } from '../accueil/accueil';
+import { brancherSuiviExemple } from '../exemple/panneau-exemple';
+import { brancherVisites } from '../parcours/brancher';
 import { construirePied } from '../pied/pied';
 import { brancherSauvegardes } from '../sauvegardes/panneau-sauvegardes';
 import { suivreHauteur } from './hauteur';
@@ -58,3 +61,19 @@ const donneesEleves = (c: ContextePanneaux): DependancesDonneesEleves => ({
 export const brancherDonneesEleves = (c: ContextePanneaux) => brancherPanneauDonneesEleves(donneesEleves(c));
 
 export const brancherAvisRetention = (c: ContextePanneaux) => brancherAvisConservation(donneesEleves(c));
+
+export const brancherExemple = (c: ContextePanneaux) =>
+  brancherSuiviExemple({
+    lireEntrees: () => c.acces.lireEntrees(),
+    ecrireEntree: (cle, valeur) => c.acces.ecrireEntree(cle, valeur),
+    remplacerEntrees: (entrees) => c.acces.remplacerEntrees(entrees),
+    apresChargement: retirerAccueil,
+  });
+
+export function brancherParcours(c: ContextePanneaux): void {
+  const visites = brancherVisites({
+    lireEntrees: () => c.acces.lireEntrees(),
+    ecrireEntree: (cle, valeur) => c.acces.ecrireEntree(cle, valeur),
+  });
+  c.demarrerParcours = (id) => visites.demarrer(id);
+}

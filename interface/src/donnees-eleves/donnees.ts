@@ -1,6 +1,7 @@
 // The records the student-data panel reads and rewrites, read leniently from an entry map: what is
 // not of the expected shape is skipped, never fatal.
 import { estObjet, lireJson } from '../commun/json';
+import { cleExemple } from '../exemple/retrait';
 import { entreesDe, type Entrees } from '../stockage/entrees';
 
 export type Objet = Record<string, unknown>;
@@ -10,7 +11,7 @@ export const cleFiches = 'dnmade.fiches';
 export const cleBrouillon = 'dnmade.draft';
 export const cleModules = 'dnmade.modules';
 export const cleDonneesEcole = 'dnmade.data';
-export const cleExemple = 'orvel.exemple';
+export { cleExemple } from '../exemple/retrait';
 
 export const prefixeAnonyme = 'Élève anonyme ';
 export const prefixeLibre = 'libre';

@@ -1,6 +1,6 @@
 // One student's data, as a file handed to the student or their family.
 import { estObjet } from '../commun/json';
-import { replierEspaces } from '../commun/texte';
+import { nomFichierVisible, replierEspaces } from '../commun/texte';
 import type { Donnees } from './donnees';
 import { texte } from './donnees';
 import { clesResultats, type EleveConnu } from './eleves-connus';
@@ -43,6 +43,6 @@ export function texteExport(x: ExportEleve): string {
 }
 
 export function nomFichierExport(nom: string, date: string): string {
-  const sur = replierEspaces(nom.replace(/[\\/:*?"<>|]+/g, ' ')) || 'eleve';
+  const sur = replierEspaces(nomFichierVisible(nom).replace(/[\\/:*?"<>|]+/g, ' ')) || 'eleve';
   return `Données ORVEL - ${sur} - ${date}.json`;
 }

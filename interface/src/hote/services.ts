@@ -15,13 +15,13 @@ export async function ouvrirAdresse(hote: Hote, adresse: string): Promise<void> 
   await hote.invoquer('ouvrir_adresse', { adresse });
 }
 
-/** Runs `avantFermeture` when the user asks to close the window, then closes it in every case. */
-export function gererFermeture(hote: Hote, avantFermeture: () => Promise<unknown>): () => void {
-  return hote.ecouter('fermeture-demandee', () => {
-    void avantFermeture()
-      .catch(() => undefined)
-      .then(() => hote.invoquer('fermer_fenetre'));
-  });
+/** Calls `surDemande` each time the user asks to close the window; the window stays until `fermerFenetre`. */
+export function ecouterFermeture(hote: Hote, surDemande: () => void): () => void {
+  return hote.ecouter('fermeture-demandee', () => surDemande());
+}
+
+export async function fermerFenetre(hote: Hote): Promise<void> {
+  await hote.invoquer('fermer_fenetre');
 }
 
 // The document commands reject with a French message: as an Error, so that callers can show it.

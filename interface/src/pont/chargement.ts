@@ -9,13 +9,30 @@ export class EchecChargement extends Error {
   }
 }
 
+// A script that throws while it runs still fires `load`: its error reaches the window, with the
+// address of the module (or of one it imports) it came from.
+const dossierEcrans = adresseScript.slice(0, adresseScript.lastIndexOf('/') + 1);
+
 export function chargerEcransEvaluation(): Promise<void> {
   return new Promise((fini, echec) => {
+    let erreur: Error | null = null;
+    const surErreur = (e: ErrorEvent) => {
+      if (erreur || !e.filename.includes(dossierEcrans)) return;
+      erreur = e.error instanceof Error ? e.error : new Error(e.message || "le script de l'interface s'est arrêté sur une erreur");
+    };
+    window.addEventListener('error', surErreur);
     const script = document.createElement('script');
     script.type = 'module'; // built as a module, like the rest of the interface
     script.src = adresseScript;
-    script.addEventListener('load', () => fini());
-    script.addEventListener('error', () => echec(new EchecChargement()));
+    script.addEventListener('load', () => {
+      window.removeEventListener('error', surErreur);
+      if (erreur) echec(erreur);
+      else fini();
+    });
+    script.addEventListener('error', () => {
+      window.removeEventListener('error', surErreur);
+      echec(new EchecChargement());
+    });
     document.body.append(script);
   });
 }

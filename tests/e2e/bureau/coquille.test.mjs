@@ -3,6 +3,7 @@ import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
+import { passerVisite } from './etablissement-outils.mjs';
 import { By, demanderFermetureFenetre, ouvrirOrvel, until } from '../outils/bureau.mjs';
 import { lancerCommandes } from '../outils/navigateur.mjs';
 
@@ -114,6 +115,7 @@ test('création, code de secours, identité ; puis mot de passe, rechargement et
     await saisir(identite, { prenom: '<b>Léa</b>', nomFamille: ' Martin ' });
     await soumettre(identite);
     await attendreApplication(driver);
+    await passerVisite(driver);
 
     const entrees = await entreesQuand(app, (e) => 'orvel.identite' in e);
     const enregistree = JSON.parse(entrees['orvel.identite']);

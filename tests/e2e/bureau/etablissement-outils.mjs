@@ -9,6 +9,13 @@ export { attendre };
 async function attendreEcrans(driver) {
   await driver.wait(async () => !(await driver.executeScript("return document.documentElement.classList.contains('coffre-ferme')")), 15_000);
   await driver.wait(async () => driver.executeScript('return typeof window.orvelPont?.projeterReferentiel === "function"'), 15_000);
+  await passerVisite(driver);
+}
+
+/** The panels are wired once the tours are; the first tour, started by itself, is skipped. */
+export async function passerVisite(driver) {
+  await driver.wait(async () => driver.executeScript("return document.documentElement.classList.contains('visites-guidees')"), 15_000);
+  for (const passer of await driver.findElements(By.css('.parcours-bulle .parcours-passer'))) await passer.click();
 }
 
 export async function creerEspace(driver, motDePasse) {
@@ -36,7 +43,8 @@ export async function semer(app, entrees) {
 export async function coffreQuand(app, condition = () => true) {
   let dernier;
   for (let i = 0; i < 60; i++) {
-    dernier = (await app.invoquer('lire_coffre')).resultat;
+    // A reload of the page (after a whole-map replacement) cuts a call short: ask again.
+    dernier = (await app.invoquer('lire_coffre').catch((e) => (/unload/.test(e.message) ? {} : Promise.reject(e)))).resultat;
     if (dernier && condition(dernier)) return dernier;
     await attendre(100);
   }

@@ -101,6 +101,8 @@ test('une école décrite dans Mon établissement se retrouve entière dans le c
     const supprimer = driver.findElement(By.css('.panneau-livrables .ligne[data-livrable="1"] .supprimer'));
     await supprimer.click();
     assert.equal(await supprimer.getText(), 'Confirmer');
+    // A confirming click right after the arming one is ignored.
+    await driver.sleep(550);
     await supprimer.click();
     await driver.wait(async () => (await driver.findElements(By.css('.panneau-livrables .ligne[data-livrable]'))).length === 1, 5_000);
 

@@ -108,7 +108,10 @@ test('trouver, dupliquer, supprimer et exporter une évaluation parmi beaucoup',
     const copie = await entreesQuand(app, (e) => JSON.parse(e['dnmade.draft']).titre === 'Assise en frêne (copie)');
     assert.notEqual(JSON.parse(copie['dnmade.draft']).id, 'frene01');
     assert.ok(await driver.findElement(By.css('#v-saved .assistant')).isDisplayed());
+    // The copy was never saved: leaving it asks first.
     await (await bouton(driver, '← Mes évaluations')).click();
+    await driver.wait(until.elementLocated(By.css('.dialogue-quitter-brouillon')), 5_000);
+    await (await bouton(driver, 'Abandonner ces modifications')).click();
     await attendreListe(driver);
 
     // Delete the cancelled one: the first click arms, the second deletes.
@@ -117,6 +120,7 @@ test('trouver, dupliquer, supprimer et exporter une évaluation parmi beaucoup',
     const supprimer = () => driver.findElement(By.css('.bouton-supprimer[data-id="annul01"]'));
     await (await supprimer()).click();
     await driver.wait(async () => (await (await supprimer()).getText()) === 'Confirmer la suppression', 5_000);
+    await driver.sleep(550);
     await (await supprimer()).click();
     await driver.wait(until.elementLocated(By.xpath('//*[normalize-space()="Évaluation supprimée."]')), 5_000);
     assert.deepEqual(await titresAffiches(driver), []);

@@ -51,7 +51,7 @@ test('restaurer la sauvegarde d’hier après un changement de mot de passe, pui
     await driver.executeScript(`window.orvelPont.stockage.setItem('dnmade.prefs', '{"jour":"aujourd\\'hui"}')`);
     await driver.findElement(By.id('bouton-compte')).click();
     const compte = await dialogue(driver);
-    assert.equal((await compte.findElements(By.xpath('.//h3[.="Visites guidées"]'))).length, 0, 'aucune visite proposée sans visite');
+    assert.equal((await compte.findElements(By.xpath('.//h3[.="Visites guidées"]'))).length, 1);
     for (const [nom, valeur] of [['ancien', 'mot de passe d’hier'], ['nouveau', 'mot de passe du jour'], ['confirmation', 'mot de passe du jour']])
       await compte.findElement(By.name(nom)).sendKeys(valeur);
     await bouton(compte, 'Changer le mot de passe').click();
@@ -64,7 +64,7 @@ test('restaurer la sauvegarde d’hier après un changement de mot de passe, pui
     const [aujourdhui, veille] = await lignesSauvegardes(driver);
     assert.match(aujourdhui, /^Sauvegarde du samedi 14 mars 2026 \d+ (octets|Ko) Restaurer…$/);
     assert.match(veille, /^Sauvegarde du vendredi 13 mars 2026 \d+ (octets|Ko) Restaurer…$/);
-    assert.equal(await driver.findElement(By.css('[data-parcours]')).isDisplayed(), false, 'les boutons de visite restent cachés');
+    assert.equal(await driver.findElement(By.css('[data-parcours]')).isDisplayed(), true, 'les visites sont proposées');
     await captures(app, 'sauvegardes', panneau);
 
     const hier = (await driver.findElements(By.css('#liste-sauvegardes li')))[1];

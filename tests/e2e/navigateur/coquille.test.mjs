@@ -115,3 +115,20 @@ test('sans le script des écrans, le démarrage s’arrête et dit pourquoi', as
     await hote.fermer();
   }
 });
+
+test('un script des écrans qui s’arrête sur une erreur arrête le démarrage et dit pourquoi', async () => {
+  const hote = await lancerCommandes();
+  try {
+    const page = await ouvrirPage(navigateur, serveur.adresse, hote, {
+      preparer: (p) => p.route('**/heritage/application/application.js', (r) =>
+        r.fulfill({ status: 200, contentType: 'text/javascript', body: "throw new Error('écrans introuvables');" })),
+    });
+    await jusqueApplication(page, 'un-secret-1');
+    const paragraphe = await page.waitForSelector('body > p[role="alert"]:first-child');
+    assert.equal(await paragraphe.textContent(), "ORVEL n'a pas pu démarrer : écrans introuvables");
+    assert.equal(await page.isVisible('#bouton-compte'), false, 'les panneaux ne sont pas branchés');
+    await page.close();
+  } finally {
+    await hote.fermer();
+  }
+});

@@ -188,14 +188,24 @@ function fenetresNommees(affichage, titre) {
   }
 }
 
-/** Asks the window to close as the user would, and waits until it is gone. */
-export async function demanderFermetureFenetre(app, { titre = 'ORVEL 0.4.1', delaiMs = 15_000 } = {}) {
+/** Asks the window to close as the user would; the page may keep it open. */
+export function envoyerDemandeFermeture(app, { titre = 'ORVEL 0.4.1' } = {}) {
   const [fenetre] = fenetresNommees(app.affichage, titre);
   if (!fenetre) throw new Error(`aucune fenêtre « ${titre} »`);
   execFileSync('python3', ['-c', scriptFermeture, app.affichage, fenetre]);
+}
+
+/** Waits until no window titled `titre` is left. */
+export async function attendreFenetreFermee(app, { titre = 'ORVEL 0.4.1', delaiMs = 15_000 } = {}) {
   const fin = Date.now() + delaiMs;
-  while (fenetresNommees(app.affichage, titre).includes(fenetre)) {
+  while (fenetresNommees(app.affichage, titre).length > 0) {
     if (Date.now() > fin) throw new Error('la fenêtre ne s’est pas fermée');
     await attendre(100);
   }
+}
+
+/** Asks the window to close as the user would, and waits until it is gone. */
+export async function demanderFermetureFenetre(app, options = {}) {
+  envoyerDemandeFermeture(app, options);
+  await attendreFenetreFermee(app, options);
 }

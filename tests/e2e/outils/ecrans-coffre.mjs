@@ -14,20 +14,26 @@ export async function remplirEtValider(formulaire, valeurs) {
   await formulaire.findElement(By.css('button[type="submit"]')).click();
 }
 
-/** A first start: creates the vault, passes the recovery code, gives the identity Léa Martin. */
-export async function creerCoffre(driver, motDePasse) {
+/**
+ * A first start: creates the vault, passes the recovery code, gives the identity Léa Martin, then
+ * skips the first guided tour that starts by itself (unless `visite`, to follow it).
+ */
+export async function creerCoffre(driver, motDePasse, { visite = false } = {}) {
   await remplirEtValider(await ecran(driver, 'creation'), { motDePasse, confirmation: motDePasse });
   const code = await ecran(driver, 'code');
   await code.findElement(By.name('note')).click();
   await code.findElement(By.css('button[type="submit"]')).click();
   await remplirEtValider(await ecran(driver, 'identite'), { prenom: 'Léa', nomFamille: 'Martin' });
+  const passer = await driver.wait(until.elementLocated(By.css('.parcours-bulle .parcours-passer')), 15_000);
+  if (!visite) await passer.click();
 }
 
 /** The vault's entry map once `condition` holds of it (the autosave runs 400 ms after a change). */
 export async function entreesQuand(app, condition, essais = 80) {
   let dernier;
   for (let i = 0; i < essais; i++) {
-    dernier = await app.invoquer('lire_coffre');
+    // A reload of the page (after a whole-map replacement) cuts a call short: ask again.
+    dernier = await app.invoquer('lire_coffre').catch((e) => (/unload/.test(e.message) ? {} : Promise.reject(e)));
     if (dernier.resultat && condition(dernier.resultat)) return dernier.resultat;
     await attendre(100);
   }

@@ -1,7 +1,8 @@
 import { estObjet } from '../commun/objets';
 import type { Promo } from '../etablissement/types';
 import { Etat, type Enregistrement, type Preferences } from '../etat/etat';
-import { CLES, estEnregistrement, estListe, lire, retirer, type Stockage } from '../etat/stockage';
+import { uid } from '../etat/identifiants';
+import { CLES, estEnregistrement, estListe, lire, retirer, type Lecture, type Stockage } from '../etat/stockage';
 import { REF_VIDE, SUPPORTS_DEF, buildData } from './construction';
 import { migrateData } from './migration';
 import { migPromoCohorte } from './promotions';
@@ -19,31 +20,36 @@ export interface OptionsChargement {
 
 /** Reads and migrates every record of the assessment screens, in the order later steps rely on. */
 export function charger(stockage: Stockage, options: OptionsChargement = {}): Etat {
-  const objet = (cle: string) => lire(stockage, cle, {} as Enregistrement, estEnregistrement);
+  const lecture: Lecture = { maintenant: options.horloge ?? (() => new Date()), misesDeCote: [] };
+  const objet = (cle: string) => lire(stockage, cle, {} as Enregistrement, estEnregistrement, lecture);
   const ECH = (options.normaliserEchelles ?? ((x) => x))(objet(CLES.echelles));
   const MOD = (options.normaliserModules ?? ((x) => x))(objet(CLES.modules));
 
-  const lu = lire<Enregistrement | null>(stockage, CLES.data, null, estEnregistrement);
+  const lu = lire<Enregistrement | null>(stockage, CLES.data, null, estEnregistrement, lecture);
   const DATA = migrateData(
     lu ??
       buildData(
-        lire(stockage, CLES.ref, REF_VIDE() as unknown as Enregistrement, estEnregistrement),
-        lire(stockage, CLES.supports, SUPPORTS_DEF.slice() as unknown[], estListe),
+        lire(stockage, CLES.ref, REF_VIDE() as unknown as Enregistrement, estEnregistrement, lecture),
+        lire(stockage, CLES.supports, SUPPORTS_DEF.slice() as unknown[], estListe, lecture),
       ),
   );
 
   retirer(stockage, CLES.hist);
-  const fiches = lire(stockage, CLES.fiches, [] as unknown[], estListe).filter(estObjet);
+  const fiches = lire(stockage, CLES.fiches, [] as unknown[], estListe, lecture).filter(estObjet);
   const prefsLues = objet(CLES.prefs);
   const PREFS: Preferences = {
     ...prefsLues,
     critLabel: typeof prefsLues.critLabel === 'string' ? prefsLues.critLabel : CRIT_LABEL_DEFAUT,
   };
-  const promos = lire(stockage, CLES.promos, [] as unknown[], estListe).filter(estObjet);
-  const brouillonLu = lire<Enregistrement | null>(stockage, CLES.draft, null, estEnregistrement);
+  const promos = lire(stockage, CLES.promos, [] as unknown[], estListe, lecture).filter(estObjet);
+  const brouillonLu = lire<Enregistrement | null>(stockage, CLES.draft, null, estEnregistrement, lecture);
   const F = (options.reparerBrouillon ?? ((x) => x))(brouillonLu ?? options.brouillonVide?.() ?? {});
 
   const etat = new Etat(stockage, DATA, promos as unknown as Promo[], fiches, F, PREFS, ECH, MOD, options.horloge);
+  etat.misesDeCote = lecture.misesDeCote;
+  // Stored at once, so that an action started on either record reaches it from now on.
+  etat.evaluations.modifierSi(distinguerIds);
+  etat.promotions.modifierSi((p) => distinguerIds(p as unknown as Enregistrement[]));
   migrerPromotions(etat);
   // The version that governs the draft depends on its promotion: project once everything is read.
   etat.computeREF();
@@ -67,3 +73,17 @@ function migrerPromotions(etat: Etat): void {
   });
 }
 
+
+/** Records of one list that share an id (a merge, a hand-edited file): the later ones get new ids. */
+export function distinguerIds(liste: Enregistrement[]): boolean {
+  const vus = new Set<unknown>();
+  let change = false;
+  for (const r of liste) {
+    if (typeof r.id === 'string' && r.id !== '' && vus.has(r.id)) {
+      r.id = uid((id) => vus.has(id) || liste.some((x) => x.id === id));
+      change = true;
+    }
+    vus.add(r.id);
+  }
+  return change;
+}

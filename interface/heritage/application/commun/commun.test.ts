@@ -27,7 +27,11 @@ describe('page helpers', () => {
     const b = boutonArme(el('button', {}, 'Supprimer'), action);
     b.click();
     expect([b.textContent, action.mock.calls.length]).toEqual(['Confirmer', 0]);
-    vi.advanceTimersByTime(5999);
+    // A double-click does not confirm.
+    vi.advanceTimersByTime(499);
+    b.click();
+    expect([b.textContent, action.mock.calls.length]).toEqual(['Confirmer', 0]);
+    vi.advanceTimersByTime(5500);
     b.click();
     expect([b.textContent, action.mock.calls.length]).toEqual(['Supprimer', 1]);
     b.click();

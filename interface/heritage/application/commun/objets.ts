@@ -14,6 +14,11 @@ export function texte(v: unknown): string {
   return typeof v === 'string' ? v : '';
 }
 
+/** A text, or a finite number as its text (a hand-edited file may hold 2 for "2"); else empty. */
+export function texteOuNombre(v: unknown): string {
+  return typeof v === 'number' && Number.isFinite(v) ? String(v) : texte(v);
+}
+
 export function tableau<T = unknown>(v: unknown): T[] {
   return Array.isArray(v) ? (v as T[]) : [];
 }

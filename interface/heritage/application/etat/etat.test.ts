@@ -38,6 +38,47 @@ describe('LS', () => {
   });
 });
 
+describe('unreadable entries', () => {
+  const quand = new Date('2026-12-16T01:02:03.456Z');
+
+  it.each([
+    ['damaged JSON', 'dnmade.fiches', '[{"id":"a","titre":"Ass'],
+    ['a record where a list is kept', 'dnmade.fiches', '{"id":"a"}'],
+    ['a list where a record is kept', 'dnmade.data', '[1,2]'],
+    ['null', 'dnmade.promos', 'null'],
+    ['results nested 100,000 deep', 'dnmade.fiches', `[{"id":"a","res":${'['.repeat(100_000)}${']'.repeat(100_000)}}]`],
+  ])('%s reads as the default, its text kept aside and the entry removed', (_nom, cle, texte) => {
+    const st = stockageMemoire({ [cle]: texte, 'dnmade.modules': '{"eleves":true}' });
+    const etat = charger(st, { horloge: () => quand });
+    const copie = `${cle}.illisible.2026-12-16T01:02:03Z`;
+    expect(etat.misesDeCote).toEqual([{ cle, copie }]);
+    expect(st.entrees.get(copie)).toBe(texte);
+    expect(st.entrees.has(cle)).toBe(false);
+    // The next start finds nothing to keep aside; a second damaged text the same second gets its own copy.
+    expect(charger(st, { horloge: () => quand }).misesDeCote).toEqual([]);
+    st.setItem(cle, texte + 'x');
+    expect(charger(st, { horloge: () => quand }).misesDeCote).toEqual([{ cle, copie: copie + '.2' }]);
+    expect(st.entrees.get(copie)).toBe(texte);
+  });
+
+  it('tells apart the later of two records that share an id, and stores the new id at once', () => {
+    const st = stockageMemoire({
+      'dnmade.fiches': JSON.stringify([{ id: 'a', titre: 'Un' }, { id: 'b' }, { id: 'a', titre: 'Deux' }]),
+      'dnmade.promos': JSON.stringify([{ id: 'p', nom: 'P1', liste: [] }, { id: 'p', nom: 'P2', liste: [] }]),
+    });
+    const etat = charger(st);
+    const ids = etat.fiches.map((f) => f.id);
+    expect(ids.slice(0, 2)).toEqual(['a', 'b']);
+    expect(ids[2]).toMatch(/^[0-9a-z]{7}$/);
+    expect(new Set(ids).size).toBe(3);
+    expect(JSON.parse(st.entrees.get('dnmade.fiches')!).map((f: { titre?: string }) => f.titre)).toEqual(['Un', undefined, 'Deux']);
+    expect(JSON.parse(st.entrees.get('dnmade.fiches')!)[2].id).toBe(ids[2]);
+    const promos = JSON.parse(st.entrees.get('dnmade.promos')!);
+    expect(promos[0].id).toBe('p');
+    expect(promos[1].id).not.toBe('p');
+  });
+});
+
 describe('record accessors', () => {
   it('write through on every change, only on a real one for modifierSi, and not when the change throws', () => {
     const st = stockageMemoire({ 'dnmade.promos': '[{"id":"p1"}]' });

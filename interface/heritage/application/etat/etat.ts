@@ -2,8 +2,9 @@ import { texte } from '../commun/objets';
 import { anneeScolaire } from '../etablissement/annee-scolaire';
 import type { Ecole, Promo } from '../etablissement/types';
 import { absorb, materialize } from '../referentiel/modele';
-import { aucuneVersion, computeREF, type ResolveurVersion } from '../referentiel/projection';
+import { computeREF, type ResolveurVersion } from '../referentiel/projection';
 import type { Donnees, RefProjete } from '../referentiel/types';
+import { versionPourF } from '../referentiel/versions';
 import { Enregistre, enregistreSous } from './enregistre';
 import { CLES, ecrire, type Stockage } from './stockage';
 
@@ -40,11 +41,13 @@ export type Repeinte = 'donnees';
 /** The one state container of the assessment screens: the records loaded at start, and their accessors. */
 export class Etat {
   private projete!: RefProjete;
-  /** The version of the referential that governs the draft; none until versions exist. */
-  versionDuBrouillon: ResolveurVersion = aucuneVersion;
+  /** The version of the referential that governs the draft, or none (the working referential). */
+  versionDuBrouillon: ResolveurVersion = (data) => versionPourF(data, this.promos, this.F);
   /** Brings the draft in line with a new projection; set by the assessment record. Never drops lines. */
   alignerBrouillon: (F: Enregistrement, REF: RefProjete) => void = () => {};
   private readonly abonnes = new Set<(quoi: Repeinte) => void>();
+  /** Unreadable entries kept aside at load, for the notice that tells the teacher. */
+  misesDeCote: readonly { cle: string; copie: string }[] = [];
 
   readonly donnees: Enregistre<Donnees, SuiteDonnees>;
   readonly promotions: Enregistre<Promo[]>;

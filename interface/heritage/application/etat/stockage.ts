@@ -1,4 +1,5 @@
 import type { Stockage } from '../../../src/stockage/magasin';
+import { profondeurAcceptable } from '../../../src/commun/json';
 import { estObjet } from '../commun/objets';
 
 // The entry store comes from the bridge; every write reaches the vault's autosave.
@@ -21,8 +22,24 @@ export type Garde<T> = (v: unknown) => v is T;
 export const estListe: Garde<unknown[]> = (v): v is unknown[] => Array.isArray(v);
 export const estEnregistrement: Garde<Record<string, unknown>> = estObjet;
 
-/** Absent, empty, unparsable or wrong-typed entries read as the default, silently. */
-export function lire<T>(stockage: Stockage, cle: string, defaut: T, garde: Garde<T>): T {
+/** Where unreadable entries were kept aside while reading; the start-up tells the teacher of them. */
+export interface Lecture {
+  maintenant: () => Date;
+  /** Each kept-aside entry: its key and the key of its copy. */
+  misesDeCote: { cle: string; copie: string }[];
+}
+
+/** The key under which an unreadable entry's text is kept: its own, ".illisible." and the UTC time. */
+export function cleIllisible(cle: string, quand: Date): string {
+  return `${cle}.illisible.${quand.toISOString().replace(/\.\d{3}Z$/, 'Z')}`;
+}
+
+/**
+ * Absent or empty entries read as the default. An entry that is not valid JSON, nested too deep
+ * or not of the default's kind reads as the default too, but its text is first copied aside and the entry
+ * removed, so that no later save overwrites it and the next start does not copy it again.
+ */
+export function lire<T>(stockage: Stockage, cle: string, defaut: T, garde: Garde<T>, lecture?: Lecture): T {
   let texte: string | null;
   try {
     texte = stockage.getItem(cle);
@@ -30,12 +47,36 @@ export function lire<T>(stockage: Stockage, cle: string, defaut: T, garde: Garde
     return defaut;
   }
   if (texte === null || texte === undefined || texte === '') return defaut;
+  const valeur = lireJson(texte);
+  if (valeur !== illisible && garde(valeur)) return valeur;
+  mettreDeCote(stockage, cle, texte, lecture);
+  return defaut;
+}
+
+const illisible = Symbol('illisible');
+
+function lireJson(texte: string): unknown {
   try {
-    const valeur: unknown = JSON.parse(texte);
-    return garde(valeur) ? valeur : defaut;
+    const valeur = JSON.parse(texte) as unknown;
+    return profondeurAcceptable(valeur) ? valeur : illisible;
   } catch {
-    return defaut;
+    return illisible; // also a parser that ran out of stack
   }
+}
+
+function mettreDeCote(stockage: Stockage, cle: string, texte: string, lecture?: Lecture): void {
+  const quand = lecture?.maintenant() ?? new Date();
+  let copie = cleIllisible(cle, quand);
+  // Two unreadable starts within one second keep both copies.
+  for (let n = 2; stockage.getItem(copie) !== null && stockage.getItem(copie) !== texte; n++) copie = `${cleIllisible(cle, quand)}.${n}`;
+  try {
+    stockage.setItem(copie, texte);
+    if (stockage.getItem(copie) !== texte) return; // not kept: the entry stays as it is
+    stockage.removeItem(cle);
+  } catch {
+    return;
+  }
+  lecture?.misesDeCote.push({ cle, copie });
 }
 
 /** A failed write is left to the shell, which reports the vault's save failures itself. */

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { charger } from '../chargement/demarrage';
 import { stockageMemoire } from '../etat/stockage';
 import { normaliserEchelles } from './echelles';
-import { brancherFiches, ficheCourante, nouvelleFiche, ouvrirFiche, saveFiche } from './enregistrement';
+import { brancherFiches, ficheCourante, modificationsNonEnregistrees, nouvelleFiche, ouvrirFiche, saveFiche } from './enregistrement';
+import { resultats } from './fiche';
 import { attachTo, linkSelection } from './regroupements';
 
 const horloge = () => new Date('2026-10-05T10:00:00Z');
@@ -74,5 +75,25 @@ describe('saving assessments', () => {
     const enregistree = JSON.stringify(etat.fiches[0]);
     ouvrirFiche(etat, F.id);
     expect(JSON.stringify(ficheCourante(etat))).toBe(enregistree);
+  });
+});
+
+describe('unsaved input in the draft', () => {
+  it('is told from a mere reopening, a blank assessment or a fresh save', () => {
+    // An old record that the reopening repairs (criterion renamed, fields added): no change of the teacher's.
+    const { etat } = demarrer({
+      'dnmade.fiches': JSON.stringify([{ id: 'f1', titre: 'Vieille', items: [{ code: 'C1.1', critere: 'Faire' }], res: {} }]),
+    });
+    expect(modificationsNonEnregistrees(etat)).toBe(false); // a blank draft
+    ficheCourante(etat).titre = 'Affiche';
+    expect(modificationsNonEnregistrees(etat)).toBe(true); // typed, never saved
+    ouvrirFiche(etat, 'f1');
+    expect(modificationsNonEnregistrees(etat)).toBe(false);
+    resultats(ficheCourante(etat))['e1'] = { n: { 'one:C1.1': 2 }, obs: 'Bien' } as never;
+    expect(modificationsNonEnregistrees(etat)).toBe(true);
+    saveFiche(etat);
+    expect(modificationsNonEnregistrees(etat)).toBe(false);
+    ficheCourante(etat).consignes = 'Lire';
+    expect(modificationsNonEnregistrees(etat)).toBe(true);
   });
 });

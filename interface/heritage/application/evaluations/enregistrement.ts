@@ -1,5 +1,6 @@
+import { jsonCanonique } from '../../../src/commun/json-canonique';
 import { aujourdhuiISO } from '../commun/dates';
-import { copieProfonde, estObjet, texte } from '../commun/objets';
+import { copieProfonde, estObjet, tableau, texte } from '../commun/objets';
 import { moiNom } from '../etablissement/service';
 import type { Etat } from '../etat/etat';
 import type { ReglagesEchelles } from './echelles';
@@ -65,8 +66,8 @@ export function saveFiche(etat: Etat): boolean {
     if (!estObjet(F.suivi)) F.suivi = {};
     if (!texte(F.suivi.saisie)) F.suivi.saisie = F.date || aujourdhuiISO(etat.aujourdhui());
     if (!F.refV) {
-      const v = etat.versionDuBrouillon(etat.DATA) as { id?: unknown } | null;
-      if (v && typeof v.id === 'string' && v.id) F.refV = v.id;
+      const v = etat.versionDuBrouillon(etat.DATA);
+      if (v) F.refV = v.id;
     }
   });
   const copie = copieProfonde(F) as unknown as Record<string, unknown>;
@@ -102,4 +103,25 @@ export function rendreCourante(etat: Etat, F: Fiche, diplomeId: string | undefin
     etat.computeREF();
     if (aligner) etat.brouillon.modifier(() => aligner(F));
   }
+}
+
+/** An assessment as the wizard would show it, as a canonical text: reopening a record changes nothing in it. */
+function texteComparable(etat: Etat, f: Record<string, unknown>): string {
+  const copie = reparerFiche(copieProfonde(f), ech(etat));
+  etat.alignerBrouillon(copie, etat.REF);
+  return jsonCanonique(copie);
+}
+
+/**
+ * Whether replacing the draft would drop something the teacher typed: what its saved record does
+ * not hold, or, never saved, anything beyond a blank assessment.
+ */
+export function modificationsNonEnregistrees(etat: Etat): boolean {
+  const F = ficheCourante(etat);
+  const enregistree = etat.fiches.find((f) => f.id === F.id);
+  if (enregistree) return texteComparable(etat, F) !== texteComparable(etat, enregistree);
+  const resultats = estObjet(F.res) ? Object.keys(F.res).length : 0;
+  return Boolean(texte(F.titre).trim() || texte(F.consignes).trim() || texte(F.promoId))
+    || [F.items, F.ops, F.livrables, F.classes].some((l) => tableau(l).length > 0)
+    || resultats > 0;
 }

@@ -1,6 +1,7 @@
 import { live } from 'lit-html/directives/live.js';
 import { html, nothing, type TemplateResult } from 'lit-html';
 import { dipDuree } from '../etablissement/promotions';
+import { ouvrirVue } from '../onglets/barre-onglets';
 import { autoDipCode, dipCode, dipLabel, diplomeDe } from '../referentiel/nommage';
 import type { Diplome } from '../referentiel/types';
 import {
@@ -11,7 +12,10 @@ import { boutonArme, compte, panneauEditeur, valeurDe, type Contexte } from './e
 
 // Pane "Diplômes et mentions", and below it the referential settings (active mention, years).
 
-const AIDE = "Un diplôme peut porter plusieurs mentions : « + Mention » ajoute une mention dont le référentiel reprend celui de la mention précédente, avec les mêmes éléments du dictionnaire, pour que tu n'aies qu'à ajuster les variations (Référentiel › Dictionnaire, ou les volets du référentiel une fois la mention active). Chaque mention a son propre référentiel : la mention active commande tout le reste, ce qui n'est retenu que dans les autres mentions n'apparaît ni dans les évaluations ni dans la carte. Le code se compose tout seul (deux lettres du diplôme, une de la mention, sans séparateur : DN MADE mention Objet donne DNO) et sert à nommer les classes et les années (DNO1, DNO2…) — laisse-le vide pour qu'il suive, ou écris le tien.";
+const lien = (texte: string, volet: string) => html`<button type="button" class="lien-aide" data-volet=${volet}
+  @click=${(e: Event) => ouvrirVue(e.currentTarget as Element, { vue: 'referentiel', volet, kind: 'ues' })}>${texte}</button>`;
+
+const AIDE = html`Un diplôme peut porter plusieurs mentions : « + Mention » ajoute une mention dont le référentiel reprend celui de la mention précédente, avec les mêmes éléments du dictionnaire, pour que tu n'aies qu'à ajuster les variations (${lien('Référentiel › Dictionnaire', 'definir')}, ou les volets du référentiel une fois la mention active). Chaque mention a son propre référentiel : la mention active commande tout le reste, ce qui n'est retenu que dans les autres mentions n'apparaît ni dans les évaluations ni dans ${lien('la carte', 'explorer')}. Le code se compose tout seul (deux lettres du diplôme, une de la mention, sans séparateur : DN MADE mention Objet donne DNO) et sert à nommer les classes et les années (DNO1, DNO2…) — laisse-le vide pour qu'il suive, ou écris le tien.`;
 
 const DUREES = [1, 2, 3, 4, 5] as const;
 const libelleDuree = (k: number) => `${k} an${k >= 2 ? 's' : ''} · ${2 * k} sem.`;

@@ -4,6 +4,7 @@ import { message } from '../commun/message';
 import type { Etat } from '../etat/etat';
 import { EVENEMENT_VUE_OUVERTE } from '../onglets/barre-onglets';
 import { panneauEchelles } from './panneau-echelles';
+import { panneauExemple } from './panneau-exemple';
 import { panneauModules } from './panneau-modules';
 import { panneauVocabulaire } from './panneau-vocabulaire';
 
@@ -33,13 +34,11 @@ export class Parametres implements ContexteReglages {
     const modules = hote('hote-modules');
     const echelles = hote('hote-echelles');
     const vocabulaire = hote('hote-vocabulaire');
-    // The example-data panel fills this slot.
     const exemple = hote('hote-exemple');
     exemple.id = ID_PANNEAU_EXEMPLE;
-    exemple.hidden = true;
     racine.prepend(modules);
     racine.append(echelles, exemple, vocabulaire);
-    this.hotes = [[modules, panneauModules], [echelles, panneauEchelles], [vocabulaire, panneauVocabulaire]];
+    this.hotes = [[modules, panneauModules], [echelles, panneauEchelles], [exemple, panneauExemple], [vocabulaire, panneauVocabulaire]];
     racine.addEventListener(EVENEMENT_VUE_OUVERTE, () => {
       this.autreChoisi = false;
       this.peindre();

@@ -1,4 +1,6 @@
 import { describe, expect, it } from 'vitest';
+import { charger } from '../chargement/demarrage';
+import { stockageMemoire } from '../etat/stockage';
 import { ecole } from './fixtures/ecole';
 import { assocFor, materialize, refOf, refRemove } from './modele';
 import { projectRef } from './projection';
@@ -26,5 +28,24 @@ describe('editing one referential', () => {
     refRemove(refOf(data, 'dO'), 'blocs', 'b1');
     expect(refOf(data, 'dO').competences[1]!.bloc).toBe('1');
     expect(refOf(data, 'dE').ecs[0]).toMatchObject({ id: 'e1', ueId: 'u3' });
+  });
+});
+
+describe('numbers where texts are kept', () => {
+  it('reads a block number and a competency block stored as numbers as their text, and saves them back', () => {
+    const data = ecole();
+    const R = refOf(data, data.activeDiplome);
+    const competence = R.competences.find((k) => k.bloc)!;
+    const bloc = data.dico.blocs[0]!;
+    (bloc as unknown as Record<string, unknown>).num = 7;
+    (competence as unknown as Record<string, unknown>).bloc = 7;
+    const st = stockageMemoire({ 'dnmade.data': JSON.stringify(data) });
+    const etat = charger(st);
+    expect(etat.DATA.blocs!.find((b) => b.id === bloc.id)?.num).toBe('7');
+    expect(etat.DATA.competences!.find((k) => k.id === competence.id)?.bloc).toBe('7');
+    etat.donnees.modifier(() => {});
+    const lu = JSON.parse(st.entrees.get('dnmade.data')!);
+    expect(lu.dico.blocs[0].num).toBe('7');
+    expect(refOf(lu, data.activeDiplome).competences.find((k) => k.id === competence.id)!.bloc).toBe('7');
   });
 });

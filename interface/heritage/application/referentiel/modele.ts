@@ -1,4 +1,4 @@
-import { dict, estObjet, objets, propre, texte, tableau, copieProfonde } from '../commun/objets';
+import { dict, estObjet, objets, propre, texte, texteOuNombre, tableau, copieProfonde } from '../commun/objets';
 import { newId } from '../etat/identifiants';
 import { COULEUR_NEUTRE, KINDS, PREFIXE, SEMS, lireCodes } from './codes';
 import type {
@@ -58,7 +58,7 @@ export function materialize(data: Donnees): Donnees {
     if (!d) continue;
     const vue: VueEc = {
       id: d.id, nom: texte(d.nom), couleur: texte(d.couleur).trim() || COULEUR_NEUTRE,
-      ueId: texte(e.ueId), sems: tableau<string>(e.sems).slice(), ects: texte(e.ects), codes: lireCodes(e.codes),
+      ueId: texte(e.ueId), sems: tableau<string>(e.sems).slice(), ects: texteOuNombre(e.ects), codes: lireCodes(e.codes),
     };
     data.ecs.push(vue);
   }
@@ -66,7 +66,7 @@ export function materialize(data: Donnees): Donnees {
   for (const e of entrees(R, 'blocs')) {
     const d = db.get(e.id as string);
     if (!d) continue;
-    const vue: VueBloc = { id: d.id, num: texte(d.num), nom: texte(d.nom), diplomeId: A };
+    const vue: VueBloc = { id: d.id, num: texteOuNombre(d.num), nom: texte(d.nom), diplomeId: A };
     data.blocs.push(vue);
   }
   data.competences = [];
@@ -75,7 +75,7 @@ export function materialize(data: Donnees): Donnees {
     if (!d) continue;
     const ecs = lireLiens(e.ecs);
     const vue: VueComp = {
-      id: d.id, code: texte(d.code), libelle: texte(d.libelle), bloc: texte(e.bloc),
+      id: d.id, code: texte(d.code), libelle: texte(d.libelle), bloc: texteOuNombre(e.bloc),
       ecs, ecIds: ecs.map((l) => l.id), diplomeId: A,
     };
     data.competences.push(vue);

@@ -52,7 +52,7 @@ describe('projection of a referential', () => {
     const data = materialize(ecole());
     const casse = { snap: { ues: 'rien', ecs: [null, 4], blocs: {}, competences: [{ id: 'c1', ecs: 'x' }] } };
     expect(() => computeREF(data, () => casse as never)).not.toThrow();
-    const viaVersion = computeREF(data, () => ({ snap: { ues: [], ecs: [], blocs: [], competences: [{ id: 'c1' }] } }));
+    const viaVersion = computeREF(data, () => ({ id: 'v1', date: '', note: '', snap: { ues: [], ecs: [], blocs: [], competences: [{ id: 'c1' }] } }));
     expect(viaVersion.competences.map((k) => k.code)).toEqual(['C1.1']);
   });
 });

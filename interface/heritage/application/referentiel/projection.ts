@@ -2,7 +2,7 @@ import { copieProfonde, propre } from '../commun/objets';
 import { COULEUR_NEUTRE, SEMS, anneeOf, ecCodeAt, ecCodeLbl, ecCodesList } from './codes';
 import { materialize } from './modele';
 import { anneeCode, diplomeDe, dipLabel } from './nommage';
-import type { Donnees, EntreeProjetee, Referentiel, RefProjete, VueEc } from './types';
+import type { Donnees, EntreeProjetee, Referentiel, RefProjete, Version, VueEc } from './types';
 
 const UE_NON_PRECISEE = 'UE non précisée';
 
@@ -74,8 +74,8 @@ export function projectSnap(data: Donnees, diplomaId: string, R: Referentiel): R
   return projectRef(materialize(copie));
 }
 
-/** The version that governs the draft, when one does (Part of the versions, resolved by the caller). */
-export type ResolveurVersion = (data: Donnees) => { snap: Referentiel } | null;
+/** The version that governs the draft, when one does. */
+export type ResolveurVersion = (data: Donnees) => Version | null;
 export const aucuneVersion: ResolveurVersion = () => null;
 
 /** The projection the screens read: the draft's version when one applies, else the working view. */

@@ -66,7 +66,7 @@ function actionsSuivi(f: Fiche, ctx: ContexteSuivi, a: ActionsDialogue): Templat
 export function contenuActions(f: Fiche, ctx: ContexteSuivi, a: ActionsDialogue): TemplateResult {
   if (f.annulee) return html`<section><h3>Autres actions</h3>${actionsSuivi(f, ctx, a)}</section>`;
   return html`
-    ${ctx.eleves ? html`<section><h3>Évaluer</h3><button type="button" @click=${a.evaluer}>Évaluer les élèves</button></section>` : nothing}
+    ${ctx.eleves ? html`<section><h3>Évaluer</h3><button type="button" data-sai @click=${a.evaluer}>Évaluer les élèves</button></section>` : nothing}
     <section><h3>Exporter</h3>
       ${ctx.eleves
         ? html`${rangeeExport("L'évaluation · grille vierge", 'eval', a)}${rangeeExport('Les restitutions · résultats par élève', 'rest', a)}`

@@ -30,6 +30,8 @@ function monter(liens: Partial<LiensListe> = {}) {
     ouvrir: (id) => appels.push(`ouvrir ${id}`),
     afficherAssistant: (etape) => appels.push(`assistant${etape ? ' ' + etape : ''}`),
     nouvelle: () => appels.push('nouvelle'),
+    avantRemplacement: (suite) => suite(),
+    chargerExemple: () => appels.push('exemple'),
     ...liens,
   });
   liste.peindre();
@@ -67,7 +69,7 @@ describe('Mes évaluations', () => {
     expect(racine.querySelector('tr.aucune')!.textContent).toContain('Aucune évaluation ne correspond aux filtres.');
   });
 
-  it('deletes a cancelled assessment in two clicks within 6 seconds, never one with results', () => {
+  it('deletes a cancelled assessment in two clicks, 0.5 to 6 seconds apart, never one with results', () => {
     const { st, etat, racine, titres } = monter();
     const supprimer = (id: string) => racine.querySelector<HTMLButtonElement>(`.bouton-supprimer[data-id="${id}"]`)!;
     supprimer('f3').click();
@@ -77,6 +79,10 @@ describe('Mes évaluations', () => {
     vi.advanceTimersByTime(6000);
     expect(supprimer('f2').textContent).toBe('Supprimer');
     supprimer('f2').click();
+    // A double-click does not delete.
+    supprimer('f2').click();
+    expect(titres()).toHaveLength(3);
+    vi.advanceTimersByTime(500);
     supprimer('f2').click();
     expect(titres()).toEqual(['Maquette <img src=x onerror=alert(1)>', 'Résultats à garder']);
     expect(JSON.parse(st.getItem('dnmade.fiches')!).map((f: { id: string }) => f.id)).toEqual(['f1', 'f3', 'f4']);
@@ -145,7 +151,7 @@ describe('Mes évaluations', () => {
     expect(JSON.parse(st.getItem('dnmade.fiches')!)[0].suivi?.exporte).toBeUndefined();
     refuser = false;
     await liste.exporter('f1', 'xlsx', 'eval');
-    expect(enregistres).toEqual(['S3 - DNO2 - Maquette img src=x onerror=alert(1) .xlsx']);
+    expect(enregistres).toEqual(['S3 - DNO2 - Maquette img src=x onerror=alert(1).xlsx']);
     expect(JSON.parse(st.getItem('dnmade.fiches')!)[0].suivi.exporte).toBe('2026-10-15');
   });
 });

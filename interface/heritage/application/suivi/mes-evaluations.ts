@@ -13,7 +13,7 @@ import { ouvrirFiche, rendreCourante } from '../evaluations/enregistrement';
 import { classesDisp, promoDisp } from '../etablissement/cohortes';
 import type { Etat } from '../etat/etat';
 import { uid } from '../etat/identifiants';
-import { exportFiche, NOM_FORMAT, offer, type ConstructeurTexte, type Format, type Mode, type Telechargements } from '../exports/exporter';
+import { exportFiche, NOM_FORMAT, offer, type Format, type Mode, type Telechargements } from '../exports/exporter';
 import { SEMS } from '../referentiel/codes';
 import {
   annuler, basculerRestitution, CHAMPS_SUIVI, dupliquer, fixerDatePrevue, fixerDateSuivi, marquerExporte, reporterDansBrouillon,
@@ -39,10 +39,10 @@ export interface LiensListe {
   /** The draft was replaced (opened, duplicated): the wizard, at step 4 with no student chosen when asked. */
   afficherAssistant(etape?: 4): void;
   nouvelle(): void;
-  chargerExemple?(): void;
+  /** Runs `suite`, which replaces the draft, once its unsaved input is saved or dropped by the teacher. */
+  avantRemplacement(suite: () => void): void;
+  chargerExemple(): void;
   telechargements?: Telechargements;
-  /** The word-processing documents, when they are available. */
-  texteDoc?: ConstructeurTexte;
 }
 
 type Menu = 'per' | 'sem' | 'st';
@@ -157,14 +157,14 @@ export class MesEvaluations {
       return html`<div class="liste-evaluations">
         <div class="liste-tete"><h2>Évaluations enregistrées <span class="compteur">0</span></h2></div>
         <p class="liste-vide">Aucune évaluation enregistrée.
-          <button type="button" class="principal" @click=${() => this.liens.nouvelle()}>+ Nouvelle évaluation</button> ou
-          <button type="button" class="lien" ?disabled=${!this.liens.chargerExemple} @click=${() => this.liens.chargerExemple?.()}>charge un exemple</button></p>
+          <button type="button" class="principal" id="bNew" @click=${() => this.liens.nouvelle()}>+ Nouvelle évaluation</button> ou
+          <button type="button" class="lien" id="bDemo2" @click=${() => this.liens.chargerExemple()}>charge un exemple</button></p>
       </div>`;
     }
     return html`<div class="liste-evaluations">
       <div class="liste-tete">
         <h2>Évaluations enregistrées <span class="compteur">${compteur}</span></h2>
-        <button type="button" class="principal" @click=${() => this.liens.nouvelle()}>+ Nouvelle évaluation</button>
+        <button type="button" class="principal" id="bNew" @click=${() => this.liens.nouvelle()}>+ Nouvelle évaluation</button>
       </div>
       ${this.barreFiltres(r)}
       <table class="table-evaluations">
@@ -305,7 +305,7 @@ export class MesEvaluations {
       this.armement.cliquer('f:' + id);
       return;
     }
-    this.armement.desarmer();
+    if (!this.armement.cliquer('f:' + id)) return;
     this.etat.evaluations.modifier((fiches) => fiches.splice(fiches.indexOf(s), 1));
     this.peindre();
     message('Évaluation supprimée.');
@@ -380,7 +380,7 @@ export class MesEvaluations {
               this.armement.cliquer('r:' + id);
               return;
             }
-            this.armement.desarmer();
+            if (!this.armement.cliquer('r:' + id)) return;
             fermer();
             const s = this.stocke(id);
             if (!s) return;
@@ -403,10 +403,17 @@ export class MesEvaluations {
 
   /** "Évaluer les élèves": the saved record becomes the draft, the wizard opens at step 4. */
   private evaluer(id: string): void {
-    if (ouvrirFiche(this.etat, id)) this.liens.afficherAssistant(4);
+    if (id === this.etat.F.id) return this.liens.afficherAssistant(4);
+    this.liens.avantRemplacement(() => {
+      if (ouvrirFiche(this.etat, id)) this.liens.afficherAssistant(4);
+    });
   }
 
   private dupliquer(id: string): void {
+    this.liens.avantRemplacement(() => this.dupliquerMaintenant(id));
+  }
+
+  private dupliquerMaintenant(id: string): void {
     const s = this.stocke(id);
     if (!s) return;
     const etat = this.etat;
@@ -434,7 +441,7 @@ export class MesEvaluations {
     }
     let doc;
     try {
-      doc = exportFiche(this.etat, s, format, mode, this.liens.texteDoc);
+      doc = exportFiche(this.etat, s, format, mode);
     } catch (e) {
       message(`${NOM_FORMAT[format]} : ${e instanceof Error ? e.message : String(e)}`);
       return;

@@ -108,7 +108,7 @@ export class Assistant {
   }
 
   private entete(): TemplateResult {
-    const version = this.etat.versionDuBrouillon(this.etat.DATA) as { date?: unknown } | null;
+    const version = this.etat.versionDuBrouillon(this.etat.DATA);
     const suite = version && texte(version.date)
       ? ` · référentiel ${this.etat.REF.meta.diplome}, version du ${frDate(texte(version.date))}`
       : '';

@@ -1,6 +1,7 @@
 import { Assistant } from './assistant';
 import type { Etat } from '../../etat/etat';
-import { nouvelleFiche, ouvrirFiche } from '../enregistrement';
+import { ficheCourante, nouvelleFiche, ouvrirFiche } from '../enregistrement';
+import { quitterBrouillon } from './quitter';
 import { EVENEMENT_VUE_OUVERTE } from '../../onglets/barre-onglets';
 
 // The tab "Mes évaluations": the list of saved assessments and the wizard share it, one shown at a time.
@@ -10,7 +11,10 @@ export interface MesEvaluations {
   readonly conteneurListe: HTMLElement;
   /** The list's repaint, called each time the list is shown. */
   brancherListe(peindre: () => void): void;
+  /** Back to the list; unsaved input in the draft is saved or dropped only on the teacher's answer. */
   montrerListe(): void;
+  /** Runs `suite`, which replaces the draft, once the teacher has saved or dropped its unsaved input. */
+  avantRemplacement(suite: () => void): void;
   /** "+ Nouvelle évaluation": a blank assessment, wizard at step 1. */
   nouvelle(): void;
   /** A click on a row: the saved assessment in the wizard, at the step last shown. */
@@ -33,27 +37,43 @@ export function monterMesEvaluations(etat: Etat, racine: HTMLElement): MesEvalua
     conteneurListe.hidden = !liste;
     conteneurAssistant.hidden = liste;
   };
+  const afficherListe = () => {
+    montrer(true);
+    peindreListe?.();
+  };
   const vue: MesEvaluations = {
     conteneurListe,
     brancherListe(peindre) {
       peindreListe = peindre;
-      vue.montrerListe();
+      afficherListe();
     },
     montrerListe() {
       // Until a list is there, the wizard is the whole tab.
       if (!peindreListe) return;
-      montrer(true);
-      peindreListe();
+      quitterBrouillon(etat, (abandon) => {
+        // Dropped: the draft goes back to its saved record, or to a blank assessment.
+        if (abandon && !ouvrirFiche(etat, ficheCourante(etat).id)) nouvelleFiche(etat);
+        afficherListe();
+      });
+    },
+    avantRemplacement(suite) {
+      quitterBrouillon(etat, () => suite());
     },
     nouvelle() {
-      nouvelleFiche(etat);
-      assistant.coches = [];
-      assistant.eleveChoisi = null;
-      montrer(false);
-      assistant.goStep(1);
+      vue.avantRemplacement(() => {
+        nouvelleFiche(etat);
+        assistant.coches = [];
+        assistant.eleveChoisi = null;
+        montrer(false);
+        assistant.goStep(1);
+      });
     },
     ouvrir(id) {
-      if (ouvrirFiche(etat, id)) vue.afficherAssistant();
+      // The draft's own record: its unsaved input stays and the teacher goes on with it.
+      if (id === ficheCourante(etat).id) return vue.afficherAssistant();
+      vue.avantRemplacement(() => {
+        if (ouvrirFiche(etat, id)) vue.afficherAssistant();
+      });
     },
     afficherAssistant(etape) {
       assistant.coches = [];
