@@ -2,7 +2,9 @@
 SHELL := /bin/bash
 BUILD := build
 JOBS ?= $(shell nproc)
-CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_SORTIE_DIR=$(abspath $(BUILD))
+# The project's web site, built into the interface and the host alike.
+ADRESSE_SITE ?= https://orvel.fr
+CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_SORTIE_DIR=$(abspath $(BUILD)) -DORVEL_ADRESSE_SITE=$(ADRESSE_SITE)
 
 .PHONY: all run test bench fuzz dependances interface host tests-hote tests-sanitiseurs tests-interface tests-e2e clean
 
@@ -12,7 +14,7 @@ dependances:
 	@scripts/dependances.sh
 
 interface: dependances
-	cd interface && npm run build
+	cd interface && ORVEL_ADRESSE_SITE=$(ADRESSE_SITE) npm run build
 
 host: interface
 	cmake -S host -B $(BUILD)/host $(CMAKE_FLAGS) >/dev/null

@@ -1,10 +1,16 @@
 import { resolve } from 'node:path';
 import { defineConfig } from 'vitest/config';
 
+// The project's web site, set at build time (make ADRESSE_SITE=…); the host is built with the same.
+const adresseSite = process.env.ORVEL_ADRESSE_SITE || 'https://orvel.fr';
+if (!/^https:\/\/[A-Za-z0-9.-]+(:[0-9]+)?(\/[A-Za-z0-9._~-]+)*$/.test(adresseSite))
+  throw new Error(`ORVEL_ADRESSE_SITE must be an https address without a trailing slash: ${adresseSite}`);
+
 // Two entries: the page with the shell, and the assessment screens, loaded by the shell's bridge
 // from /heritage/application/.
 export default defineConfig({
   base: '/',
+  define: { __ORVEL_ADRESSE_SITE__: JSON.stringify(adresseSite) },
   build: {
     outDir: resolve(import.meta.dirname, '../build/interface'),
     emptyOutDir: true,

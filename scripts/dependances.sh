@@ -11,7 +11,7 @@ paquets=(
   nodejs npm
   xvfb xauth x11-utils xdotool webkit2gtk-driver chromium fonts-dejavu-core
   python3-cryptography
-  libreoffice-calc
+  libreoffice-calc libreoffice-writer poppler-utils
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-bad gstreamer1.0-nice iproute2 util-linux
 )

@@ -31,7 +31,7 @@ etape "hôte (AddressSanitizer, UndefinedBehaviorSanitizer)" hote_sanitise build
 etape "hôte (ThreadSanitizer)" hote_sanitise build/host-tsan thread clang++
 if [[ -x scripts/fuzz.sh ]]; then etape "fuzz (court)" scripts/fuzz.sh --court; fi
 etape "interface (Vitest)" bash -c "cd interface && npx vitest run"
-etape "classeurs ouverts par LibreOffice" bash -c "cd interface && npx vitest run --config ../tests/tableur/vitest.config.mjs"
+etape "classeurs et documents ouverts par LibreOffice" bash -c "cd interface && npx vitest run --config ../tests/tableur/vitest.config.mjs"
 etape "bout en bout (orvel, WebDriver)" bash -c "cd tests/e2e && npm test"
 etape "bout en bout (navigateur)" bash -c "cd tests/e2e && npm run test:navigateur"
 

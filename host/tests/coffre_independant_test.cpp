@@ -15,7 +15,7 @@ using test::Banc;
 using test::codeDe;
 using test::DossierTemporaire;
 
-const fs::path script = fs::path(__FILE__).parent_path() / "donnees" / "coffre" / "independant.py";
+const fs::path script = fs::path(ORVEL_TESTS_DIR) / "donnees" / "coffre" / "independant.py";
 
 // Runs the script with a JSON request on its standard input; its standard output, or nothing.
 std::optional<std::string> independant(const DossierTemporaire& d, const std::string& action,

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const fs::path donnees = fs::path(__FILE__).parent_path() / "donnees" / "coffre";
+const fs::path donnees = fs::path(ORVEL_TESTS_DIR) / "donnees" / "coffre";
 
 json vecteurs() {
   std::ifstream f(donnees / "vecteurs.json");
@@ -56,7 +56,9 @@ TEST(VecteursDuCoffre, ChaqueFichierDonneLIssueAttendue) {
       continue;
     }
     EXPECT_EQ(obtenu.value("erreur", json()), attendu.at("erreur")) << obtenu;
-    if (attendu.contains("raison")) EXPECT_EQ(obtenu.value("raison", json()), attendu.at("raison")) << obtenu;
+    if (attendu.contains("raison")) {
+      EXPECT_EQ(obtenu.value("raison", json()), attendu.at("raison")) << obtenu;
+    }
   }
   // A file added to the seeds comes with its outcome.
   for (const auto& entree : fs::directory_iterator(donnees / "graines"))

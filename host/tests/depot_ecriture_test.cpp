@@ -107,7 +107,9 @@ TEST(EcritureSure, UnEchecLaisseLeFichierIntactDansChaqueMode) {
   DossierTemporaire d;
   for (const auto mode : {fichiers::Mode::Remplacer, fichiers::Mode::Creer}) {
     const fs::path fichier = d.chemin() / (mode == fichiers::Mode::Remplacer ? "remplace" : "cree");
-    if (mode == fichiers::Mode::Remplacer) ASSERT_TRUE(fichiers::ecrire(fichier, "ancien", mode).ok());
+    if (mode == fichiers::Mode::Remplacer) {
+      ASSERT_TRUE(fichiers::ecrire(fichier, "ancien", mode).ok());
+    }
     fs::path provisoire = fichier;
     provisoire += ".provisoire";
     fs::create_directory(provisoire);  // the aside file cannot be opened for writing

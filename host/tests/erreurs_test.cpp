@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path listePage =
-    fs::path(__FILE__).parent_path() / ".." / ".." / "interface" / "src" / "hote" / "erreurs.ts";
+    fs::path(ORVEL_TESTS_DIR) / ".." / ".." / "interface" / "src" / "hote" / "erreurs.ts";
 
 // The quoted codes of `export const codesErreur = [ ... ]`.
 std::vector<std::string> codesDeLaPage() {

@@ -16,7 +16,7 @@ inline bool dansEspaceReseau() {
 // Runs the current test in a fresh namespace; its exit status tells whether it passed.
 inline int relancerDansEspaceReseau() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const auto script = std::filesystem::path(__FILE__).parent_path() / "../../tests/e2e/pair/espace-reseau.sh";
+  const auto script = std::filesystem::path(ORVEL_TESTS_DIR) / "../../tests/e2e/pair/espace-reseau.sh";
   const auto exe = std::filesystem::read_symlink("/proc/self/exe");
   const std::string commande = "'" + script.string() + "' '" + exe.string() + "' --gtest_filter=" +
                                info->test_suite_name() + "." + info->name();

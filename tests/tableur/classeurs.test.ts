@@ -17,7 +17,11 @@ const NS_TEXT = 'urn:oasis:names:tc:opendocument:xmlns:text:1.0';
 const NS_STYLE = 'urn:oasis:names:tc:opendocument:xmlns:style:1.0';
 
 const ctx = contexteExport();
-const fiche = ficheExportee({ consignes: 'Concevoir  une assise.\nRendre un carnet.' });
+const base = ficheExportee();
+const fiche = ficheExportee({
+  consignes: 'Concevoir  une assise.\nRendre un carnet.',
+  res: { ...base.res, a0: { ...base.res.a0, obs: { 'op:g1': 'Soigné' }, appr: 'Très bon semestre.\nContinue.' } },
+});
 const restitutions = buildXlsx(fiche, ctx, undefined, studentsOf(fiche, ctx.ecole.promos));
 const hostile = buildXlsx(ficheExportee({ titre: 'Bip\u0007 <b>&\uFFFF\uDC00 fin', consignes: 'a\u0001b' }), ctx, undefined, null);
 
@@ -121,7 +125,7 @@ const attendues = (lignes: (string | number)[][]) => {
 describe.each(['xlsx', 'ods'])('a workbook written as %s and opened by LibreOffice', (format) => {
   it('keeps its sheets, merged title, widths, header height and every cell', () => {
     const tables = lire(lus.get('restitutions-' + format)!);
-    expect(tables.map((t) => t.nom)).toEqual(['Évaluation', 'Grille classe', 'Compétences']);
+    expect(tables.map((t) => t.nom)).toEqual(['Évaluation', 'Grille classe', 'Compétences', 'Observations et appréciations']);
     restitutions.feuilles.forEach((feuille, i) => expect(tables[i]!.lignes).toEqual(attendues(feuille.lignes)));
 
     const [evaluation, grille] = tables as [TableLue, TableLue];

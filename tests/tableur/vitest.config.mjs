@@ -1,4 +1,5 @@
-// The spreadsheet files opened by LibreOffice (Debian's libreoffice-calc, headless). Run from
+// The spreadsheets and word-processing documents opened by LibreOffice (Debian's libreoffice-calc and
+// libreoffice-writer, headless; poppler-utils reads the PDFs back). Run from
 // interface/, whose packages these tests use: npx vitest run --config ../tests/tableur/vitest.config.mjs
 export default {
   root: import.meta.dirname,

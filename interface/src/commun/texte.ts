@@ -32,7 +32,11 @@ export function sansAccents(texte: string): string {
   return String(texte ?? '').toLowerCase().normalize('NFD').replace(MARQUES_COMBINANTES, '');
 }
 
-/** For name comparisons: lower case, accents dropped, spaces folded. */
+/**
+ * For name comparisons between installations: every Unicode diacritic dropped (so also "·", "^" or
+ * "¨", not only combining accents), lower case, spaces folded. Two installations must agree on it,
+ * so it is not the search form above.
+ */
 export function normaliserComparaison(texte: string): string {
-  return replierEspaces(sansAccents(texte));
+  return replierEspaces(String(texte ?? '').normalize('NFD').replace(/\p{Diacritic}/gu, '').toLowerCase());
 }

@@ -1,4 +1,5 @@
 // What the start-up hands to every panel: the identity, and the entry map through the store.
+import { dresserCatalogue, type EntreeCatalogue } from '../echange/catalogue';
 import { ecrireIdentite, cleIdentite, faireIdentite, type Identite } from '../identite/identite';
 import type { Entrees } from '../stockage/entrees';
 import { creerGestionnaire } from '../stockage/gestionnaire';
@@ -22,6 +23,8 @@ export interface Acces {
   remplacerEntrees(nouvelle: Entrees): Promise<Issue>;
   /** Stops saving and rebuilds the interface from the vault, which the host has replaced or locked. */
   recharger(): void;
+  /** The referentials the given map holds, as the assessment screens project them; rebuilt each time. */
+  dresserCatalogue(entrees: Entrees): Promise<EntreeCatalogue[]>;
 }
 
 export interface ContexteAcces {
@@ -51,6 +54,7 @@ export function creerAcces(c: ContexteAcces): Acces {
     enregistrerMaintenant: () => c.planificateur.vider(),
     ecrireEntree: (cle, valeur) => c.magasin.setItem(cle, valeur),
     lireEntrees: () => c.magasin.entrees(),
+    dresserCatalogue: (entrees) => dresserCatalogue(entrees, window.orvelPont?.projeterReferentiel),
     async remplacerEntrees(nouvelle) {
       const avant = await c.planificateur.vider();
       if (!avant.ok) return avant;

@@ -18,6 +18,7 @@ import { Magasin } from '../stockage/magasin';
 import { minuterieNavigateur, PlanificateurEnregistrement } from '../stockage/planificateur';
 import { creerAcces, type Acces } from './acces';
 import { signalerEchecDemarrage } from './echec';
+import { brancherBoutonEchange } from '../ecran-echange/bouton-echange';
 import { suivreHauteur } from './hauteur';
 import {
   brancherAvisRetention,
@@ -26,6 +27,7 @@ import {
   brancherPanneauSauvegardes,
   brancherPied,
 } from './panneaux';
+import { brancherPanneauAccueil } from '../accueil/accueil';
 
 export const delaiEnregistrementMs = 400;
 
@@ -40,6 +42,8 @@ export interface ContextePanneaux {
    * root; until then no button offers a tour.
    */
   demarrerParcours?: (id: IdParcours) => void;
+  /** Starts receiving an exchange file; set by the exchange panel, which is wired first. */
+  recevoirFichier?: () => void;
 }
 
 export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
@@ -48,11 +52,13 @@ export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
 // student data, backups, retention notice, account button, footer, welcome panel (awaited), guided
 // tour (last: it may start by itself).
 const panneaux: Panneau[] = [
+  brancherBoutonEchange,
   brancherDonneesEleves,
   brancherPanneauSauvegardes,
   brancherAvisRetention,
   brancherBoutonCompte,
   brancherPied,
+  brancherPanneauAccueil,
 ];
 
 export async function demarrer(): Promise<void> {

@@ -30,13 +30,17 @@ export function ecrireJournal(journal: Journal): string {
 }
 
 // Members that belong to one teacher's own copy of an assessment: they never make it "changed".
-const membresLocaux = ['res', 'eleves', 'eleveIds', 'eleveId', 'restit', 'suivi', 'date', 'promoId', 'refV'];
+export const membresLocaux: readonly string[] = ['res', 'eleves', 'eleveIds', 'eleveId', 'restit', 'suivi', 'date', 'promoId', 'refV'];
+
+/** The assessment without its local members (what two teachers share), `id` kept. */
+export function modeleDe(fiche: Record<string, unknown>): Record<string, unknown> {
+  // fromEntries defines members, so a "__proto__" key stays an ordinary member.
+  return Object.fromEntries(Object.entries(fiche).filter(([cle]) => !membresLocaux.includes(cle)));
+}
 
 /** The assessment without its local members, as a canonical text. */
 export function texteModele(fiche: Record<string, unknown>): string {
-  const modele: Record<string, unknown> = Object.create(null);
-  for (const [cle, valeur] of Object.entries(fiche)) if (!membresLocaux.includes(cle)) modele[cle] = valeur;
-  return jsonCanonique(modele);
+  return jsonCanonique(modeleDe(fiche));
 }
 
 /** The saved assessments with a usable id; anything malformed is skipped. */

@@ -28,18 +28,23 @@ function demarrer() {
 describe('building a document from a saved assessment', () => {
   it('reads the record with its own mention and leaves the draft, the active mention and the projection alone', () => {
     const { st, etat } = demarrer();
-    const avant = { draft: st.getItem('dnmade.draft'), data: st.getItem('dnmade.data'), F: copieProfonde(etat.F), REF: etat.REF };
+    const avant = { draft: st.getItem('dnmade.draft'), data: st.getItem('dnmade.data'), F: copieProfonde(etat.F), REF: etat.REF, listes: etat.promos.map((p) => p.liste) };
     const doc = exportFiche(etat, etat.fiches[0]!, 'ods', 'rest');
     expect([doc.nom, doc.eleves]).toEqual(['S1 - ESP1 - Relevé - restitutions.ods', true]);
     const contenu = strFromU8(unzipSync(doc.octets)['content.xml']!);
     expect(contenu).toContain('<table:table table:name="Grille classe">');
     expect(contenu).toContain('C1.1 — Utiliser les outils');
     expect(contenu).toContain('Ana Diaz');
-    expect(() => exportFiche(etat, etat.fiches[0]!, 'docx', 'eval')).toThrow();
+    for (const format of ['docx', 'odt', 'xlsx'] as const) {
+      for (const mode of ['eval', 'rest'] as const) expect(exportFiche(etat, etat.fiches[0]!, format, mode).octets.length).toBeGreaterThan(0);
+    }
+    const docx = strFromU8(unzipSync(exportFiche(etat, etat.fiches[0]!, 'docx', 'rest').octets)['word/document.xml']!);
+    expect(docx).toContain('Élève : Ana Diaz');
     expect([st.getItem('dnmade.draft'), st.getItem('dnmade.data'), etat.F, etat.REF, etat.DATA.activeDiplome]).toEqual([
       avant.draft, avant.data, avant.F, avant.REF, 'dO',
     ]);
     expect(etat.REF).toBe(avant.REF);
+    etat.promos.forEach((p, i) => expect(p.liste).toBe(avant.listes[i]));
   });
 
   it('names a blank grid without the person part, and exports no students without the module', () => {

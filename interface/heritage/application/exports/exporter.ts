@@ -3,15 +3,19 @@
 // view of the school in which its mention is the active one): the draft, the active mention and the
 // screens' projection are never touched, whether the build succeeds or fails.
 import { copieProfonde, texte } from '../commun/objets';
-import { studentsOf, type EleveFiche } from '../evaluations/eleves';
+import { studentsOf } from '../evaluations/eleves';
 import type { ReglagesEchelles } from '../evaluations/echelles';
 import { reparerFiche, type Fiche } from '../evaluations/fiche';
 import type { Etat } from '../etat/etat';
+import { critLabel } from '../parametres/vocabulaire';
 import { projectRef, projeterReferentiel } from '../referentiel/projection';
 import type { RefProjete } from '../referentiel/types';
 import { buildXlsx } from './classeur';
+import { documentTexte } from './document';
+import { ecrireDocx } from './docx';
 import { diplomeDeFiche, fname, type ContexteExport } from './modele';
 import { ecrireOds } from './ods';
+import { ecrireOdt } from './odt';
 import { ecrireXlsx } from './xlsx';
 
 export type Format = 'docx' | 'xlsx' | 'odt' | 'ods';
@@ -25,9 +29,6 @@ export const NOM_FORMAT: Record<Format, string> = {
 };
 export const FORMATS: Format[] = ['docx', 'xlsx', 'odt', 'ods'];
 
-/** The word-processing documents, built elsewhere from the same inputs. */
-export type ConstructeurTexte = (f: Fiche, ctx: ContexteExport, eleves: EleveFiche[] | null, format: 'docx' | 'odt') => Uint8Array;
-
 export interface DocumentConstruit { nom: string; octets: Uint8Array; eleves: boolean }
 
 /** The record as the export reads it: a repaired deep copy, its projection, the school seen from its mention. */
@@ -38,28 +39,28 @@ export function contexteDeFiche(etat: Etat, stocke: Record<string, unknown>): { 
   // The working view of the active mention projects without copying the referential.
   const vueDeTravail = !f.refV && diplomeId === etat.DATA.activeDiplome && etat.DATA._viewOf === diplomeId;
   const REF: RefProjete = (vueDeTravail ? projectRef(etat.DATA) : projeterReferentiel(etat.DATA, diplomeId, texte(f.refV))) ?? etat.REF;
-  const ecole = { ...ecoleActive, data: { ...etat.DATA, activeDiplome: diplomeId } };
+  // Reading the students brings a promotion's list up to date in place: the export reads copies.
+  const ecole = { ...ecoleActive, promos: copieProfonde(ecoleActive.promos), data: { ...etat.DATA, activeDiplome: diplomeId } };
   return {
     f,
-    ctx: { REF, ecole, critLabel: texte(etat.PREFS.critLabel), moduleDn: etat.MOD.dn === true },
+    ctx: { REF, ecole, critLabel: critLabel(etat.PREFS), moduleDn: etat.MOD.dn === true },
   };
 }
 
 /** Builds the document; throws when the build fails, having changed nothing. */
-export function exportFiche(
-  etat: Etat, stocke: Record<string, unknown>, format: Format, mode: Mode, texteDoc?: ConstructeurTexte,
-): DocumentConstruit {
+export function exportFiche(etat: Etat, stocke: Record<string, unknown>, format: Format, mode: Mode): DocumentConstruit {
   const { f, ctx } = contexteDeFiche(etat, stocke);
   const avecEleves = mode === 'rest' && etat.MOD.eleves === true;
   const eleves = avecEleves ? studentsOf(f, ctx.ecole.promos) : null;
   const nom = fname(f, ctx.ecole, format, avecEleves ? 'restitutions' : undefined);
+  const ECH = etat.ECH as ReglagesEchelles;
   let octets: Uint8Array;
   if (format === 'xlsx' || format === 'ods') {
-    const classeur = buildXlsx(f, ctx, etat.ECH as ReglagesEchelles, eleves);
+    const classeur = buildXlsx(f, ctx, ECH, eleves);
     octets = format === 'xlsx' ? ecrireXlsx(classeur) : ecrireOds(classeur);
   } else {
-    if (!texteDoc) throw new Error("ce format n'est pas disponible dans cette version");
-    octets = texteDoc(f, ctx, eleves, format);
+    const doc = documentTexte(f, ctx, ECH, eleves);
+    octets = format === 'docx' ? ecrireDocx(doc) : ecrireOdt(doc);
   }
   return { nom, octets, eleves: avecEleves };
 }

@@ -34,6 +34,8 @@ describe('export rows and columns', () => {
     expect(titres(partout(['A', 'B', 'C']))).not.toContain('Livrable');
     expect(titres({ ...partout(['A']), items: [{ code: 'C1.1', livrables: ['A'] }, { code: 'C1.2', livrables: [] }] })).not.toContain('Livrable');
     expect(titres({ preset: 'note', niveaux: ['Note / 20'] })).toContain('Coef.');
+    const f0 = ficheExportee();
+    expect(columns(f0, rows(f0, refExporte()), '   ')[3]!.titre).toBe('Compétence opérationnelle');
     const f = ficheExportee({ preset: 'note' });
     const evaluation = buildXlsx(f, ctx, undefined, null).feuilles[0]!;
     const entete = evaluation.lignes.findIndex((l) => l[0] === 'Enseignement');
@@ -46,6 +48,8 @@ describe('file names and context lines', () => {
     [{}, undefined, 'S3 - DNO2 - Mobilier assise table.xlsx'],
     [{ titre: '', classes: [], classe: '' }, 'restitutions', 'S3 - évaluation - restitutions.xlsx'],
     [{ titre: 'a*?"<>|b\t\nc', classes: ['Autre'] }, undefined, 'S3 - Autre - a b c.xlsx'],
+    [{ titre: '   ' }, undefined, 'S3 - DNO2 - évaluation.xlsx'],
+    [{ titre: ' // ', semestre: '' }, 'restitutions', 'DNO2 - évaluation - restitutions.xlsx'],
   ])('names %j (person part %s) %s', (champs, personne, attendu) => expect(fname(ficheExportee(champs), ctx.ecole, 'xlsx', personne)).toBe(attendu));
 
   it('cuts a long name at 120 characters, never inside a character', () => {
@@ -54,6 +58,18 @@ describe('file names and context lines', () => {
     const emoji = fname(ficheExportee({ titre: 'x'.repeat(105) + '🙂🙂' }), ctx.ecole, 'ods');
     expect(emoji).toBe('S3 - DNO2 - ' + 'x'.repeat(105) + '🙂.ods');
     expect(() => encodeURIComponent(emoji)).not.toThrow();
+    // A family emoji is one character of several code points: kept whole or left out.
+    const famille = fname(ficheExportee({ titre: 'x'.repeat(104) + '👩‍👩‍👧' }), ctx.ecole, 'ods');
+    expect(famille).toBe('S3 - DNO2 - ' + 'x'.repeat(104) + '.ods');
+  });
+
+  it('shortens a long title rather than the restitutions part, so the two exports keep distinct names', () => {
+    const f = ficheExportee({ titre: 'Projet '.repeat(30) });
+    const grille = fname(f, ctx.ecole, 'xlsx');
+    const rest = fname(f, ctx.ecole, 'xlsx', 'restitutions');
+    expect(rest).toMatch(/^S3 - DNO2 - Projet .+ - restitutions\.xlsx$/);
+    expect(rest.length).toBeLessThanOrEqual(125);
+    expect(grille).not.toBe(rest.replace(' - restitutions', ''));
   });
 
   it('write the context and teacher lines', () => {
@@ -84,7 +100,7 @@ describe('workbook', () => {
 
   it('adds the class grid for restitutions of an assessment with students', () => {
     const feuilles = buildXlsx(f, ctx, undefined, studentsOf(f, ctx.ecole.promos)).feuilles;
-    expect(feuilles.map((x) => x.nom)).toEqual(['Évaluation', 'Grille classe', 'Compétences']);
+    expect(feuilles.map((x) => x.nom)).toEqual(['Évaluation', 'Grille classe', 'Compétences', 'Observations et appréciations']);
     const grille = feuilles[1]!;
     expect(grille.lignes.slice(0, 5)).toEqual([
       ['Grille classe — Mobilier: assise / table', ''], ['Semestre', 'S3'], ['Promotion', 'DNO2'],
@@ -99,7 +115,8 @@ describe('workbook', () => {
     expect(grille.lignes.at(-1)).toEqual(['Échelle', 'Insuffisant', 'Fragile', 'Satisfaisant', 'Très bonne maîtrise']);
     expect(grille.largeurs).toEqual([26, 12, 12, 12, 12, 12]);
     expect(buildXlsx(f, ctx, undefined, []).feuilles).toHaveLength(2);
-    expect(feuilles[2]!.lignes[3]).toEqual(['1', 'C1.2', '', 'EC 2.1', 'S3']);
+    // A single line without a formulation of its own keeps the referential's wording.
+    expect(feuilles[2]!.lignes.slice(1).map((l) => l[2])).toEqual(['Réaliser une maquette', '(compétence opérationnelle à formuler)', 'Choisir les matériaux', 'Documenter', 'Argumenter ses choix']);
   });
 
   it('writes the ODS mimetype first and stored, and removes characters XML forbids', () => {
@@ -117,5 +134,43 @@ describe('workbook', () => {
       expect(xml).not.toMatch(/[\u0000\u0007\uFFFF\uD800]/);
       expect(xml).toContain('BIP &lt;B&gt;&amp;');
     }
+  });
+});
+
+describe('class grids of the restitutions', () => {
+  const texteLong = 'Concevoir et réaliser un prototype fonctionnel en tenant compte des contraintes';
+  const REF = refExporte();
+  REF.competences[0]!.libelle = texteLong;
+  REF.competences[4]!.libelle = 'Présenter oralement une démarche de projet devant un jury professionnel';
+  const f = ficheExportee({
+    res: { a0: { n: { 'op:g1': 3 }, obs: { 'op:g1': 'Soigné', 'one:C2.2': 'À approfondir' }, appr: 'Très bon semestre.' } },
+    ops: [{ id: 'g1', libelle: 'Réaliser une maquette à l\'échelle 1/5 avec ses assemblages démontables et ses finitions', livrables: [] }, { id: 'g2', libelle: '' }],
+  });
+  const c = { ...contexteExport(), REF };
+  const feuilles = buildXlsx(f, c, undefined, studentsOf(f, c.ecole.promos)).feuilles;
+  const grille = feuilles[1]!;
+
+  it('name every competency of a group and shorten texts on a word', () => {
+    expect(grille.lignes[5]![1]).toBe('C1.1 — Concevoir et réaliser un prototype… / C2.3 — Présenter oralement une démarche de…');
+    expect(grille.lignes[6]![1]).toBe("Réaliser une maquette à l'échelle 1/5 avec ses assemblages…");
+    expect(String(grille.lignes[5]![1]).length).toBeLessThanOrEqual(90);
+    expect(String(grille.lignes[6]![1]).length).toBeLessThanOrEqual(70);
+  });
+
+  it('carry the observations and the appreciation of each student', () => {
+    const obs = feuilles[3]!;
+    expect(obs.nom).toBe('Observations et appréciations');
+    expect(obs.lignes[2]!.at(-1)).toBe('Appréciation générale');
+    expect(obs.lignes.slice(4)).toEqual([
+      ['Léa Martin', 'Soigné', '', '', '', 'À approfondir', 'Très bon semestre.'],
+      ['Bo Li', '', '', '', '', '', ''],
+      ['Zoé Roux', '', '', '', '', '', ''],
+    ]);
+  });
+
+  it('name the school on the grid to fill when it is set', () => {
+    const ecole = { ...c.ecole, data: { ...c.ecole.data, etab: { nom: 'Lycée Jean Prouvé', uai: '', ville: '', academie: '' } } };
+    const evaluation = buildXlsx(f, { ...c, ecole }, undefined, null).feuilles[0]!;
+    expect(evaluation.lignes.slice(2, 5)).toEqual([['DNO2 — Carnet de projet · Maquettes de recherches — S3'], ['Établissement', 'Lycée Jean Prouvé'], ['Enseignant·e', 'Anne Roy']]);
   });
 });

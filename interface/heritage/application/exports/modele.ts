@@ -4,6 +4,7 @@ import { tableau, texte } from '../commun/objets';
 import { classesDisp } from '../etablissement/cohortes';
 import type { Ecole } from '../etablissement/types';
 import { anneeOf, ecNum } from '../referentiel/codes';
+import { CRIT_DEFAUT } from '../parametres/vocabulaire';
 import { dnOf } from '../referentiel/nommage';
 import type { RefProjete } from '../referentiel/types';
 import { ligKey, lignesOf } from '../evaluations/lignes';
@@ -109,7 +110,7 @@ export function columns(f: Fiche, lignes: LigneExport[], critLabel: string): Col
     { cle: 'ecn', titre: 'Enseignement', largeur: 17 },
     { cle: 'comp', titre: 'Compétence', largeur: 24 },
     livrDiffere && { cle: 'livr', titre: 'Livrable', largeur: 12 },
-    { cle: 'lib', titre: critLabel || 'Compétence opérationnelle', largeur: 24 },
+    { cle: 'lib', titre: critLabel.trim() || CRIT_DEFAUT, largeur: 24 },
     f.preset === 'note' && { cle: 'coef', titre: 'Coef.', largeur: 5 },
     { cle: 'niv', titre: "Niveau d'acquisition", largeur: 30 },
     { cle: 'obs', titre: 'Observations', largeur: 17 },
@@ -124,11 +125,45 @@ export function couper(s: string, n: number): string {
   return s.slice(0, fin >= 0xd800 && fin <= 0xdbff ? n - 1 : n);
 }
 
-/** "S3 - DNO2 - Projet final - restitutions.xlsx": characters that file systems refuse become spaces. */
+const graphemes = typeof Intl !== 'undefined' && 'Segmenter' in Intl ? new Intl.Segmenter('fr', { granularity: 'grapheme' }) : null;
+
+/** At most `n` UTF-16 units, never inside what a reader sees as one character (accents, emoji sequences). */
+export function couperGraphemes(s: string, n: number): string {
+  if (s.length <= n) return s;
+  if (!graphemes) return couper(s, n);
+  let fin = 0;
+  for (const { index, segment } of graphemes.segment(s)) {
+    if (index + segment.length > n) break;
+    fin = index + segment.length;
+  }
+  return s.slice(0, fin);
+}
+
+/** A text shortened to at most `n` units on a word boundary, ended with "…" when shortened. */
+export function abreger(s: string, n: number): string {
+  if (s.length <= n) return s;
+  const debut = couperGraphemes(s, n - 1);
+  // Cut on a word end: the partial last word goes, unless the cut falls just before a space.
+  const espace = /\s/.test(s.charAt(debut.length)) ? debut.length : debut.search(/\s\S*$/);
+  const mot = espace > 0 ? debut.slice(0, espace) : debut;
+  return mot.replace(/[\s,;:·—–-]+$/, '') + '…';
+}
+
+const LONGUEUR_NOM = 120;
+const nettoyerNom = (s: string) => s.replace(/[\\/:*?"<>|]+/g, ' ').replace(/\s+/g, ' ').trim();
+
+/**
+ * "S3 - DNO2 - Projet final - restitutions.xlsx": characters that file systems refuse become spaces.
+ * A long title is shortened rather than the parts after it, so that the restitutions keep their name.
+ */
 export function fname(f: Fiche, ecole: Ecole, ext: string, personne?: string): string {
-  const parties = [texte(f.semestre), classesDisp(ecole, f), texte(f.titre) || 'évaluation', personne ?? ''].filter(Boolean);
-  const nom = parties.join(' - ').replace(/[\\/:*?"<>|]+/g, ' ').replace(/\s+/g, ' ');
-  return couper(nom, 120) + '.' + ext;
+  const avant = [nettoyerNom(texte(f.semestre)), nettoyerNom(classesDisp(ecole, f))].filter(Boolean);
+  const apres = [nettoyerNom(personne ?? '')].filter(Boolean);
+  let titre = nettoyerNom(texte(f.titre)) || 'évaluation';
+  const assembler = () => [...avant, titre, ...apres].join(' - ');
+  const exces = assembler().length - LONGUEUR_NOM;
+  if (exces > 0 && titre.length > exces) titre = couperGraphemes(titre, titre.length - exces).trimEnd();
+  return couperGraphemes(assembler(), LONGUEUR_NOM).trimEnd() + '.' + ext;
 }
 
 /** The diploma-mention of the assessment's first promotion that exists, else the active one. */

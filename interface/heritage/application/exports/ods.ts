@@ -1,7 +1,7 @@
 // ODS: an OpenDocument spreadsheet package; "mimetype" comes first and stored, as readers expect.
 import { strToU8, zipSync } from 'fflate';
 import type { Classeur, Feuille, StyleLigne, Valeur } from './classeur';
-import { echapper, texteXmlPermis } from './xml';
+import { echapper, ligneOdf, texteXmlPermis } from './xml';
 
 export const TYPE_ODS = 'application/vnd.oasis.opendocument.spreadsheet';
 
@@ -21,17 +21,11 @@ export function largeurCm(caracteres: number): string {
 
 const pointsEnCm = (pt: number) => ((pt / 72) * 2.54).toFixed(3) + 'cm';
 
-/** One paragraph per line; runs of spaces and tabs kept. */
+/** One paragraph per line. */
 function paragraphes(s: string): string {
   return texteXmlPermis(s)
     .split('\n')
-    .map((ligne) => {
-      const corps = echapper(ligne)
-        .replace(/\t/g, '<text:tab/>')
-        .replace(/ {2,}/g, (run) => ' ' + `<text:s text:c="${run.length - 1}"/>`)
-        .replace(/^ /, '<text:s/>');
-      return `<text:p>${corps}</text:p>`;
-    })
+    .map((ligne) => `<text:p>${ligneOdf(ligne)}</text:p>`)
     .join('');
 }
 

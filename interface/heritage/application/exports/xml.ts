@@ -10,3 +10,11 @@ export function texteXmlPermis(s: string): string {
 export function echapper(s: string): string {
   return texteXmlPermis(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&apos;' })[c]!);
 }
+
+/** One line of text for an OpenDocument paragraph: escaped, with its runs of spaces and its tabs kept. */
+export function ligneOdf(ligne: string): string {
+  return echapper(ligne)
+    .replace(/\t/g, '<text:tab/>')
+    .replace(/ {2,}/g, (run) => ' ' + `<text:s text:c="${run.length - 1}"/>`)
+    .replace(/^ /, '<text:s/>');
+}

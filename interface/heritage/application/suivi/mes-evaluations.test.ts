@@ -145,7 +145,7 @@ describe('Mes évaluations', () => {
     expect(JSON.parse(st.getItem('dnmade.fiches')!)[0].suivi?.exporte).toBeUndefined();
     refuser = false;
     await liste.exporter('f1', 'xlsx', 'eval');
-    expect(enregistres).toEqual(['S3 - DNO2 - Maquette img src=x onerror=alert(1) .xlsx']);
+    expect(enregistres).toEqual(['S3 - DNO2 - Maquette img src=x onerror=alert(1).xlsx']);
     expect(JSON.parse(st.getItem('dnmade.fiches')!)[0].suivi.exporte).toBe('2026-10-15');
   });
 });

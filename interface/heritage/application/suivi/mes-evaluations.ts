@@ -13,7 +13,7 @@ import { ouvrirFiche, rendreCourante } from '../evaluations/enregistrement';
 import { classesDisp, promoDisp } from '../etablissement/cohortes';
 import type { Etat } from '../etat/etat';
 import { uid } from '../etat/identifiants';
-import { exportFiche, NOM_FORMAT, offer, type ConstructeurTexte, type Format, type Mode, type Telechargements } from '../exports/exporter';
+import { exportFiche, NOM_FORMAT, offer, type Format, type Mode, type Telechargements } from '../exports/exporter';
 import { SEMS } from '../referentiel/codes';
 import {
   annuler, basculerRestitution, CHAMPS_SUIVI, dupliquer, fixerDatePrevue, fixerDateSuivi, marquerExporte, reporterDansBrouillon,
@@ -41,8 +41,6 @@ export interface LiensListe {
   nouvelle(): void;
   chargerExemple?(): void;
   telechargements?: Telechargements;
-  /** The word-processing documents, when they are available. */
-  texteDoc?: ConstructeurTexte;
 }
 
 type Menu = 'per' | 'sem' | 'st';
@@ -434,7 +432,7 @@ export class MesEvaluations {
     }
     let doc;
     try {
-      doc = exportFiche(this.etat, s, format, mode, this.liens.texteDoc);
+      doc = exportFiche(this.etat, s, format, mode);
     } catch (e) {
       message(`${NOM_FORMAT[format]} : ${e instanceof Error ? e.message : String(e)}`);
       return;

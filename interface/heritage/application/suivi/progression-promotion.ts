@@ -14,6 +14,7 @@ import {
   competencesAttendues, ETAT_LBL, filtreEnseignant, parBloc, progression, promosOffertes, semestresOfferts,
   type LigneProgression,
 } from './progression';
+import { aideProgressionEleve, champEleve, eleveMontre, TITRE_PROGRESSION_ELEVE, vueProgressionEleve } from './progression-eleve-vue';
 import type { ContexteSuivi } from './statut';
 
 // The tab "Progression", view "Promotion": for one promotion and one semester, the competencies
@@ -36,11 +37,6 @@ export interface EtatVueProgression {
   eleveId: string | null;
 }
 
-export interface LiensProgression {
-  /** The "Élève" view, when it exists; it paints into the same element below the filter bar. */
-  peindreVueEleve?(racine: HTMLElement, promo: Promo, sem: string): TemplateResult;
-}
-
 function libellePromo(ecole: Ecole, p: Promo): string {
   const court = promoShort(ecole, p);
   return court ? `${court} — ${p.nom}` : p.nom;
@@ -52,7 +48,6 @@ export class ProgressionPromotion {
   constructor(
     readonly etat: Etat,
     readonly racine: HTMLElement,
-    readonly liens: LiensProgression = {},
   ) {}
 
   private contexte(): ContexteSuivi {
@@ -76,9 +71,12 @@ export class ProgressionPromotion {
     const etat = this.etat;
     const ecole = etat.ecole();
     const offertes = promosOffertes(ecole);
+    const vueEleve = this.vue.vue === 'eleve' && etat.MOD.eleves === true;
+    const moduleDn = etat.MOD.dn === true;
+    const [titre, aide] = vueEleve ? [TITRE_PROGRESSION_ELEVE, aideProgressionEleve(moduleDn)] : ['Progression', AIDE_PROGRESSION];
     const entete = html`<div class="progression-tete">
-      <h2>Progression <span class="aide" title=${AIDE_PROGRESSION} aria-label=${AIDE_PROGRESSION}>?</span></h2>
-      ${etat.MOD.eleves === true && this.liens.peindreVueEleve
+      <h2>${titre} <span class="aide" title=${aide} aria-label=${aide}>?</span></h2>
+      ${etat.MOD.eleves === true
         ? html`<div class="bascule-vue" role="group">
             ${(['promo', 'eleve'] as const).map((v) => html`<button type="button" aria-pressed=${this.vue.vue === v ? 'true' : 'false'}
               @click=${() => this.changer({ vue: v })}>${v === 'promo' ? 'Promotion' : 'Élève'}</button>`)}
@@ -121,25 +119,32 @@ export class ProgressionPromotion {
       <label>Semestre <select @change=${(e: Event) => this.changer({ sem: (e.target as HTMLSelectElement).value })}>
         ${sems.map((s) => html`<option value=${s} ?selected=${s === sem}>${s}${s === courant ? ' (en cours)' : ''}</option>`)}
       </select></label>
-      ${impose === null && offerts.length
+      ${vueEleve
+        ? champEleve(p, eleveMontre(p, this.vue.eleveId), (id) => this.changer({ eleveId: id }))
+        : nothing}
+      ${!vueEleve && impose === null && offerts.length
         ? html`<label>Enseignant <select @change=${(e: Event) => this.changer({ enseignant: (e.target as HTMLSelectElement).value })}>
             <option value="" ?selected=${!this.vue.enseignant}>Tous</option>
             ${offerts.map((id) => html`<option value=${id} ?selected=${id === this.vue.enseignant}>${etat.DATA.enseignants.find((t) => t.id === id)?.nom ?? id}</option>`)}
           </select></label>`
         : nothing}
-      <label>Compétences <select @change=${(e: Event) => this.changer({ competences: (e.target as HTMLSelectElement).value as FiltreCompetences })}>
+      ${vueEleve ? nothing : html`<label>Compétences <select @change=${(e: Event) => this.changer({ competences: (e.target as HTMLSelectElement).value as FiltreCompetences })}>
         ${([['tout', 'Toutes'], ['todo', 'À évaluer'], ['fait', 'Évaluées']] as const).map(
           ([v, l]) => html`<option value=${v} ?selected=${this.vue.competences === v}>${l}</option>`,
         )}
-      </select></label>
+      </select></label>`}
     </div>`;
-
-    if (this.vue.vue === 'eleve' && etat.MOD.eleves === true && this.liens.peindreVueEleve) {
-      return html`<div class="progression">${entete}${barre}${this.liens.peindreVueEleve(this.racine, p, sem)}</div>`;
-    }
 
     const ctx = this.contexte();
     const niveaux = niveauxDe(echelleDefaut(etat.ECH as ReglagesEchelles), etat.ECH as ReglagesEchelles);
+    if (vueEleve) {
+      this.vue.eleveId = eleveMontre(p, this.vue.eleveId);
+      const corps = vueProgressionEleve({
+        REF: etat.REF, ecole, promo: p, sem, fiches: etat.fiches.map(lue), niveaux, ctx: { ...ctx, memo: new WeakMap() }, moduleDn,
+        eleveId: this.vue.eleveId, choisir: (id) => this.changer({ eleveId: id }),
+      });
+      return html`<div class="progression">${entete}${barre}${corps}</div>`;
+    }
     const attendues = competencesAttendues(etat.REF, ecole, p, sem, enseignants);
     const prog = progression(etat.REF, p, sem, attendues, etat.fiches.map(lue), niveaux, ctx);
     const montrees = prog.lignes.filter((l) =>

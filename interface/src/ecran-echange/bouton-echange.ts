@@ -1,0 +1,55 @@
+// The header button "Échanger…", shown once an identity exists.
+import type { ContextePanneaux } from '../demarrage/demarrage';
+import { serveursStun } from '../echange/direct/serveurs';
+import type { ParametresDirect } from '../echange/direct/session';
+import { creerConnexionPair, moteurPair } from '../echange/pair/fabrique';
+import { commandesEchange } from '../hote/commandes-echange';
+import { messageErreur } from '../hote/erreurs';
+import { ouvrirChoixEchange } from './choix';
+import { ouvrirErreur } from './dialogue-erreur';
+import { ouvrirChoixDirect, ouvrirEnvoiDirect, ouvrirReceptionDirect } from './direct';
+import { ouvrirEnvoi } from './envoi';
+import { recevoirFichier, recevoirTexte, type DependancesReception } from './recevoir';
+import { ouvrirTransfert } from './transfert';
+import './echange.css';
+
+export function brancherBoutonEchange(c: ContextePanneaux): void {
+  const bouton = document.getElementById('bouton-echange');
+  if (!bouton) return;
+  const commandes = commandesEchange(c.hote);
+  const maintenant = () => new Date();
+  const reception: DependancesReception = { acces: c.acces, commandes, maintenant };
+
+  const parametres = (): ParametresDirect => ({ serveursStun: serveursStun(c.acces.lireEntrees()), creerConnexion: creerConnexionPair });
+
+  const envoyer = async (enDirect: boolean) => {
+    const entrees = c.acces.lireEntrees();
+    try {
+      const catalogue = await c.acces.dresserCatalogue(entrees);
+      const direct = enDirect ? (texte: string, scelle: boolean) => void ouvrirEnvoiDirect(texte, scelle, parametres()) : undefined;
+      ouvrirEnvoi({ entrees, catalogue, nom: c.acces.identite.nom, maintenant, commandes, direct });
+    } catch (erreur) {
+      ouvrirErreur(enDirect ? 'Envoyer en direct' : 'Envoyer', messageErreur(erreur));
+    }
+  };
+  const choixDirect = () =>
+    ouvrirChoixDirect({
+      disponible: moteurPair() !== 'indisponible',
+      envoyer: () => void envoyer(true),
+      recevoir: () => void ouvrirReceptionDirect(parametres(), (texte) => void recevoirTexte(reception, texte, 'Recevoir en direct')),
+    });
+
+  // The welcome panel, wired later, receives a file the same way.
+  c.recevoirFichier = () => void recevoirFichier(reception);
+  bouton.title = 'Vous êtes identifié·e comme ' + c.acces.identite.nom;
+  bouton.hidden = false;
+  bouton.addEventListener('click', () =>
+    ouvrirChoixEchange({
+      envoyer: () => void envoyer(false),
+      recevoir: c.recevoirFichier,
+      direct: { disponible: moteurPair() !== 'indisponible', ouvrir: choixDirect },
+      changerOrdinateur: () =>
+        ouvrirTransfert({ enregistrerMaintenant: () => c.acces.enregistrerMaintenant(), exporterCoffre: () => commandes.exporterCoffre() }),
+    }),
+  );
+}
