@@ -9,6 +9,7 @@
 
 #include <sodium.h>
 
+#include "base/texte_json.hpp"
 #include "commandes/executeur.hpp"
 #include "commandes/memoire.hpp"
 #include "depot/dossier.hpp"
@@ -24,7 +25,7 @@ std::mutex sortieVerrou;
 
 // Whole lines straight to the descriptor: answers from several threads never interleave, and no
 // stream buffer is shared between threads.
-void ecrire(const json& ligne) {
+void ecrire(const nlohmann::ordered_json& ligne) {
   const std::string texte = ligne.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
   std::lock_guard lock(sortieVerrou);
   for (size_t ecrits = 0; ecrits < texte.size();) {
@@ -86,8 +87,18 @@ int main() {
   };
   {
     Executeur executeur(ctx, 8);
-    for (std::string texte; std::getline(std::cin, texte);) {
+    std::string texte;
+    for (texte_json::Ligne lue; (lue = texte_json::lireLigne(std::cin, texte)) != texte_json::Ligne::Fin;) {
+      if (lue == texte_json::Ligne::TropLongue) {
+        ecrire({{"id", nullptr}, {"refus", "ligne illisible : trop volumineuse (plus de " +
+                                               std::to_string(texte_json::tailleMaximaleOctets) + " octets)"}});
+        continue;
+      }
       if (texte.find_first_not_of(" \t\r") == std::string::npos) continue;
+      if (auto refus = texte_json::refus(texte)) {
+        ecrire({{"id", nullptr}, {"refus", "ligne illisible : " + *refus}});
+        continue;
+      }
       json requete = json::parse(texte, nullptr, false);
       if (requete.is_discarded() || !requete.is_object()) {
         ecrire({{"id", nullptr}, {"refus", "ligne illisible : un objet JSON est attendu"}});
@@ -107,8 +118,9 @@ int main() {
       executeur.soumettre(requete["commande"].get<std::string>(),
                           requete.value("arguments", json(nullptr)), std::move(corps),
                           [id](Reponse r) {
-                            json ligne = r.enveloppe();
-                            ligne["id"] = id;
+                            nlohmann::ordered_json ligne{{"id", id}};
+                            const auto enveloppe = r.enveloppe();
+                            for (const auto& [cle, valeur] : enveloppe.items()) ligne[cle] = valeur;
                             ecrire(ligne);
                           });
     }

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "commandes/adresses.hpp"
+#include "commandes/executeur.hpp"
 #include "commandes/table.hpp"
 #include "outils_test.hpp"
 
@@ -57,7 +58,6 @@ TEST(Pont, RefuseLesAppelsMalFormesAvantLaCommande) {
       {"enregistrer_coffre", {{"entrees", {{"a", "x"}, {"b", 3}}}}},
       {"enregistrer_coffre", {{"entrees", json::array()}}},
       {"ouvrir_coffre", json::array({"motDePasse"})},
-      {"enregistrer_fichier", nullptr},  // needs a body
   };
   for (const auto& c : cas) {
     Reponse r = executer(banc.ctx, c.nom, c.arguments, nullptr);
@@ -123,6 +123,10 @@ TEST(AdressesAutorisees, SeulsLeSiteEtLesPagesSources) {
   EXPECT_TRUE(adresseAutorisee("https://forge.orvel.fr/orvel/orvel/issues"));
   EXPECT_FALSE(adresseAutorisee("http://orvel.fr/"));
   EXPECT_FALSE(adresseAutorisee("https://orvel.fr.exemple.com/"));
+  for (const char* avecBlanc : {"https://orvel.fr/a\nb", "https://orvel.fr/a b", "https://orvel.fr/\t", "https://orvel.fr/\r",
+                                "https://orvel.fr/\x7f", " https://orvel.fr/"})
+    EXPECT_FALSE(adresseAutorisee(avecBlanc)) << avecBlanc;
+  EXPECT_FALSE(adresseAutorisee(std::string("https://orvel.fr/\0x", 18)));
   EXPECT_FALSE(adresseAutorisee("https://forge.orvel.fr/autre/projet"));
   EXPECT_FALSE(adresseAutorisee("https://forge.orvel.fr/orvelx"));
   EXPECT_FALSE(adresseAutorisee("https://user@orvel.fr/"));
@@ -142,9 +146,41 @@ TEST(Pont, EnregistrerFichierPrendSesArgumentsPourCorpsJson) {
   Reponse octets = executer(banc.ctx, "enregistrer_fichier", json::array({104, 105}), nullptr);
   ASSERT_EQ(octets.nature, Reponse::Nature::Resultat);  // the dialog is cancelled here
   EXPECT_EQ(octets.valeur, false);
-  Reponse objet = executer(banc.ctx, "enregistrer_fichier", json::object(), nullptr);
-  ASSERT_EQ(objet.nature, Reponse::Nature::Rejet);
-  EXPECT_EQ(objet.valeur, "le contenu du fichier doit être transmis en octets");
+  // Any body that is not bytes, none included, gets the document commands' own rejection.
+  for (const json& corps : {json::object(), json(nullptr)}) {
+    Reponse r = executer(banc.ctx, "enregistrer_fichier", corps, nullptr);
+    ASSERT_EQ(r.nature, Reponse::Nature::Rejet) << corps;
+    EXPECT_EQ(r.valeur, "le contenu du fichier doit être transmis en octets");
+  }
+}
+
+// A bridge message nested beyond any call is refused before it is parsed: never a crash.
+TEST(Pont, UnMessageTropImbriqueEstRefuse) {
+  test::DossierTemporaire d;
+  test::Banc banc(d.chemin() / "fr.orvel.app");
+  Reponse recue;
+  {
+    Executeur executeur(banc.ctx, 1);
+    executeur.soumettreMessage(R"({"nom":"etat_coffre","arguments":)" + std::string(87000, '[') +
+                                   std::string(87000, ']') + "}",
+                               [&](Reponse r) { recue = std::move(r); });
+    executeur.attendreFin();
+  }
+  EXPECT_EQ(recue.nature, Reponse::Nature::Refus);
+  EXPECT_EQ(recue.refus, "message du pont trop imbriqué (plus de 256 niveaux)");
+}
+
+// Bytes are taken only by the command made for them: no other command runs from a byte body.
+TEST(Pont, UnCorpsDOctetsNeLanceQueLaCommandeQuiLesPrend) {
+  test::DossierTemporaire d;
+  test::Banc banc(d.chemin() / "fr.orvel.app");
+  Corps corps;
+  corps.octets = std::vector<unsigned char>{'x'};
+  for (const char* nom : {"creer_coffre", "etat_coffre", "ouvrir_adresse"}) {
+    Reponse r = executer(banc.ctx, nom, nullptr, &corps);
+    EXPECT_EQ(r.nature, Reponse::Nature::Refus) << nom;
+  }
+  EXPECT_FALSE(std::filesystem::exists(d.chemin() / "fr.orvel.app"));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <random>
 
 #include "coffre_outils.hpp"
+#include "depot/sauvegardes.hpp"
 
 namespace orvel {
 namespace {
@@ -124,6 +126,70 @@ TEST(EcritureSure, UnEchecLaisseLeFichierIntactDansChaqueMode) {
     EXPECT_FALSE(fs::exists(provisoire));
   }
   EXPECT_TRUE(fichiers::ecrire("/dev/null", "octets", fichiers::Mode::FichierChoisi).ok());
+}
+
+mode_t droits(const fs::path& chemin) {
+  struct stat infos {};
+  EXPECT_EQ(::lstat(chemin.c_str(), &infos), 0) << chemin;
+  return infos.st_mode & 07777;
+}
+
+// The aside name is always a new file of the owner: a link planted there is neither followed nor
+// kept, a left-over file is not reused with its rights, and what it becomes is the owner's only.
+TEST(EcritureSure, LeFichierAsideEstToujoursNeufEtPrive) {
+  DossierTemporaire d;
+  const mode_t masque = ::umask(022);
+  for (const auto mode : {fichiers::Mode::Remplacer, fichiers::Mode::Creer}) {
+    const fs::path fichier = d.chemin() / (mode == fichiers::Mode::Remplacer ? "remplace" : "cree");
+    fs::path provisoire = fichier;
+    provisoire += ".provisoire";
+    const fs::path cible = d.chemin() / "cible-du-lien";
+    ASSERT_TRUE(fichiers::ecrire(cible, "intact", fichiers::Mode::FichierChoisi).ok());
+    fs::create_symlink(cible, provisoire);
+    ASSERT_TRUE(fichiers::ecrire(fichier, "secret", mode).ok());
+    EXPECT_EQ(fichiers::lire(cible).valeur(), "intact");
+    EXPECT_EQ(fichiers::lire(fichier).valeur(), "secret");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(fichier)));
+    EXPECT_EQ(droits(fichier), 0600u);
+
+    fs::remove(fichier);
+    ASSERT_TRUE(fichiers::ecrire(provisoire, "reste d'un arrêt", fichiers::Mode::FichierChoisi).ok());
+    ::chmod(provisoire.c_str(), 0644);
+    ASSERT_TRUE(fichiers::ecrire(fichier, "secret", mode).ok());
+    EXPECT_EQ(droits(fichier), 0600u);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(provisoire)));
+  }
+
+  // A picked document keeps the user's usual rights; a picked secret is the owner's only, also
+  // over an older file that others could read.
+  const fs::path document = d.chemin() / "document.xlsx", secret = d.chemin() / "transfert.orvel";
+  ASSERT_TRUE(fichiers::ecrire(document, "x", fichiers::Mode::FichierChoisi).ok());
+  EXPECT_EQ(droits(document), 0644u);
+  ASSERT_TRUE(fichiers::ecrire(secret, "ancien", fichiers::Mode::FichierChoisi).ok());
+  ::chmod(secret.c_str(), 0644);
+  ASSERT_TRUE(fichiers::ecrire(secret, "y", fichiers::Mode::FichierChoisiPrive).ok());
+  EXPECT_EQ(droits(secret), 0600u);
+  ::umask(masque);
+}
+
+TEST(EcritureSure, LesDossiersDuCoffreSontPrives) {
+  DossierTemporaire d;
+  const mode_t masque = ::umask(022);
+  const fs::path dossier = d.chemin() / "share" / "fr.orvel.app";
+  ASSERT_TRUE(depot::ecrireNouveauFichierCoffre(dossier, "coffre").ok());
+  EXPECT_EQ(droits(dossier), 0700u);
+  EXPECT_EQ(droits(dossier.parent_path()), 0755u) << "the parents keep the usual rights";
+  ASSERT_TRUE(depot::faireSauvegardeQuotidienne(dossier, std::chrono::system_clock::now()).ok());
+  EXPECT_EQ(droits(dossier / "sauvegardes"), 0700u);
+
+  // Folders left open by an older version are narrowed at the next write.
+  ::chmod(dossier.c_str(), 0755);
+  ::chmod((dossier / "sauvegardes").c_str(), 0755);
+  ASSERT_TRUE(depot::ecrireFichierCoffre(dossier, "coffre").ok());
+  ASSERT_TRUE(depot::faireSauvegardeQuotidienne(dossier, std::chrono::system_clock::now()).ok());
+  EXPECT_EQ(droits(dossier), 0700u);
+  EXPECT_EQ(droits(dossier / "sauvegardes"), 0700u);
+  ::umask(masque);
 }
 
 }  // namespace

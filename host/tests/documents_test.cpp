@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/texte_json.hpp"
 #include "commandes/table.hpp"
 #include "documents/nom_propose.hpp"
 #include "base/utf8.hpp"
@@ -32,7 +33,11 @@ TEST(NomPropose, DecodeLePourcentSelonLaRegle) {
       {"a%2", "a%2"},
       {"%zz%4G.txt", "%zz%4G.txt"},
       {"%%41", "%A"},
-      {"a\tb(1)!~*'.ods", "a\tb(1)!~*'.ods"},
+      {"a\tb(1)!~*'.ods", "ab(1)!~*'.ods"},
+      // Control characters and reordering marks are dropped: a name shows what it is.
+      {"S1%20-%20%E2%80%AEtxt.exe.xlsx", "S1 - txt.exe.xlsx"},
+      {"a%00b%0A%1F%7F%C2%85%E2%81%A6%E2%80%8F%D8%9Cc.ods", "abc.ods"},
+      {"%E2%80%94%E2%82%AC.ods", "\xE2\x80\x94\xE2\x82\xAC.ods"},  // other punctuation kept
       {"élève.xlsx", ""},          // raw non-ASCII: the rule empties the name
       {"a\x7F" "b", ""},           // DEL is not visible ASCII
       {"a\nb", ""},
@@ -183,7 +188,11 @@ class ServeurCommandes {
   }
   json demander(json requete) {
     requete["id"] = ++numero_;
-    fputs((requete.dump() + "\n").c_str(), entree_);
+    return envoyer(requete.dump());
+  }
+  // One line as it is; the answer read back.
+  json envoyer(const std::string& texte) {
+    fputs((texte + "\n").c_str(), entree_);
     fflush(entree_);
     std::string ligne;
     for (int c; (c = fgetc(sortie_)) != EOF && c != '\n';) ligne += static_cast<char>(c);
@@ -196,6 +205,48 @@ class ServeurCommandes {
   FILE* sortie_;
   int numero_ = 0;
 };
+
+// A request nested deeper than any call needs is refused before it is parsed, and the server
+// answers the next one as before.
+TEST(OrvelCommandes, UneRequeteTropImbriqueeEstRefuseeSansArret) {
+  DossierTemporaire d;
+  ServeurCommandes serveur({"XDG_DATA_HOME=" + d.chemin().string()});
+  const std::string imbriquee = R"({"id":1,"commande":"etat_coffre","arguments":{"a":)" + std::string(87000, '[') +
+                                std::string(87000, ']') + "}}";
+  const json refus = serveur.envoyer(imbriquee);
+  EXPECT_EQ(refus["refus"], "ligne illisible : trop imbriqué (plus de 256 niveaux)") << refus;
+  EXPECT_EQ(serveur.demander({{"commande", "etat_coffre"}})["resultat"], "absent");
+}
+
+TEST(TexteJson, BornesDeTailleEtDeProfondeur) {
+  const struct {
+    std::string texte;
+    bool accepte;
+  } cas[] = {
+      {R"({"a":[[1]]})", true},
+      {R"({"a":[[[1]]]})", false},
+      {R"({"a":"[[[[[[{{{{"})", true},      // brackets inside a string are text
+      {R"({"a":"\"[[[[[["})", true},        // so are they after an escaped quote
+      {R"([[]]]]]]{"b":[]})", true},         // stray closers never go below zero
+      {std::string(20, ' '), true},
+      {std::string(21, ' '), false},
+  };
+  for (const auto& c : cas)
+    EXPECT_EQ(!texte_json::refus(c.texte, 20, 3).has_value(), c.accepte) << c.texte;
+}
+
+TEST(TexteJson, UneLigneTropLongueEstSauteeEntiere) {
+  std::istringstream flux("court\n" + std::string(50, 'x') + "\nsuivante\nsans fin");
+  std::string ligne;
+  EXPECT_EQ(texte_json::lireLigne(flux, ligne, 10), texte_json::Ligne::Lue);
+  EXPECT_EQ(ligne, "court");
+  EXPECT_EQ(texte_json::lireLigne(flux, ligne, 10), texte_json::Ligne::TropLongue);
+  EXPECT_EQ(texte_json::lireLigne(flux, ligne, 10), texte_json::Ligne::Lue);
+  EXPECT_EQ(ligne, "suivante");
+  EXPECT_EQ(texte_json::lireLigne(flux, ligne, 10), texte_json::Ligne::Lue);
+  EXPECT_EQ(ligne, "sans fin");
+  EXPECT_EQ(texte_json::lireLigne(flux, ligne, 10), texte_json::Ligne::Fin);
+}
 
 TEST(OrvelCommandes, EnregistreUnDocumentPuisLOuvre) {
   DossierTemporaire d;

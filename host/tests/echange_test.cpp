@@ -3,7 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <fstream>
+#include <thread>
+#include <vector>
+
 #include "coffre/format.hpp"
+#include "echange/protection.hpp"
 #include "documents_banc.hpp"
 
 namespace orvel {
@@ -16,6 +22,34 @@ using test::lireOctets;
 using test::rejet;
 
 const std::string paquet = R"({"format":"orvel-echange","version":1,"auteur":"Élodie Ñúñez ✓ 𝄞","note":"«guillemets» \"échappés\"\n"})";
+
+// The process's peak resident size in KiB, since the last reset.
+long picResidentKio() {
+  std::ifstream statut("/proc/self/status");
+  for (std::string ligne; std::getline(statut, ligne);)
+    if (ligne.starts_with("VmHWM:")) return std::stol(ligne.substr(6));
+  return -1;
+}
+
+// Several protected files opened at once derive one after the other: the peak memory is that of
+// one derivation (64 MiB with the written parameters), never four.
+TEST(ProtectionEchange, UneSeuleDerivationALaFois) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer keeps freed memory resident: the peak says nothing here";
+#endif
+  auto protege = echange::protegerTexte(paquet, "secret partagé");
+  ASSERT_TRUE(protege.ok());
+  std::ofstream remiseAZero("/proc/self/clear_refs");
+  if (!(remiseAZero << "5" << std::flush)) GTEST_SKIP() << "peak memory cannot be reset here";
+  const long avant = picResidentKio();
+  std::vector<std::thread> fils;
+  std::atomic<int> lus = 0;
+  for (int i = 0; i < 4; ++i)
+    fils.emplace_back([&] { lus += echange::dechiffrerTexte(protege.valeur(), "secret partagé").ok(); });
+  for (auto& f : fils) f.join();
+  EXPECT_EQ(lus, 4);
+  EXPECT_LT(picResidentKio() - avant, 2 * 65536) << "more than one derivation at a time";
+}
 
 // Protection pays the real derivation, twice: these tests keep to a few calls.
 TEST(ProtectionEchange, AllerRetourEtMotsDePasseRefuses) {

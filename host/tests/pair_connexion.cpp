@@ -191,6 +191,12 @@ TEST(PairConnexion, AdressesStun) {
       {"stun://stun.exemple.fr", std::nullopt},
       {"stun:stun exemple", std::nullopt},
       {"stun:", std::nullopt},
+      {"stun:h:", std::nullopt},
+      {"stun:h:1:2", std::nullopt},
+      {"stun:h:+123", std::nullopt},
   };
   for (const auto& [url, attendu] : cas) EXPECT_EQ(adresseStun(url), attendu) << url;
+  // A very long address is refused at once, without a stack that grows with it.
+  EXPECT_EQ(adresseStun("stun:" + std::string(100000, 'a')), std::nullopt);
+  EXPECT_EQ(adresseStun("stun:" + std::string(253, 'a') + ":3478"), "stun://" + std::string(253, 'a') + ":3478");
 }

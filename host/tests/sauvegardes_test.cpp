@@ -119,6 +119,18 @@ TEST_F(BancSauvegardes, UneCopieInterrompueNePrendPasLeNomDuJour) {
   EXPECT_EQ(lireOctets(sauvegardes / "coffre-2026-03-03.orvel").size(), 100000u);
 }
 
+// A dangling link at today's name is not today's copy: the copy fails with a cause, and the
+// link's target is never created.
+TEST_F(BancSauvegardes, UnLienAuNomDuJourFaitEchouerLaCopieSansLeSuivre) {
+  fs::create_directories(sauvegardes);
+  ecrireOctets(dossier / "coffre.orvel", "v");
+  fs::create_symlink(d.chemin() / "ailleurs", sauvegardes / "coffre-2026-03-03.orvel");
+  const auto echec = depot::faireSauvegardeQuotidienne(dossier, instant("2026-03-03T10:00:00Z"));
+  ASSERT_FALSE(echec.ok());
+  EXPECT_NE(echec.erreur().description.find("coffre-2026-03-03.orvel"), std::string::npos) << echec.erreur().description;
+  EXPECT_FALSE(fs::exists(d.chemin() / "ailleurs"));
+}
+
 TEST_F(BancSauvegardes, OnzeCopiesEnLaissentDixEtLesCopiesAvantRestaurationSuivent) {
   fs::create_directories(dossier);
   ecrireOctets(dossier / "coffre.orvel", "v");
@@ -178,7 +190,7 @@ TEST_F(BancSauvegardes, ListeLaPlusRecenteDAbordAvecSonHorodatage) {
   auto liste = depot::listerSauvegardes(dossier);
   ASSERT_TRUE(liste.ok());
   json j = json::array();
-  for (const auto& s : liste.valeur()) j.push_back(depot::versJson(s));
+  for (const auto& s : liste.valeur()) j.push_back(json(depot::versJson(s)));
   EXPECT_EQ(j, json::parse(R"([
     {"nom":"coffre-2026-03-04.orvel","nature":"quotidienne","horodatage":"2026-03-04","taille":0},
     {"nom":"avant-restauration-2026-03-03-140509.orvel","nature":"avant-restauration","horodatage":"2026-03-03T14:05:09Z","taille":4},
@@ -227,6 +239,9 @@ TEST_F(BancCoffre, ListerDemandeUnCoffreOuvert) {
   ASSERT_EQ(ouvrir("mot-de-passe").nature, Reponse::Nature::Resultat);
   Reponse r = b.appeler("lister_sauvegardes");
   ASSERT_EQ(r.valeur.size(), 1u);
+  // The page is told each backup's members in this order.
+  EXPECT_EQ(r.enveloppe().dump(), R"({"resultat":[{"nom":"coffre-2026-03-03.orvel","nature":"quotidienne","horodatage":"2026-03-03","taille":)" +
+                                     std::to_string(fs::file_size(b.dossierCoffre / "coffre.orvel")) + "}]}");
   EXPECT_EQ(r.valeur[0]["nom"], "coffre-2026-03-03.orvel");
   EXPECT_EQ(r.valeur[0]["taille"], fs::file_size(b.dossierCoffre / "coffre.orvel"));
 }

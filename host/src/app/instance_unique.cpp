@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iostream>
 
 #include <glib-unix.h>
 #include <glib.h>
@@ -26,32 +27,60 @@ sockaddr_un adresse(const std::string& cle, socklen_t& longueur) {
   return a;
 }
 
+// Whether the process at the other end of a connected socket runs as this user.
+bool memeUtilisateur(int fd) {
+  ucred pair{};
+  socklen_t taille = sizeof pair;
+  return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &pair, &taille) == 0 && pair.uid == geteuid();
+}
+
+void gardeIndisponible(const char* cause) {
+  std::cerr << "garde d'instance unique indisponible : " << cause << std::endl;
+}
+
 }  // namespace
 
 InstanceUnique::InstanceUnique(const std::string& cleDossier) {
   socklen_t longueur = 0;
   const sockaddr_un a = adresse(cleDossier, longueur);
   int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (s < 0) return;
+  if (s < 0) {
+    gardeIndisponible(std::strerror(errno));
+    return;
+  }
   if (bind(s, reinterpret_cast<const sockaddr*>(&a), longueur) == 0 && listen(s, 4) == 0) {
     socket_ = s;
     return;
   }
-  const bool occupe = errno == EADDRINUSE;
+  const int numero = errno;
   close(s);
-  if (!occupe) {
-    return;  // no socket to be had: run on, unguarded, rather than refuse to start
+  // No socket to be had: run on, unguarded, rather than refuse to start.
+  if (numero != EADDRINUSE) {
+    gardeIndisponible(std::strerror(numero));
+    return;
+  }
 
+  // Never blocks: a holder that does not accept (a full backlog) is not a running instance.
+  int c = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (c < 0) {
+    gardeIndisponible(std::strerror(errno));
+    return;
   }
-  premiere_ = false;
-  int c = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (c >= 0) {
-    if (connect(c, reinterpret_cast<const sockaddr*>(&a), longueur) == 0) {
-      const char message[] = "presenter\n";
-      (void)!write(c, message, sizeof message - 1);
-    }
+  if (connect(c, reinterpret_cast<const sockaddr*>(&a), longueur) != 0) {
+    const int echec = errno;
     close(c);
+    gardeIndisponible(std::strerror(echec));
+    return;
   }
+  if (!memeUtilisateur(c)) {
+    close(c);
+    gardeIndisponible("le nom de l'instance est tenu par un autre utilisateur");
+    return;
+  }
+  const char message[] = "presenter\n";
+  (void)!write(c, message, sizeof message - 1);
+  close(c);
+  premiere_ = false;
 }
 
 InstanceUnique::~InstanceUnique() {
@@ -66,8 +95,10 @@ void InstanceUnique::ecouter(std::function<void()> presenter) {
       socket_, G_IO_IN,
       [](int fd, GIOCondition, gpointer data) -> gboolean {
         int c = accept4(fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c >= 0) close(c);
-        static_cast<InstanceUnique*>(data)->presenter_();
+        if (c < 0) return G_SOURCE_CONTINUE;
+        const bool admis = memeUtilisateur(c);
+        close(c);
+        if (admis) static_cast<InstanceUnique*>(data)->presenter_();  // another user cannot knock
         return G_SOURCE_CONTINUE;
       },
       this);

@@ -7,13 +7,18 @@ namespace orvel::app {
 
 // One running instance per vault folder, through an abstract Unix socket named after the folder:
 // nothing is created on disk. The first instance listens; a later launch asks it to come forward.
+// Both ends check that the other is the same user: a name held by another user never stops a
+// launch (it runs unguarded and says so on standard error), and another user cannot knock.
 class InstanceUnique {
  public:
   explicit InstanceUnique(const std::string& cleDossier);
   ~InstanceUnique();
-  // False when another instance runs for the same folder (it has been asked to come forward).
+  InstanceUnique(const InstanceUnique&) = delete;
+  InstanceUnique& operator=(const InstanceUnique&) = delete;
+  // False when another instance of this user runs for the same folder (it has been asked to
+  // come forward).
   bool premiere() const { return premiere_; }
-  // Calls `presenter` on the main loop each time a later launch knocks.
+  // Calls `presenter` on the main loop each time a later launch of the same user knocks.
   void ecouter(std::function<void()> presenter);
 
  private:

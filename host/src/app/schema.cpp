@@ -7,6 +7,7 @@
 #include <libsoup/soup.h>
 
 #include "app/pont.hpp"
+#include "base/texte_json.hpp"
 #include "commandes/adresses.hpp"
 
 namespace orvel::app {
@@ -79,14 +80,30 @@ void servirCommandeOctets(WebKitURISchemeRequest* requete, Application& applicat
 
   Corps corps;
   std::vector<unsigned char> octets;
+  bool tropVolumineux = false;
   if (GInputStream* flux = webkit_uri_scheme_request_get_http_body(requete)) {
     unsigned char tampon[65536];
     for (;;) {
       gssize lus = g_input_stream_read(flux, tampon, sizeof tampon, nullptr, nullptr);
       if (lus <= 0) break;
+      // The same bound as a bridge message: the body is not kept beyond it.
+      if (octets.size() + static_cast<std::size_t>(lus) > texte_json::tailleMaximaleOctets) {
+        tropVolumineux = true;
+        break;
+      }
       octets.insert(octets.end(), tampon, tampon + lus);
     }
     g_object_unref(flux);
+  }
+  if (tropVolumineux) {
+    const std::string texte = Reponse::refuse("corps d'octets trop volumineux (plus de " +
+                                              std::to_string(texte_json::tailleMaximaleOctets) + " octets)")
+                                  .enveloppe()
+                                  .dump();
+    GBytes* refus = g_bytes_new(texte.data(), texte.size());
+    repondre(requete, refus, "application/json");
+    g_bytes_unref(refus);
+    return;
   }
   corps.octets = std::move(octets);
   if (SoupMessageHeaders* entetes = webkit_uri_scheme_request_get_http_headers(requete)) {

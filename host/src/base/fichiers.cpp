@@ -32,10 +32,40 @@ ResultatFichier<void> synchroniserDossier(const fs::path& dossier) {
   return {};
 }
 
+// Opens the target of a write. The aside name is always a new file of ours: a left-over one is
+// removed first (never reused, whatever its rights), and a link planted there is never followed.
+int ouvrirPourEcrire(const fs::path& chemin, Mode mode) {
+  switch (mode) {
+    case Mode::FichierChoisi:
+      return ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    case Mode::FichierChoisiPrive: {
+      const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      // A file chosen over an older one keeps that one's rights unless they are narrowed.
+      struct stat infos {};
+      if (fd >= 0 && ::fstat(fd, &infos) == 0 && S_ISREG(infos.st_mode) && (infos.st_mode & 077) != 0 &&
+          ::fchmod(fd, 0600) != 0) {
+        const int numero = errno;
+        ::close(fd);
+        errno = numero;
+        return -1;
+      }
+      return fd;
+    }
+    case Mode::Remplacer:
+    case Mode::Creer:
+      if (::unlink(chemin.c_str()) != 0 && errno != ENOENT) return -1;
+      return ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  }
+  errno = EINVAL;
+  return -1;
+}
+
+bool choisiParLUtilisateur(Mode mode) { return mode == Mode::FichierChoisi || mode == Mode::FichierChoisiPrive; }
+
 // Creates or empties the file, writes every byte, flushes it to the device and closes it.
 ResultatFichier<void> ecrireEnPlace(const fs::path& chemin, std::string_view octets, Mode mode) {
-  const bool choisi = mode == Mode::FichierChoisi;
-  Descripteur d(::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, choisi ? 0666 : 0600));
+  const bool choisi = choisiParLUtilisateur(mode);
+  Descripteur d(ouvrirPourEcrire(chemin, mode));
   if (d.fd() < 0) return echecSysteme(errno, "création de", chemin);
   std::size_t ecrits = 0;
   while (ecrits < octets.size()) {
@@ -108,8 +138,23 @@ Resultat<std::string> lireTexte(const fs::path& chemin, std::uint64_t tailleMaxi
   return std::move(lu).valeur();
 }
 
+ResultatFichier<void> creerDossierPrive(const fs::path& dossier) {
+  std::error_code ec;
+  if (dossier.has_parent_path()) fs::create_directories(dossier.parent_path(), ec);
+  if (ec) return Echec{ec, "création du dossier " + dossier.parent_path().string() + " : " + ec.message()};
+  if (::mkdir(dossier.c_str(), 0700) == 0) return {};
+  if (errno != EEXIST) return echecSysteme(errno, "création du dossier", dossier);
+  struct stat infos {};
+  if (::lstat(dossier.c_str(), &infos) != 0) return echecSysteme(errno, "examen du dossier", dossier);
+  if (!S_ISDIR(infos.st_mode)) return echecSysteme(ENOTDIR, "création du dossier", dossier);
+  // A folder left open by an older version is narrowed; one of another user is left alone.
+  if (infos.st_uid == ::geteuid() && (infos.st_mode & 077) != 0 && ::chmod(dossier.c_str(), 0700) != 0)
+    return echecSysteme(errno, "droits du dossier", dossier);
+  return {};
+}
+
 ResultatFichier<void> ecrire(const fs::path& chemin, std::string_view octets, Mode mode) {
-  if (mode == Mode::FichierChoisi) return ecrireEnPlace(chemin, octets, mode);
+  if (choisiParLUtilisateur(mode)) return ecrireEnPlace(chemin, octets, mode);
   fs::path provisoire = chemin;
   provisoire += suffixeProvisoire;
   auto ecrit = ecrireEnPlace(provisoire, octets, mode);

@@ -47,9 +47,17 @@ enum class Mode {
   // A file the user picked: created or emptied, written in place and flushed where the target
   // can be (a transfer file may be on a stick pulled out right after).
   FichierChoisi,
+  // The same for a file holding a secret (a transfer file, a protected exchange file): readable
+  // by its owner only, also when it replaces an older file.
+  FichierChoisiPrive,
 };
 
-// The aside name of the first two modes is the file's name followed by ".provisoire".
+// Creates the folder readable by its owner only (its parents with the usual rights); an existing
+// one of this user is narrowed to that.
+ResultatFichier<void> creerDossierPrive(const std::filesystem::path& dossier);
+
+// The aside name of the first two modes is the file's name followed by ".provisoire", always
+// created anew with the owner's rights only; so is the file it becomes.
 ResultatFichier<void> ecrire(const std::filesystem::path& chemin, std::string_view octets, Mode mode);
 
 }  // namespace orvel::fichiers

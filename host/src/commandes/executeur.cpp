@@ -1,5 +1,7 @@
 #include "commandes/executeur.hpp"
 
+#include "base/texte_json.hpp"
+
 namespace orvel {
 
 Executeur::Executeur(Contexte& ctx, unsigned nombreDeFils) : ctx_(ctx) {
@@ -35,6 +37,7 @@ void Executeur::ajouter(Tache tache) {
 namespace {
 
 Reponse executerMessage(Contexte& ctx, const std::string& texte) {
+  if (auto refus = texte_json::refus(texte)) return Reponse::refuse("message du pont " + *refus);
   json message = json::parse(texte, nullptr, false);
   if (!message.is_object() || !message.contains("nom") || !message["nom"].is_string())
     return Reponse::refuse("message du pont illisible");

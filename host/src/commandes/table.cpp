@@ -96,10 +96,11 @@ std::optional<std::string> verifierArguments(const DefinitionCommande& def, cons
 Reponse executer(Contexte& ctx, std::string_view nom, const json& arguments, const Corps* corps) {
   const DefinitionCommande* def = trouverCommande(nom);
   if (!def) return Reponse::refuse("commande inconnue : " + std::string(nom));
+  if (corps && !def->corpsOctets) return Reponse::refuse(std::string(nom) + " ne prend pas de corps d'octets");
   if (def->corpsOctets) {
     if (!corps) {
-      // Called like the other commands, its arguments are the body given as JSON.
-      if (arguments.is_null()) return Reponse::refuse(std::string(nom) + " attend un corps d'octets");
+      // Called like the other commands, its arguments are the body given as JSON; a missing one
+      // is the command's own refusal of a body that is not bytes.
       Corps corpsJson;
       corpsJson.valeurJson = arguments;
       return executer(ctx, nom, nullptr, &corpsJson);

@@ -11,9 +11,7 @@ using fichiers::Mode;
 namespace {
 
 fichiers::ResultatFichier<void> ecrireDansDossier(const fs::path& dossier, std::string_view octets, Mode mode) {
-  std::error_code ec;
-  fs::create_directories(dossier, ec);
-  if (ec) return Echec{ec, "création du dossier " + dossier.string() + " : " + ec.message()};
+  if (auto cree = fichiers::creerDossierPrive(dossier); !cree) return cree;
   return fichiers::ecrire(dossier / nomFichierCoffre, octets, mode);
 }
 

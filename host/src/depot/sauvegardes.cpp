@@ -78,11 +78,13 @@ Civil civil(Instant t) {
   return c;
 }
 
-// Whether an entry of that name exists, whatever it is (a dangling link counts).
-ResultatFichier<bool> entreeExiste(const fs::path& chemin) {
+enum class Entree { Absente, Fichier, AutreChose };
+
+// What is at that name; a link is not followed (a dangling one is something else).
+ResultatFichier<Entree> entreeA(const fs::path& chemin) {
   struct stat infos {};
-  if (::lstat(chemin.c_str(), &infos) == 0) return true;
-  if (errno == ENOENT) return false;
+  if (::lstat(chemin.c_str(), &infos) == 0) return S_ISREG(infos.st_mode) ? Entree::Fichier : Entree::AutreChose;
+  if (errno == ENOENT) return Entree::Absente;
   return echec({errno, std::generic_category()}, "examen de", chemin);
 }
 
@@ -153,7 +155,7 @@ std::string nomAvantRestauration(Instant maintenant) {
   return std::string(prefixeAvantRestauration) + c.date + "-" + c.heure + std::string(extension);
 }
 
-nlohmann::json versJson(const Sauvegarde& s) {
+nlohmann::ordered_json versJson(const Sauvegarde& s) {
   return {{"nom", s.nom},
           {"nature", s.nature == NatureSauvegarde::Quotidienne ? "quotidienne" : "avant-restauration"},
           {"horodatage", s.horodatage},
@@ -168,14 +170,15 @@ ResultatFichier<void> faireSauvegardeQuotidienne(const fs::path& dossierCoffre, 
     return octets.erreur();
   }
   const fs::path sauvegardes = dossierCoffre / nomDossierSauvegardes;
-  std::error_code ec;
-  fs::create_directories(sauvegardes, ec);
-  if (ec) return echec(ec, "création du dossier", sauvegardes);
+  if (auto cree = fichiers::creerDossierPrive(sauvegardes); !cree) return cree;
 
   const fs::path copie = sauvegardes / nomSauvegardeQuotidienne(maintenant);
-  auto existe = entreeExiste(copie);
+  auto existe = entreeA(copie);
   if (!existe) return existe.erreur();
-  if (!existe.valeur())
+  // Today's copy is made once; anything else at its name (a link, a folder) stops it, loudly.
+  if (existe.valeur() == Entree::AutreChose)
+    return echec(std::make_error_code(std::errc::file_exists), "autre chose qu'une sauvegarde porte le nom", copie);
+  if (existe.valeur() == Entree::Absente)
     if (auto ecrit = fichiers::ecrire(copie, octets.valeur(), fichiers::Mode::Creer); !ecrit) return ecrit;
   return appliquerRetention(sauvegardes, gardees);
 }
@@ -231,9 +234,7 @@ Resultat<void> restaurerSauvegarde(const fs::path& dossierCoffre, std::string_vi
 
   auto actuel = lireFichierCoffre(dossierCoffre);
   if (actuel) {
-    std::error_code ec;
-    fs::create_directories(sauvegardes, ec);
-    if (ec) return Erreur::DisqueInaccessible;
+    if (!fichiers::creerDossierPrive(sauvegardes)) return Erreur::DisqueInaccessible;
     const fs::path miseDeCote = sauvegardes / nomAvantRestauration(maintenant);
     if (auto ecrit = fichiers::ecrire(miseDeCote, actuel.valeur(), fichiers::Mode::Creer); !ecrit)
       return Erreur::DisqueInaccessible;

@@ -41,7 +41,8 @@ struct Sauvegarde {
   std::string horodatage;  // YYYY-MM-DD, or YYYY-MM-DDTHH:MM:SSZ for a pre-restore copy
   std::uintmax_t taille;
 };
-nlohmann::json versJson(const Sauvegarde& sauvegarde);
+// Its members in the order nom, nature, horodatage, taille.
+nlohmann::ordered_json versJson(const Sauvegarde& sauvegarde);
 
 // Copies the vault file under the day's name unless that day already has its copy, then keeps
 // the `gardees` newest daily copies and drops the pre-restore copies older than the oldest of

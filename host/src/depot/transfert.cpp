@@ -18,7 +18,7 @@ Resultat<bool> exporterCoffre(const fs::path& dossierCoffre, Dialogues& dialogue
   demande.dossier = services::dossierDocuments();
   const ChoixFichier choix = dialogues.demander(demande);
   if (choix.nature != ChoixFichier::Nature::Chemin) return false;
-  if (auto ecrit = fichiers::ecrire(choix.chemin, octets.valeur(), fichiers::Mode::FichierChoisi); !ecrit)
+  if (auto ecrit = fichiers::ecrire(choix.chemin, octets.valeur(), fichiers::Mode::FichierChoisiPrive); !ecrit)
     return ecrit.erreur().versCode();
   return true;
 }

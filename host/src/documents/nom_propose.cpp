@@ -21,6 +21,36 @@ bool asciiVisibleOuTabulation(const std::string& texte) {
   return true;
 }
 
+// Whether the code point at the start of a well-formed UTF-8 text is one a file name must not
+// show: a control character (a tab included), or one that reorders what follows it on screen.
+std::size_t longueurAEnlever(std::string_view t) {
+  const auto u = static_cast<unsigned char>(t[0]);
+  if (u < 0x20 || u == 0x7f) return 1;
+  const auto suite = [&](std::size_t i) { return static_cast<unsigned char>(t[i]); };
+  if (u == 0xC2 && t.size() >= 2 && suite(1) >= 0x80 && suite(1) <= 0x9f) return 2;  // C1
+  if (u == 0xD8 && t.size() >= 2 && suite(1) == 0x9c) return 2;                       // U+061C
+  if (u == 0xE2 && t.size() >= 3) {
+    const unsigned point = 0x2000 + ((suite(1) & 0x3f) << 6) + (suite(2) & 0x3f);
+    if (point == 0x200E || point == 0x200F || (point >= 0x202A && point <= 0x202E) ||
+        (point >= 0x2066 && point <= 0x2069))
+      return 3;
+  }
+  return 0;
+}
+
+std::string sansCaracteresTrompeurs(const std::string& texte) {
+  std::string nom;
+  nom.reserve(texte.size());
+  for (std::size_t i = 0; i < texte.size();) {
+    if (const std::size_t n = longueurAEnlever(std::string_view(texte).substr(i))) {
+      i += n;
+      continue;
+    }
+    nom += texte[i++];
+  }
+  return nom;
+}
+
 }  // namespace
 
 std::string nomProposeDepuisEntete(const std::optional<std::string>& valeur) {
@@ -39,7 +69,7 @@ std::string nomProposeDepuisEntete(const std::optional<std::string>& valeur) {
     }
     octets += v[i];
   }
-  return utf8::avecRemplacement(octets);
+  return sansCaracteresTrompeurs(utf8::avecRemplacement(octets));
 }
 
 }  // namespace orvel::documents

@@ -1,14 +1,24 @@
 #include "echange/protection.hpp"
 
+#include <mutex>
+
 #include "coffre/fichier_scelle.hpp"
 
 namespace orvel::echange {
 
 namespace {
 constexpr const char* membreContenu = "contenu";
+
+// A protected file may ask for up to 1 GiB per derivation: one at a time, the others wait, so
+// that several files handed over at once never add up.
+std::mutex& verrouDerivation() {
+  static std::mutex verrou;
+  return verrou;
 }
+}  // namespace
 
 Resultat<std::string> protegerTexte(const std::string& texte, std::string_view motDePasse) {
+  std::lock_guard unSeul(verrouDerivation());
   auto acces = coffre::creerAcces(motDePasse);
   if (!acces) return acces.erreur();
   auto& a = acces.valeur();
@@ -20,7 +30,10 @@ Resultat<std::string> protegerTexte(const std::string& texte, std::string_view m
 Resultat<std::string> dechiffrerTexte(std::string_view fichier, std::string_view motDePasse) {
   auto lu = coffre::format::lireFichier(fichier);
   if (!lu) return lu.erreur();
-  auto ouvert = coffre::ouvrirFichier(lu.valeur(), coffre::Acces::MotDePasse, coffre::octetsDe(motDePasse));
+  auto ouvert = [&] {
+    std::lock_guard unSeul(verrouDerivation());
+    return coffre::ouvrirFichier(lu.valeur(), coffre::Acces::MotDePasse, coffre::octetsDe(motDePasse));
+  }();
   if (!ouvert) return ouvert.erreur();
   const auto& entrees = ouvert.valeur().entrees;
   const auto contenu = entrees.find(membreContenu);

@@ -1,9 +1,9 @@
 #include "pair/connexion.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <regex>
 #include <thread>
 
 #define GST_USE_UNSTABLE_API
@@ -357,13 +357,29 @@ Resultat<void> verifierDescription(const Description& description) {
   return {};
 }
 
+// stun:HOST or stun:HOST:PORT, HOST of letters, digits, dots and hyphens: read by hand, in one
+// pass, and never longer than a host name can be.
 std::optional<std::string> adresseStun(std::string_view url) {
-  static const std::regex forme(R"(^stun:([A-Za-z0-9.-]+)(?::([0-9]{1,5}))?$)");
-  std::cmatch m;
-  if (!std::regex_match(url.data(), url.data() + url.size(), m, forme)) return std::nullopt;
-  const int port = m[2].matched ? std::stoi(m[2].str()) : 3478;
+  constexpr std::string_view schema = "stun:";
+  constexpr std::size_t longueurMaximale = 5 + 253 + 6;
+  if (url.size() > longueurMaximale || !url.starts_with(schema)) return std::nullopt;
+  url.remove_prefix(schema.size());
+  const auto deuxPoints = url.find(':');
+  const std::string_view hote = url.substr(0, deuxPoints);
+  const auto caractereHote = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+  };
+  if (hote.empty() || !std::all_of(hote.begin(), hote.end(), caractereHote)) return std::nullopt;
+  int port = 3478;
+  if (deuxPoints != std::string_view::npos) {
+    const std::string_view chiffres = url.substr(deuxPoints + 1);
+    if (chiffres.empty() || chiffres.size() > 5 ||
+        !std::all_of(chiffres.begin(), chiffres.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    port = std::stoi(std::string(chiffres));
+  }
   if (port < 1 || port > 65535) return std::nullopt;
-  return "stun://" + m[1].str() + ":" + std::to_string(port);
+  return "stun://" + std::string(hote) + ":" + std::to_string(port);
 }
 
 Resultat<std::unique_ptr<Connexion>> Connexion::ouvrir(const Configuration& configuration,

@@ -22,9 +22,9 @@ Reponse listerSauvegardes(Contexte& ctx, const Appel&) {
   }
   auto liste = depot::listerSauvegardes(*ctx.dossierCoffre);
   if (!liste) return Reponse::rejet(liste.erreur());
-  json reponse = json::array();
+  auto reponse = nlohmann::ordered_json::array();
   for (const auto& s : liste.valeur()) reponse.push_back(depot::versJson(s));
-  return Reponse::resultat(std::move(reponse));
+  return Reponse::resultatOrdonne(std::move(reponse));
 }
 
 Reponse restaurerSauvegarde(Contexte& ctx, const Appel& appel) {

@@ -34,7 +34,7 @@ Reponse enregistrerFichierProtege(Contexte& ctx, const Appel& appel) {
   demande.dossier = services::dossierDocuments();
   const ChoixFichier choix = ctx.dialogues.demander(demande);
   if (choix.nature != ChoixFichier::Nature::Chemin) return Reponse::resultat(false);
-  if (auto ecrit = fichiers::ecrire(choix.chemin, protege.valeur(), fichiers::Mode::FichierChoisi); !ecrit)
+  if (auto ecrit = fichiers::ecrire(choix.chemin, protege.valeur(), fichiers::Mode::FichierChoisiPrive); !ecrit)
     return Reponse::rejet(ecrit.erreur().versCode());
   return Reponse::resultat(true);
 }

@@ -32,6 +32,9 @@ bool sousAdresse(const std::string& adresse, const char* base) {
 }  // namespace
 
 bool adresseAutorisee(const std::string& adresse) {
+  // No white space or control character ever reaches the opener, whatever the parser makes of it.
+  for (const char c : adresse)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
   return sousAdresse(adresse, siteEditeur) || sousAdresse(adresse, pagesSources);
 }
 
