@@ -129,6 +129,8 @@ TEST(AdressesAutorisees, SeulsLeSiteEtLesPagesSources) {
   EXPECT_FALSE(adresseAutorisee(std::string("https://orvel.fr/\0x", 18)));
   EXPECT_FALSE(adresseAutorisee("https://forge.orvel.fr/autre/projet"));
   EXPECT_FALSE(adresseAutorisee("https://forge.orvel.fr/orvelx"));
+  // A browser reads a backslash as a slash: this one would leave the source pages.
+  EXPECT_FALSE(adresseAutorisee("https://forge.orvel.fr/orvel/..\\autre"));
   EXPECT_FALSE(adresseAutorisee("https://user@orvel.fr/"));
   EXPECT_FALSE(adresseAutorisee("javascript:alert(1)"));
 }

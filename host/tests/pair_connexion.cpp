@@ -179,6 +179,16 @@ TEST(PairConnexion, UneDescriptionQuiNestPasDuSdpEstRefuseeSansDommage) {
   EXPECT_TRUE(c.connexion->definirDescriptionLocale(offre.valeur()));
 }
 
+TEST(PairConnexion, UneDescriptionCoupeeParUnNulEstRefusee) {
+  const std::string sdp = "v=0\r\no=- 1 1 IN IP4 0.0.0.0\r\ns=-\r\nt=0 0\r\n";
+  const std::string media = "m=application 9 UDP/DTLS/SCTP webrtc-datachannel\r\n";
+  EXPECT_TRUE(orvel::pair::verifierDescription({"offer", sdp + media}));
+  // The media after the NUL would be checked but never reach the connection.
+  const auto r = orvel::pair::verifierDescription({"offer", sdp + std::string(1, '\0') + media});
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.erreur().code, orvel::Erreur::DescriptionRefusee);
+}
+
 TEST(PairConnexion, AdressesStun) {
   const std::pair<const char*, std::optional<std::string>> cas[] = {
       {"stun:stun.exemple.fr", "stun://stun.exemple.fr:3478"},
@@ -199,4 +209,6 @@ TEST(PairConnexion, AdressesStun) {
   // A very long address is refused at once, without a stack that grows with it.
   EXPECT_EQ(adresseStun("stun:" + std::string(100000, 'a')), std::nullopt);
   EXPECT_EQ(adresseStun("stun:" + std::string(253, 'a') + ":3478"), "stun://" + std::string(253, 'a') + ":3478");
+  // Without a port, the room left by the port is no room for a longer host.
+  EXPECT_EQ(adresseStun("stun:" + std::string(254, 'a')), std::nullopt);
 }

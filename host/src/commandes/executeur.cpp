@@ -34,16 +34,21 @@ void Executeur::ajouter(Tache tache) {
   travail_.notify_one();
 }
 
+Resultat<MessagePont, std::string> lireMessagePont(std::string_view texte) {
+  if (auto refus = texte_json::refus(texte)) return "message du pont " + *refus;
+  json message = json::parse(texte, nullptr, false);
+  if (!message.is_object() || !message.contains("nom") || !message["nom"].is_string())
+    return std::string("message du pont illisible");
+  auto arguments = message.find("arguments");
+  return MessagePont{message["nom"].get<std::string>(), arguments != message.end() ? std::move(*arguments) : json(nullptr)};
+}
+
 namespace {
 
 Reponse executerMessage(Contexte& ctx, const std::string& texte) {
-  if (auto refus = texte_json::refus(texte)) return Reponse::refuse("message du pont " + *refus);
-  json message = json::parse(texte, nullptr, false);
-  if (!message.is_object() || !message.contains("nom") || !message["nom"].is_string())
-    return Reponse::refuse("message du pont illisible");
-  auto arguments = message.find("arguments");
-  return executer(ctx, message["nom"].get_ref<const std::string&>(),
-                  arguments != message.end() ? *arguments : json(nullptr), nullptr);
+  auto message = lireMessagePont(texte);
+  if (!message) return Reponse::refuse(message.erreur());
+  return executer(ctx, message.valeur().nom, message.valeur().arguments, nullptr);
 }
 
 }  // namespace

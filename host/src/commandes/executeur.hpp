@@ -8,9 +8,18 @@
 #include <thread>
 #include <vector>
 
+#include "base/resultat.hpp"
 #include "commandes/table.hpp"
 
 namespace orvel {
+
+// A call as the page sends it in one JSON text: {"nom": ..., "arguments": ...}.
+struct MessagePont {
+  std::string nom;
+  json arguments;  // null when the message has none
+};
+// The call a bridge message holds, or the bridge's refusal text.
+Resultat<MessagePont, std::string> lireMessagePont(std::string_view texte);
 
 // Runs calls as tasks on a pool of worker threads, several at once. The callback runs on the
 // worker thread; the caller hands the answer to its own thread if it needs to.

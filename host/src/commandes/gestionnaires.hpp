@@ -28,6 +28,8 @@ Reponse protegerTexteEchange(Contexte&, const Appel&);
 Reponse dechiffrerFichierEchange(Contexte&, const Appel&);
 
 // Documents
+// A raw body as it is, or a JSON array of integers from 0 to 255; nothing for any other body.
+std::optional<std::vector<unsigned char>> contenuDuCorps(const Corps* corps);
 Reponse enregistrerFichier(Contexte&, const Appel&);
 Reponse ouvrirDernierExport(Contexte&, const Appel&);
 

@@ -347,6 +347,8 @@ Resultat<void> verifierDescription(const Description& description) {
     return refus("type de description inconnu");
   if (description.sdp.size() > tailleMaximaleSdpOctets) return refus("description trop longue");
   if (!description.sdp.starts_with("v=0")) return refus("description illisible : ce n'est pas du SDP");
+  // webrtcbin is given the text up to its first NUL: what is checked must be all of it.
+  if (description.sdp.find('\0') != std::string::npos) return refus("description illisible : caractère nul");
   GstSDPMessage* sdp = nullptr;
   gst_sdp_message_new(&sdp);
   const bool lu = gst_sdp_message_parse_buffer(reinterpret_cast<const guint8*>(description.sdp.data()),
@@ -361,7 +363,8 @@ Resultat<void> verifierDescription(const Description& description) {
 // pass, and never longer than a host name can be.
 std::optional<std::string> adresseStun(std::string_view url) {
   constexpr std::string_view schema = "stun:";
-  constexpr std::size_t longueurMaximale = 5 + 253 + 6;
+  constexpr std::size_t hoteMaximal = 253;
+  constexpr std::size_t longueurMaximale = 5 + hoteMaximal + 6;
   if (url.size() > longueurMaximale || !url.starts_with(schema)) return std::nullopt;
   url.remove_prefix(schema.size());
   const auto deuxPoints = url.find(':');
@@ -369,7 +372,8 @@ std::optional<std::string> adresseStun(std::string_view url) {
   const auto caractereHote = [](char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
   };
-  if (hote.empty() || !std::all_of(hote.begin(), hote.end(), caractereHote)) return std::nullopt;
+  if (hote.empty() || hote.size() > hoteMaximal || !std::all_of(hote.begin(), hote.end(), caractereHote))
+    return std::nullopt;
   int port = 3478;
   if (deuxPoints != std::string_view::npos) {
     const std::string_view chiffres = url.substr(deuxPoints + 1);

@@ -10,7 +10,8 @@ namespace {
 
 constexpr const char* contenuPasEnOctets = "le contenu du fichier doit être transmis en octets";
 
-// A raw body as it is, or a JSON array of integers from 0 to 255; nothing for any other body.
+}  // namespace
+
 std::optional<std::vector<unsigned char>> contenuDuCorps(const Corps* corps) {
   if (!corps) return std::nullopt;
   if (corps->octets) return corps->octets;
@@ -27,8 +28,6 @@ std::optional<std::vector<unsigned char>> contenuDuCorps(const Corps* corps) {
   }
   return octets;
 }
-
-}  // namespace
 
 Reponse enregistrerFichier(Contexte& ctx, const Appel& appel) {
   const auto contenu = contenuDuCorps(appel.corps);

@@ -32,9 +32,10 @@ bool sousAdresse(const std::string& adresse, const char* base) {
 }  // namespace
 
 bool adresseAutorisee(const std::string& adresse) {
-  // No white space or control character ever reaches the opener, whatever the parser makes of it.
+  // No white space or control character ever reaches the opener, whatever the parser makes of it;
+  // nor a backslash, which a browser reads as a slash where the parser sees none.
   for (const char c : adresse)
-    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f || c == '\\') return false;
   return sousAdresse(adresse, siteEditeur) || sousAdresse(adresse, pagesSources);
 }
 

@@ -1,18 +1,11 @@
 // The vault reader on arbitrary bytes: no crash, no leak, and what reads writes back to the same.
-#include <cstdlib>
 #include <string_view>
 
 #include "coffre/fichier_scelle.hpp"
+#include "verifier.hpp"
 
 using namespace orvel::coffre;
-
-namespace {
-
-void verifier(bool condition) {
-  if (!condition) std::abort();
-}
-
-}  // namespace
+using orvel::fuzz::verifier;
 
 extern "C" int LLVMFuzzerTestOneInput(const unsigned char* donnees, std::size_t taille) {
   const std::string_view octets(reinterpret_cast<const char*>(donnees), taille);
