@@ -18,7 +18,9 @@ namespace {
 bool commencePar(const std::string& adresse, std::string_view debut) {
   if (adresse.size() < debut.size() || g_ascii_strncasecmp(adresse.c_str(), debut.data(), debut.size()) != 0)
     return false;
-  return adresse.size() == debut.size() || std::strchr("/?#", adresse[debut.size()]);
+  std::size_t suite = debut.size();
+  if (suite < adresse.size() && adresse[suite] == ':') ++suite;  // an empty port is the default one
+  return suite == adresse.size() || std::strchr("/?#", adresse[suite]);
 }
 
 // The path as a browser resolves it: percent-decoded, backslashes as slashes, dot segments removed.
