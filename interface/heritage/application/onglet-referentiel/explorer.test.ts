@@ -1,0 +1,65 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { charger } from '../chargement/demarrage';
+import { stockageMemoire } from '../etat/stockage';
+import { ecole } from '../referentiel/fixtures/ecole';
+import { OngletReferentiel } from './referentiel';
+
+function monter() {
+  const etat = charger(stockageMemoire({ 'dnmade.data': JSON.stringify(ecole()) }));
+  const racine = document.createElement('section');
+  document.body.append(racine);
+  const onglet = new OngletReferentiel(etat, racine);
+  onglet.peindre();
+  const choisir = (select: HTMLSelectElement, valeur: string) => {
+    select.value = valeur;
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  };
+  const vue = (cle: string) => racine.querySelector<HTMLButtonElement>(`.choix-vue [data-vue="${cle}"]`)!.click();
+  const textes = (sel: string) => [...racine.querySelectorAll(sel)].map((n) => n.textContent!.replace(/\s+/g, ' ').trim());
+  return { racine, onglet, choisir, vue, textes };
+}
+
+beforeEach(() => { window.scrollTo = () => {}; });
+afterEach(() => document.body.replaceChildren());
+
+describe('Explorer', () => {
+  it('shows merged code cells per course and narrows every view with one tile filter', () => {
+    const { racine, choisir, vue, textes } = monter();
+    vue('table');
+    const ligne = [...racine.querySelectorAll('.tableau-ec tbody tr')].find((tr) => tr.textContent!.includes('Outils numériques'))!;
+    expect([...ligne.querySelectorAll('td')].map((td) => td.textContent!.trim())).toEqual(['2.3', '10.3', '·', '·', '2']);
+    expect(ligne.querySelector('td button')!.getAttribute('title')).toBe('S1 S2 · Outils numériques');
+    expect(textes('.tableau-ec .bande .lien-ue')).toEqual(['UE Ateliers', 'UE Sans semestre', 'Sans UE']);
+
+    choisir(racine.querySelector('.tuile-filtre[data-kind="ue"] select')!, 'UE Ateliers');
+    expect(textes('.tableau-ec .bande .lien-ue')).toEqual(['UE Ateliers']);
+    expect(racine.querySelector('.tuile-filtre[data-kind="ue"]')!.classList.contains('active')).toBe(true);
+    vue('tablec');
+    expect(textes('.tableau-comp .lien-comp strong')).toEqual(['C1.1', 'C2.1']);
+    choisir(racine.querySelector('.tuile-filtre[data-kind="ue"] select')!, '\u0000tout');
+    expect(textes('.tableau-comp .lien-comp strong')).toEqual(['C1.1', 'C2.1', 'C1.2']);
+  });
+
+  it('goes from a competency to the search, highlights the match, and resets all but the element filter', () => {
+    const { racine, choisir, vue, textes } = monter();
+    vue('tablec');
+    choisir(racine.querySelector('.tuile-filtre[data-kind="bloc"] select')!, '1');
+    [...racine.querySelectorAll<HTMLButtonElement>('.lien-comp')].find((b) => b.textContent!.includes('C1.1'))!.click();
+    const champ = racine.querySelector<HTMLInputElement>('.champ-recherche')!;
+    expect(champ.value).toBe('C1.1');
+    expect(textes('.compte-recherche')).toEqual(['1 / 3']);
+    expect(textes('.tableau-trouve mark')[0]).toBe('C1.1');
+
+    champ.value = '<img src=x onerror=alert(1)>';
+    champ.dispatchEvent(new Event('input'));
+    expect(textes('.vide-explorateur')).toEqual(['Aucune compétence ne correspond à « <img src=x onerror=alert(1)> » avec ces filtres.']);
+    expect(racine.querySelector('img')).toBeNull();
+
+    racine.querySelector<HTMLButtonElement>('.filtre-semestres [data-sem="S4"]')!.click();
+    racine.querySelector<HTMLButtonElement>('.reinitialiser')!.click();
+    expect(champ.value).toBe('');
+    expect(racine.querySelector('.filtre-semestres [data-sem="S4"]')!.getAttribute('aria-pressed')).toBe('false');
+    expect(textes('.groupe-trouve .bande strong')).toEqual(['Bloc 1']);
+  });
+});
