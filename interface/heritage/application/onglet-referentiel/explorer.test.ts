@@ -62,4 +62,19 @@ describe('Explorer', () => {
     expect(racine.querySelector('.filtre-semestres [data-sem="S4"]')!.getAttribute('aria-pressed')).toBe('false');
     expect(textes('.groupe-trouve .bande strong')).toEqual(['Bloc 1']);
   });
+
+  it('opens on the wheel, explodes a portion from the keyboard and freezes it', () => {
+    const { racine, textes } = monter();
+    expect(racine.querySelector('.choix-vue [aria-pressed="true"]')!.textContent).toBe('Carte radiale');
+    expect(textes('.info-roue .info-sorte')).toEqual(['Carte du référentiel']);
+    racine.querySelector<SVGElement>('.roue [data-cle="u:u1"]')!.dispatchEvent(new FocusEvent('focus'));
+    expect(textes('.info-roue .info-titre')).toEqual(['Ateliers']);
+    expect(textes('.info-roue .info-bas')).toEqual(['3 enseignements · 2 compétences']);
+    expect(textes('.roue .badge text').sort()).toEqual(['C1.1', 'C2.1']);
+    racine.querySelector<SVGElement>('.roue [data-cle="u:u1"]')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    expect(textes('.info-roue .info-fige')).toEqual(['Figé · survole la roue pour relâcher']);
+    racine.querySelector('.carte-radiale')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    expect(textes('.info-roue .info-sorte')).toEqual(['Carte du référentiel']);
+    expect(racine.querySelectorAll('.roue .badge')).toHaveLength(0);
+  });
 });

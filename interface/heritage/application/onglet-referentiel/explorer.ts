@@ -7,6 +7,7 @@ import { anneeCode } from '../referentiel/nommage';
 import { etatVersions } from '../referentiel/versions';
 import { barreMention, valeurDe, type ContexteReferentiel } from './contexte';
 import { vueRecherche } from './explorer-recherche';
+import { carteRadiale, etatRoueInitial, type EtatRoue } from './explorer-roue';
 import { tableauCompetences, tableauEc } from './explorer-tableaux';
 
 // Pane "Explorer": read-only views of the active referential, under one element filter.
@@ -21,13 +22,15 @@ export interface EtatExplorateur {
   groupe: Groupement;
   annee: '*' | number;
   sems: string[];
+  roue: EtatRoue;
 }
 
 export function etatExplorateurInitial(): EtatExplorateur {
-  return { vue: 'table', filtre: null, q: '', groupe: 'bloc', annee: '*', sems: [] };
+  return { vue: 'radial', filtre: null, q: '', groupe: 'bloc', annee: '*', sems: [], roue: etatRoueInitial() };
 }
 
 export const VUES: readonly { cle: VueExplorateur; titre: string; aide: string }[] = [
+  { cle: 'radial', titre: 'Carte radiale', aide: "Trois couronnes : unités d'enseignement, enseignements constitutifs, puis années de diplôme — une part par année, ses deux semestres réunis, le code de l'EC pour cette année-là s'affichant dans l'encadré de droite. Les points extérieurs sont les compétences. Pendant qu'une portion est éclatée la roue s'immobilise : ce qui est éclaté reste sous le curseur, et elle repart quand on s'éloigne. Survoler éclate la portion : ses EC affichent leur nom et ses compétences s'étalent autour de la roue. Un clic fige la carte jusqu'à ce que tu survoles une flèche de rotation. La roue tourne quand tu survoles l'une des deux flèches qui l'entourent, en haut à droite et en bas à gauche de la carte ; ailleurs, elle reste immobile. La molette zoome et dézoome." },
   { cle: 'table', titre: 'Tableau EC × semestres', aide: "Une ligne par enseignement constitutif, groupée par unité : la case donne le code que porte l'EC à ce semestre — il change d'une année de diplôme à l'autre. Un clic sur une case ouvre l'EC dans le dictionnaire ; un clic sur une unité bascule sur « Recherche »." },
   { cle: 'tablec', titre: 'Tableau compétences × semestres', aide: "Une ligne par compétence, groupée par bloc : chaque case donne les EC qui la portent à ce semestre. Vide = la compétence n'est pas mobilisable ce semestre-là. Un clic sur une pastille d'EC l'ouvre dans le dictionnaire ; un clic sur la compétence bascule sur « Recherche »." },
   { cle: 'search', titre: 'Recherche', aide: 'Recherche par code, UE ou mot-clé, regroupement au choix, filtres d\'année et de semestres.' },
@@ -115,6 +118,7 @@ function dessinerVue(c: ContexteReferentiel, vue: VueExplorateur, filtre: Filtre
   switch (vue) {
     case 'tablec': return tableauCompetences(c, filtre);
     case 'search': return vueRecherche(c, filtre);
+    case 'radial': return html`${carteRadiale(c, filtre, c.explorateur.roue)}`;
     default: return tableauEc(c, filtre);
   }
 }
