@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chaine, type Pivot } from './chaine';
+import { chaine, hauteurNoeud, lignes, placer, sousLigne, type Pivot } from './chaine';
 import type { FiltreElement } from './exploration';
 import type { VueComp, VueEc } from './types';
 
@@ -53,5 +53,32 @@ describe('linked columns', () => {
     expect(colonnes({ kind: 'ue', id: 'u1' }, { kind: 'ue', value: 'UE B' })[0]).toBe('ue:u2');
     expect(colonnes({ kind: 'sem', id: 'S1' }, { kind: 'comp', value: 'C1.1' })[0]).toBe('sem:S3');
     expect(colonnes({ kind: 'dip', id: 'd2' })).toEqual(['dip:d1', 'c41 c11 c12', 'S1 S2 S3', 'e1 e2 e3', 'u1 u2', 'd1']);
+  });
+});
+
+describe('column placement', () => {
+  it('stacks the tallest column and centres the others on their related nodes, never overlapping', () => {
+    // Column 0 is the tallest: 3 nodes of 40; column 1 holds one node related to the last two.
+    const { boites, hauteur, largeur } = placer(
+      [[40, 40, 40], [34], [236], [34], [34]], [['a', 'b', 'c'], ['s'], ['p'], ['u'], ['d']], 2,
+      [[['b', 's'], ['c', 's']], [['s', 'p']], [['p', 'u']], [['u', 'd']]],
+    );
+    const [a, b, c] = boites[0]!.map((x) => x.y) as [number, number, number];
+    expect([b - a, c - b]).toEqual([51, 51]);
+    expect(boites[1]![0]!.y + 17).toBe((b + 20 + c + 20) / 2);
+    expect(boites[2]![0]!.y + 118).toBe(boites[1]![0]!.y + 17);
+    expect(boites[2]![0]!.l).toBe(238);
+    // The pivot's selector rises above the stacked column: all is shifted so it starts at 44.
+    expect(Math.min(...boites.flat().map((x) => x.y))).toBe(44);
+    expect(boites[2]![0]!.y).toBe(44);
+    expect(hauteur).toBe(Math.max(...boites.flat().map((b) => b.y + b.h)) + 22);
+    expect(largeur).toBe(10 + 172 * 4 + 238 + 30 * 4 + 10);
+  });
+
+  it('sizes nodes and cuts long labels', () => {
+    expect(hauteurNoeud({ code: 'C4.1', label: ['a', 'b', 'c'] })).toBe(13 + 37.5 + 14);
+    expect(hauteurNoeud({ label: ['a'] })).toBe(34);
+    expect(lignes('Concevoir un projet de design complet et argumenté', 12, 2)).toEqual(['Concevoir un', 'projet de…']);
+    expect(sousLigne('x'.repeat(33))).toBe('x'.repeat(31) + '…');
   });
 });

@@ -132,3 +132,70 @@ function parBlocCode(liste: readonly VueComp[]): VueComp[] {
     .sort((a, b) => (Number(a.k.bloc) || 0) - (Number(b.k.bloc) || 0) || ecNum(a.k.code) - ecNum(b.k.code) || a.i - b.i)
     .map((x) => x.k);
 }
+
+/** Greedy lines of at most `n` characters, the last one cut with "…" when the text runs over. */
+export function lignes(texte: string, n: number, max: number): string[] {
+  const out: string[] = [];
+  for (const brut of texte.split(/\s+/).filter(Boolean)) {
+    const mot = brut.length > n ? brut.slice(0, n - 1) + '…' : brut;
+    const d = out.at(-1);
+    if (d !== undefined && d.length + 1 + mot.length <= n) out[out.length - 1] = d + ' ' + mot;
+    else out.push(mot);
+  }
+  if (out.length > max) {
+    const g = out.slice(0, max);
+    g[max - 1] = g[max - 1]!.slice(0, n - 1) + '…';
+    return g;
+  }
+  return out;
+}
+
+export const sousLigne = (t: string) => (t.length > 32 ? t.slice(0, 31) + '…' : t);
+
+export function hauteurNoeud(n: { code?: string; label: string[]; sous?: string }): number {
+  return Math.max(34, (n.code ? 13 : 0) + 12.5 * n.label.length + (n.sous ? 13 : 0) + 14);
+}
+
+export const CH_GEO = { largeur: 172, largeurPivot: 238, entre: 30, bord: 10, haut: 44, ecart: 11 };
+
+export interface Boite { id: string; x: number; y: number; l: number; h: number }
+
+/**
+ * Places the columns: the tallest non-pivot column stacked from the top, then each other column
+ * outwards, every node aiming at the mean centre of its related nodes, never closer than the gap.
+ */
+export function placer(hauteurs: number[][], ids: string[][], pivot: number, liens: [string, string][][]): { boites: Boite[][]; hauteur: number; largeur: number } {
+  const G = CH_GEO;
+  const xs: number[] = [];
+  let x = G.bord;
+  for (let i = 0; i < 5; i++) { xs.push(x); x += (i === pivot ? G.largeurPivot : G.largeur) + G.entre; }
+  const total = (i: number) => hauteurs[i]!.reduce((a, b) => a + b, 0) + G.ecart * Math.max(0, hauteurs[i]!.length - 1);
+  let base = -1;
+  for (let i = 0; i < 5; i++) if (i !== pivot && (base < 0 || total(i) > total(base))) base = i;
+  const boites: Boite[][] = Array.from({ length: 5 }, () => []);
+  const empiler = (i: number, voulu: (k: number) => number | null) => {
+    let bas = -Infinity;
+    boites[i] = ids[i]!.map((id, k) => {
+      const h = hauteurs[i]![k]!;
+      const c = voulu(k);
+      let y = c === null ? (bas === -Infinity ? G.haut : bas + G.ecart) : c - h / 2;
+      if (bas !== -Infinity) y = Math.max(y, bas + G.ecart);
+      bas = y + h;
+      return { id, x: xs[i]!, y, l: i === pivot ? G.largeurPivot : G.largeur, h };
+    });
+  };
+  empiler(base, () => null);
+  const viser = (i: number, voisin: number) => (k: number) => {
+    const id = ids[i]![k]!;
+    const paires = liens[Math.min(i, voisin)] ?? [];
+    const autres = paires.filter((p) => (voisin > i ? p[0] === id : p[1] === id)).map((p) => (voisin > i ? p[1] : p[0]));
+    const centres = boites[voisin]!.filter((b) => autres.includes(b.id)).map((b) => b.y + b.h / 2);
+    return centres.length ? centres.reduce((a, b) => a + b, 0) / centres.length : null;
+  };
+  for (let i = base + 1; i < 5; i++) empiler(i, viser(i, i - 1));
+  for (let i = base - 1; i >= 0; i--) empiler(i, viser(i, i + 1));
+  const toutes = boites.flat();
+  const haut = Math.min(...toutes.map((b) => b.y));
+  for (const b of toutes) b.y += G.haut - haut;
+  return { boites, hauteur: Math.max(...toutes.map((b) => b.y + b.h)) + 22, largeur: x - G.entre + G.bord };
+}
