@@ -6,6 +6,7 @@ import { refFilter, type FiltreElement, type Groupement } from '../referentiel/e
 import { anneeCode } from '../referentiel/nommage';
 import { etatVersions } from '../referentiel/versions';
 import { barreMention, valeurDe, type ContexteReferentiel } from './contexte';
+import { carteChaine, type EtatChaine } from './explorer-chaine';
 import { vueRecherche } from './explorer-recherche';
 import { carteRadiale, etatRoueInitial, type EtatRoue } from './explorer-roue';
 import { tableauCompetences, tableauEc } from './explorer-tableaux';
@@ -23,14 +24,16 @@ export interface EtatExplorateur {
   annee: '*' | number;
   sems: string[];
   roue: EtatRoue;
+  chaine: EtatChaine;
 }
 
 export function etatExplorateurInitial(): EtatExplorateur {
-  return { vue: 'radial', filtre: null, q: '', groupe: 'bloc', annee: '*', sems: [], roue: etatRoueInitial() };
+  return { vue: 'radial', filtre: null, q: '', groupe: 'bloc', annee: '*', sems: [], roue: etatRoueInitial(), chaine: { pivot: null } };
 }
 
 export const VUES: readonly { cle: VueExplorateur; titre: string; aide: string }[] = [
   { cle: 'radial', titre: 'Carte radiale', aide: "Trois couronnes : unités d'enseignement, enseignements constitutifs, puis années de diplôme — une part par année, ses deux semestres réunis, le code de l'EC pour cette année-là s'affichant dans l'encadré de droite. Les points extérieurs sont les compétences. Pendant qu'une portion est éclatée la roue s'immobilise : ce qui est éclaté reste sous le curseur, et elle repart quand on s'éloigne. Survoler éclate la portion : ses EC affichent leur nom et ses compétences s'étalent autour de la roue. Un clic fige la carte jusqu'à ce que tu survoles une flèche de rotation. La roue tourne quand tu survoles l'une des deux flèches qui l'entourent, en haut à droite et en bas à gauche de la carte ; ailleurs, elle reste immobile. La molette zoome et dézoome." },
+  { cle: 'chain', titre: 'Carte heuristique', aide: "Cinq colonnes, de la compétence au diplôme, le semestre entre la compétence et l'EC. La colonne verrouillée (cadenas fermé) tourne comme une roue ; les autres montrent ce qui est associé à l'élément choisi, avant et après lui. Le cadenas d'une autre colonne, ou un clic sur une case, y déplace le verrou. Survoler une case éclaire son chemin." },
   { cle: 'table', titre: 'Tableau EC × semestres', aide: "Une ligne par enseignement constitutif, groupée par unité : la case donne le code que porte l'EC à ce semestre — il change d'une année de diplôme à l'autre. Un clic sur une case ouvre l'EC dans le dictionnaire ; un clic sur une unité bascule sur « Recherche »." },
   { cle: 'tablec', titre: 'Tableau compétences × semestres', aide: "Une ligne par compétence, groupée par bloc : chaque case donne les EC qui la portent à ce semestre. Vide = la compétence n'est pas mobilisable ce semestre-là. Un clic sur une pastille d'EC l'ouvre dans le dictionnaire ; un clic sur la compétence bascule sur « Recherche »." },
   { cle: 'search', titre: 'Recherche', aide: 'Recherche par code, UE ou mot-clé, regroupement au choix, filtres d\'année et de semestres.' },
@@ -71,7 +74,17 @@ function tuiles(c: ContexteReferentiel): Tuile[] {
 const EFFACER = '\u0000tout';
 
 function choisirFiltre(c: ContexteReferentiel, kind: FiltreElement['kind'], valeur: string): void {
-  c.explorateur.filtre = valeur === EFFACER || valeur === '' ? null : { kind, value: valeur };
+  const x = c.explorateur;
+  x.filtre = valeur === EFFACER || valeur === '' ? null : { kind, value: valeur };
+  // In the chain, a competency, course or unit also moves the pivot there when its column is locked.
+  const pivot = x.chaine.pivot;
+  if (x.vue === 'chain' && x.filtre && pivot) {
+    const { DATA } = c.etat;
+    const id = kind === 'comp' && pivot.kind === 'comp' ? DATA.competences?.find((k) => k.code === valeur)?.id
+      : kind === 'ec' && pivot.kind === 'ec' ? valeur
+      : kind === 'ue' && pivot.kind === 'ue' ? DATA.ues?.find((u) => u.nom === valeur)?.id : undefined;
+    if (id) x.chaine.pivot = { kind: pivot.kind, id };
+  }
   c.peindre();
 }
 
@@ -118,6 +131,7 @@ function dessinerVue(c: ContexteReferentiel, vue: VueExplorateur, filtre: Filtre
   switch (vue) {
     case 'tablec': return tableauCompetences(c, filtre);
     case 'search': return vueRecherche(c, filtre);
+    case 'chain': return html`${carteChaine(c, filtre, c.explorateur.chaine)}`;
     case 'radial': return html`${carteRadiale(c, filtre, c.explorateur.roue)}`;
     default: return tableauEc(c, filtre);
   }
