@@ -39,6 +39,7 @@ export function carteRadiale(c: ContexteReferentiel, filtre: FiltreElement | nul
   let epingle: VueComp | null = null;
   let relache: number = RAD.relache;
   let vitesse = 0;
+  let reprise = false;
   let dernier = 0;
   const dessin = svg('svg', { class: 'roue', role: 'group', 'aria-label': 'Carte radiale du référentiel', focusable: 'false' });
   const boite = el('aside', { class: 'info-roue', 'aria-live': 'polite' });
@@ -93,7 +94,7 @@ export function carteRadiale(c: ContexteReferentiel, filtre: FiltreElement | nul
     tabindex: '0', 'data-cle': cle, role: 'button', 'aria-label': label,
     on: {
       pointerenter: () => { if (!fige) choisir(cle); },
-      focus: () => { if (!fige) choisir(cle); },
+      focus: () => { if (!fige && !reprise) choisir(cle); },
       click: () => figer(cle),
       keydown: (e: Event) => {
         const k = (e as KeyboardEvent).key;
@@ -159,11 +160,11 @@ export function carteRadiale(c: ContexteReferentiel, filtre: FiltreElement | nul
     const titre = (haut ? 'Tourner la roue dans le sens inverse' : 'Tourner la roue dans le sens des aiguilles d\'une montre') + ' (survoler)';
     const [px, py] = haut ? [x0, y0] : [x1, y1];
     return svg('g', {
-      class: 'fleche-rotation', role: 'button', tabindex: '0', 'aria-label': titre,
+      class: 'fleche-rotation', role: 'button', tabindex: '0', 'aria-label': titre, 'data-cle': haut ? 'fleche-haut' : 'fleche-bas',
       on: {
         pointerenter: () => lancer(v), pointerleave: () => { vitesse = 0; },
         pointerdown: () => lancer(v), pointerup: () => { vitesse = 0; },
-        focus: () => lancer(v), blur: () => { vitesse = 0; },
+        focus: () => { if (!reprise) lancer(v); }, blur: () => { if (!reprise) vitesse = 0; },
       },
     }, svg('title', {}, titre),
     svg('path', { d: `M${f(x0)} ${f(y0)}A${RAD.fleches} ${RAD.fleches} 0 0 1 ${f(x1)} ${f(y1)}`, fill: 'none', stroke: '#556070', 'stroke-width': '14', opacity: '0.15' }),
@@ -202,7 +203,10 @@ export function carteRadiale(c: ContexteReferentiel, filtre: FiltreElement | nul
     );
     carte.classList.toggle('eclatee', !!eclat);
     remplirBoite();
+    // Focus comes back to the redrawn element without counting as a new visit.
+    reprise = true;
     if (focus) dessin.querySelector<SVGElement>(`[data-cle="${CSS.escape(focus)}"]`)?.focus();
+    reprise = false;
   }
 
   const versDessin = (e: PointerEvent) => {

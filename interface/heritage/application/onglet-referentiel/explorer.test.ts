@@ -37,7 +37,7 @@ describe('Explorer', () => {
     expect(racine.querySelector('.tuile-filtre[data-kind="ue"]')!.classList.contains('active')).toBe(true);
     vue('tablec');
     expect(textes('.tableau-comp .lien-comp strong')).toEqual(['C1.1', 'C2.1']);
-    choisir(racine.querySelector('.tuile-filtre[data-kind="ue"] select')!, '\u0000tout');
+    choisir(racine.querySelector('.tuile-filtre[data-kind="ue"] select')!, '');
     expect(textes('.tableau-comp .lien-comp strong')).toEqual(['C1.1', 'C2.1', 'C1.2']);
   });
 

@@ -71,11 +71,9 @@ function tuiles(c: ContexteReferentiel): Tuile[] {
   ];
 }
 
-const EFFACER = '\u0000tout';
-
 function choisirFiltre(c: ContexteReferentiel, kind: FiltreElement['kind'], valeur: string): void {
   const x = c.explorateur;
-  x.filtre = valeur === EFFACER || valeur === '' ? null : { kind, value: valeur };
+  x.filtre = valeur === '' ? null : { kind, value: valeur };
   // In the chain, a competency, course or unit also moves the pivot there when its column is locked.
   const pivot = x.chaine.pivot;
   if (x.vue === 'chain' && x.filtre && pivot) {
@@ -93,7 +91,7 @@ function tuileFiltre(c: ContexteReferentiel, t: Tuile, actif: FiltreElement | nu
   return html`<label class="tuile tuile-filtre ${ici ? 'active' : ''}" data-kind=${t.kind}>
     <span class="tuile-titre">${t.titre}</span>
     <select @change=${(e: Event) => choisirFiltre(c, t.kind, valeurDe(e))}>
-      ${ici ? html`<option value=${EFFACER}>Tout afficher</option>` : html`<option value="" .selected=${live(true)}>${t.compte}</option>`}
+      ${ici ? html`<option value="">Tout afficher</option>` : html`<option value="" .selected=${live(true)}>${t.compte}</option>`}
       ${t.items.map((i) => html`<option value=${i.valeur} .selected=${live(ici && actif!.value === i.valeur)}>${i.texte}</option>`)}
     </select>
   </label>`;
