@@ -2,7 +2,7 @@ import { unzlibSync } from 'fflate';
 import { describe, expect, it } from 'vitest';
 import { nivColorHex, pctBounds, pctLvl } from '../evaluations/pourcentage';
 import { gaugePng, pixelsJauge, tailleJauge } from './jauge';
-import { crc32 } from './png';
+import { crc32 } from '../../../src/commun/crc32';
 
 /** A reader of the PNGs written here: chunks and their CRCs, then the five row filters undone. */
 function lirePng(octets: Uint8Array): { largeur: number; hauteur: number; rgba: Uint8Array } {

@@ -1,6 +1,6 @@
 // The codes two teachers copy to each other: "ORVEL-DIRECT:1:<payload>:<crc>", the payload being
 // {r, s, d} as URL-safe Base64 of UTF-8 without padding.
-import { crc32Utf16 } from './crc';
+import { crc32Utf16 } from '../../commun/crc32';
 
 export type Role = 'invitation' | 'reponse';
 

@@ -1,7 +1,7 @@
 import fc from 'fast-check';
 import { describe, expect, it } from 'vitest';
 import { ecrireCode, lireCode, type CodeDirect, type IssueLecture, type Role } from './code';
-import { crc32Utf16 } from './crc';
+import { crc32Utf16 } from '../../commun/crc32';
 import { decouper, messagesEnvoi, RecepteurMorceaux, taillePiece } from './morceaux';
 
 const sdp = 'v=0\r\no=- 46117 2 IN IP4 127.0.0.1\r\ns=-\r\n';

@@ -1,6 +1,6 @@
 // The text on the data channel: a header, pieces of at most 2,000 code units that never split a
 // surrogate pair, and an end; and the receiver's strict reassembly of them.
-import { crc32Utf16 } from './crc';
+import { crc32Utf16 } from '../../commun/crc32';
 
 export const taillePiece = 2000;
 export const tailleMaximaleTexte = 20_971_520;
