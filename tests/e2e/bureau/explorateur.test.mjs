@@ -50,6 +50,20 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     await driver.actions().sendKeys(Key.ESCAPE).perform();
     await driver.wait(async () => (await textes(driver, '#v-ref .info-roue .info-sorte'))[0] === 'Carte du référentiel', 5_000);
 
+    // The chain: a semester node becomes the pivot, and the selector narrows as the teacher types.
+    await vue(driver, 'chain');
+    assert.match((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0], /^🔒 Compétence 37$/);
+    await driver.findElement(By.css('#v-ref .noeud-chaine[data-noeud="1:S3"]')).click();
+    await driver.wait(async () => /^🔒 Semestre \d$/.test((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0] ?? ''), 5_000);
+    assert.ok((await textes(driver, '#v-ref .noeud-chaine[data-noeud^="0:"]')).length > 0, 'competencies of S3 on the left');
+    const selecteur = await driver.findElement(By.css('#v-ref .selecteur-pivot'));
+    await driver.executeScript('arguments[0].focus()', selecteur);
+    await driver.actions().sendKeys('5').perform();
+    assert.deepEqual(await textes(driver, '#v-ref .aide-pivot'), ['filtre : 5 · Entrée pour choisir']);
+    await driver.actions().sendKeys(Key.ENTER).perform();
+    await driver.wait(async () => (await textes(driver, '#v-ref .selecteur-pivot .option-pivot'))[0] === 'Semestre 5', 5_000);
+    await captures(app, 'explorateur-chaine');
+
     // The course table under a unit filter: one band, and the competency table follows it.
     await vue(driver, 'table');
     const premiere = unites[1];
