@@ -18,6 +18,7 @@ export type Etape = 1 | 2 | 3 | 4;
 
 export interface ContexteReferentiel {
   etat: Etat;
+  readonly racine: HTMLElement;
   armement: Armement;
   readonly definir: { kind: Kind; filtre: string };
   readonly constituer: { etape: Etape; filtreSem: string; date: string; note: string };

@@ -1,0 +1,196 @@
+import { el, svg } from '../commun/dom';
+import { sansAccents } from '../../../src/commun/texte';
+import { couleurSure } from '../referentiel/couleurs';
+import {
+  chaine, CH_GEO, CH_KINDS, CH_LBL, hauteurNoeud, lignes, placer, sousLigne, type ChKind, type Elements, type Pivot,
+} from '../referentiel/chaine';
+import { ecCodeAt, ecCodeShort, ecName } from '../referentiel/codes';
+import type { FiltreElement } from '../referentiel/exploration';
+import { anneeCode } from '../referentiel/nommage';
+import type { ContexteReferentiel } from './contexte';
+
+// The linked columns: the pivot column as a turning selector, the others as nodes joined by curves.
+
+export interface EtatChaine { pivot: Pivot | null }
+
+interface Noeud { id: string; code?: string; label: string[]; sous?: string; couleur: string; complet: string }
+
+function noeud(c: ContexteReferentiel, kind: ChKind, x: Elements[ChKind], semUnique: string | null): Noeud {
+  const { DATA } = c.etat;
+  switch (kind) {
+    case 'comp': { const k = x as Elements['comp']; return { id: k.id, code: k.code, label: lignes(k.libelle, 31, 3), couleur: '#1f4d8f', complet: k.libelle }; }
+    case 'sem': { const s = x as Elements['sem']; return { id: s.id, label: ['Semestre ' + s.num], sous: sousLigne('Année ' + s.annee + ' · ' + anneeCode(DATA, s.annee)), couleur: '#9aa2ae', complet: 'Semestre ' + s.num }; }
+    case 'ec': {
+      const e = x as Elements['ec'];
+      const code = semUnique ? ecCodeAt(e, semUnique) || '—' : ecCodeShort(e);
+      return { id: e.id, code, label: lignes(ecName(e), 25, 3), couleur: e.couleur, complet: ecName(e) };
+    }
+    case 'ue': { const u = x as Elements['ue']; return { id: u.id, label: lignes(u.nom, 25, 3), sous: u.code ? sousLigne(u.code) : undefined, couleur: u.couleur, complet: u.nom }; }
+    case 'dip': { const d = x as Elements['dip']; const n = d.nom + (d.mention ? ' · mention ' + d.mention : ''); return { id: d.id, label: lignes(n, 30, 2), couleur: '#7c8698', complet: n }; }
+  }
+}
+
+export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null, etat: EtatChaine): HTMLElement {
+  const { DATA } = c.etat;
+  const ch = chaine(DATA, filtre, etat.pivot);
+  if (!ch.pivot) return el('p', { class: 'vide-explorateur' }, 'Aucun élément ne correspond au filtre.');
+  const pivot = ch.pivot;
+  const p = CH_KINDS.indexOf(pivot.kind);
+  const semUnique = pivot.kind === 'sem' ? pivot.id : ch.colonnes.sem.length === 1 ? ch.colonnes.sem[0]!.id : null;
+  const noeuds = CH_KINDS.map((k) => (ch.colonnes[k] as Elements[ChKind][]).map((x) => noeud(c, k, x, semUnique)));
+  const liste = (ch.listes[pivot.kind] as Elements[ChKind][]).map((x) => noeud(c, pivot.kind, x, semUnique));
+  const courant = noeuds[p]![0]!;
+  const lignesPivot = lignes(courant.complet, courant.code ? 24 : 31, 99).length;
+  const hauteurs = noeuds.map((col, i) => (i === p ? [Math.max(236, 17 * lignesPivot + 12 + 150)] : col.map(hauteurNoeud)));
+  const liens = [ch.liens.comp, ch.liens.sem, ch.liens.ec, ch.liens.ue];
+  const place = placer(hauteurs, noeuds.map((col) => col.map((n) => n.id)), p, liens);
+
+  const changerPivot = (kind: ChKind, id: string) => {
+    if (kind === 'dip' && id !== DATA.activeDiplome) { etat.pivot = { kind: 'dip', id }; c.choisirMention(id); return; }
+    etat.pivot = { kind, id };
+    c.peindre();
+  };
+
+  const cadre = el('div', { class: 'carte-chaine', style: `height: ${place.hauteur}px; width: ${place.largeur}px` });
+  const traits = svg('svg', { class: 'liens-chaine', width: String(place.largeur), height: String(place.hauteur), 'aria-hidden': 'true' });
+  cadre.append(traits);
+  const centre = (i: number, id: string) => place.boites[i]!.find((b) => b.id === id)!;
+  const courbes: { g: string; d: string; i: number; trait: SVGPathElement }[] = [];
+  liens.forEach((paires, i) => {
+    for (const [g, d] of paires) {
+      const a = centre(i, g);
+      const b = centre(i + 1, d);
+      const x0 = a.x + a.l;
+      const y0 = a.y + a.h / 2;
+      const x1 = b.x;
+      const y1 = b.y + b.h / 2;
+      const mx = (x0 + x1) / 2;
+      const couleur = i + 1 === p ? noeuds[i]!.find((n) => n.id === g)!.couleur : noeuds[i + 1]!.find((n) => n.id === d)!.couleur;
+      const trait = svg('path', { d: `M${x0} ${y0}C${mx} ${y0} ${mx} ${y1} ${x1} ${y1}`, stroke: couleurSure(couleur), fill: 'none', 'stroke-width': '2' });
+      traits.append(trait);
+      courbes.push({ g, d, i, trait });
+    }
+  });
+
+  // Lights a node, everything reachable from it leftwards and rightwards, and those links.
+  const eclairer = (i: number | null, id: string | null) => {
+    cadre.classList.toggle('chemin', i !== null);
+    const allumes = new Set<string>();
+    const traitsAllumes = new Set<SVGPathElement>();
+    if (i !== null && id !== null) {
+      allumes.add(i + ':' + id);
+      let front = new Set([id]);
+      for (let j = i; j < 4; j++) {
+        const suivant = new Set<string>();
+        for (const k of courbes) if (k.i === j && front.has(k.g)) { suivant.add(k.d); traitsAllumes.add(k.trait); allumes.add(j + 1 + ':' + k.d); }
+        front = suivant;
+      }
+      front = new Set([id]);
+      for (let j = i - 1; j >= 0; j--) {
+        const suivant = new Set<string>();
+        for (const k of courbes) if (k.i === j && front.has(k.d)) { suivant.add(k.g); traitsAllumes.add(k.trait); allumes.add(j + ':' + k.g); }
+        front = suivant;
+      }
+    }
+    for (const n of cadre.querySelectorAll<HTMLElement>('[data-noeud]')) n.classList.toggle('allume', allumes.has(n.dataset.noeud!));
+    for (const k of courbes) k.trait.classList.toggle('allume', traitsAllumes.has(k.trait));
+    // A semester shows every course's code for that semester.
+    const sem = i === 1 ? id : null;
+    for (const n of cadre.querySelectorAll<HTMLElement>('[data-code-ec]')) {
+      const e = ch.colonnes.ec.find((x) => x.id === n.dataset.codeEc)!;
+      n.textContent = sem ? ecCodeAt(e, sem) || '—' : noeuds[2]!.find((x) => x.id === e.id)!.code ?? '';
+    }
+  };
+
+  CH_KINDS.forEach((kind, i) => {
+    const estPivot = i === p;
+    const compte = estPivot ? liste.length : noeuds[i]!.length;
+    const x = place.boites[i]![0]?.x ?? CH_GEO.bord;
+    cadre.append(el('button', {
+      type: 'button', class: 'tete-colonne' + (estPivot ? ' verrouillee' : ''), style: `left: ${x}px; width: ${estPivot ? CH_GEO.largeurPivot : CH_GEO.largeur}px`,
+      title: estPivot ? 'Colonne verrouillée' : 'Verrouiller cette colonne', 'aria-pressed': estPivot ? 'true' : 'false',
+      on: { click: () => { if (!estPivot) changerPivot(kind, kind === 'dip' ? DATA.activeDiplome : noeuds[i]![0]?.id ?? (ch.listes[kind][0] as { id: string } | undefined)?.id ?? ''); } },
+    }, el('span', { 'aria-hidden': 'true' }, estPivot ? '🔒' : '🔓'), ' ' + CH_LBL[kind] + ' ', el('span', { class: 'compte' }, String(compte))));
+    if (estPivot) { cadre.append(selecteur(place.boites[i]![0]!)); return; }
+    noeuds[i]!.forEach((n, k) => {
+      const b = place.boites[i]![k]!;
+      const agir = () => changerPivot(kind, n.id);
+      cadre.append(el('div', {
+        class: 'noeud-chaine', role: 'button', tabindex: '0', 'data-noeud': i + ':' + n.id, 'aria-label': CH_LBL[kind] + ' : ' + (n.code ? n.code + ' ' : '') + n.complet,
+        style: `left: ${b.x}px; top: ${b.y}px; width: ${b.l}px; height: ${b.h}px; --couleur: ${couleurSure(n.couleur)}`,
+        on: {
+          click: agir,
+          keydown: (e: Event) => { const t = (e as KeyboardEvent).key; if (t === 'Enter' || t === ' ') { e.preventDefault(); agir(); } },
+          pointerenter: () => eclairer(i, n.id), pointerleave: () => eclairer(null, null),
+          focus: () => eclairer(i, n.id), blur: () => eclairer(null, null),
+        },
+      },
+      n.code !== undefined ? el('div', { class: 'code', ...(kind === 'ec' ? { 'data-code-ec': n.id } : {}) }, n.code) : null,
+      ...n.label.map((l) => el('div', { class: 'label' }, l)),
+      n.sous ? el('div', { class: 'sous' }, n.sous) : null));
+    });
+  });
+
+  function selecteur(b: { x: number; y: number; l: number; h: number }): HTMLElement {
+    let index = Math.max(0, liste.findIndex((n) => n.id === pivot.id));
+    let parcours = false;
+    let texte = '';
+    let cumul = 0;
+    let dernierPas = 0;
+    const boite = el('div', {
+      class: 'selecteur-pivot', tabindex: '0', role: 'listbox', 'aria-label': CH_LBL[pivot.kind] + ' verrouillée',
+      title: 'Molette ou flèches pour parcourir · clic ou Entrée pour sélectionner · tape du texte pour filtrer',
+      style: `left: ${b.x}px; top: ${b.y}px; width: ${b.l}px; height: ${b.h}px`,
+    });
+    const filtres = () => (texte ? liste.filter((n) => sansAccents((n.code ?? '') + ' ' + n.complet).includes(sansAccents(texte))) : liste);
+    const choisir = () => {
+      const n = filtres()[index];
+      if (!n) return;
+      if (n.id === pivot.id) { parcours = false; texte = ''; index = liste.indexOf(n); dessiner(); return; }
+      changerPivot(pivot.kind, n.id);
+    };
+    const dessiner = () => {
+      const l = filtres();
+      index = Math.min(Math.max(0, index), Math.max(0, l.length - 1));
+      const focal = l[index];
+      const visibles = parcours || texte ? l.map((n, k) => ({ n, pas: k - index })).filter((v) => Math.abs(v.pas) <= 6) : focal ? [{ n: focal, pas: 0 }] : [];
+      const aide = texte ? 'filtre : ' + texte + (l.length ? ' · Entrée pour choisir' : ' · rien') : parcours ? 'clic ou Entrée pour choisir' : 'molette ou flèches pour en changer';
+      boite.replaceChildren(
+        el('div', { class: 'tambour' }, ...visibles.map(({ n, pas }) => {
+          const angle = (pas * 14 * Math.PI) / 180;
+          const echelle = (700 - 110 * Math.cos(angle)) / 700;
+          const complet = pas === 0 && !parcours && !texte;
+          return el('div', {
+            class: 'option-pivot' + (pas === 0 ? ' focale' : ''), role: 'option', 'aria-selected': pas === 0 ? 'true' : 'false',
+            style: `transform: translateY(${(110 * Math.sin(angle)).toFixed(1)}px) scale(${echelle.toFixed(3)}); opacity: ${(1 - Math.abs(pas) / 7.1).toFixed(2)}; --couleur: ${couleurSure(n.couleur)}`,
+            on: { click: () => { index = l.indexOf(n); choisir(); } },
+          }, n.code ? el('strong', {}, n.code + ' ') : null, complet ? n.complet : n.label[0] ?? '');
+        })),
+        el('div', { class: 'aide-pivot' }, aide),
+      );
+    };
+    const bouger = (d: number) => { parcours = true; index += d; dessiner(); };
+    boite.addEventListener('keydown', (e) => {
+      const k = e.key;
+      const pas: Record<string, number> = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1, PageDown: 5, PageUp: -5 };
+      if (k in pas) { e.preventDefault(); bouger(pas[k]!); }
+      else if (k === 'Enter') { e.preventDefault(); choisir(); }
+      else if (k === 'Escape') { e.stopPropagation(); parcours = false; texte = ''; index = Math.max(0, liste.findIndex((n) => n.id === pivot.id)); dessiner(); }
+      else if (k === 'Backspace') { e.preventDefault(); texte = texte.slice(0, -1); index = 0; dessiner(); }
+      else if (k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) { e.preventDefault(); texte += k; parcours = true; index = 0; dessiner(); }
+    });
+    boite.addEventListener('wheel', (e) => {
+      e.preventDefault();
+      cumul = Math.max(-120, Math.min(120, cumul + e.deltaY * (e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? 100 : 1)));
+      if (Math.abs(cumul) >= 40 && e.timeStamp - dernierPas >= 90) { bouger(Math.sign(cumul)); cumul = 0; dernierPas = e.timeStamp; }
+    }, { passive: false });
+    boite.addEventListener('pointerenter', () => boite.focus({ preventScroll: true }));
+    const lacher = () => { if (parcours || texte) { parcours = false; texte = ''; index = Math.max(0, liste.findIndex((n) => n.id === pivot.id)); dessiner(); } };
+    boite.addEventListener('pointerleave', lacher);
+    boite.addEventListener('blur', lacher);
+    dessiner();
+    return boite;
+  }
+
+  return el('div', { class: 'defile-chaine' }, cadre);
+}

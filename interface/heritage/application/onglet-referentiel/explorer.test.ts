@@ -1,0 +1,97 @@
+// @vitest-environment jsdom
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { charger } from '../chargement/demarrage';
+import { stockageMemoire } from '../etat/stockage';
+import { ecole } from '../referentiel/fixtures/ecole';
+import { OngletReferentiel } from './referentiel';
+
+function monter() {
+  const etat = charger(stockageMemoire({ 'dnmade.data': JSON.stringify(ecole()) }));
+  const racine = document.createElement('section');
+  document.body.append(racine);
+  const onglet = new OngletReferentiel(etat, racine);
+  onglet.peindre();
+  const choisir = (select: HTMLSelectElement, valeur: string) => {
+    select.value = valeur;
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  };
+  const vue = (cle: string) => racine.querySelector<HTMLButtonElement>(`.choix-vue [data-vue="${cle}"]`)!.click();
+  const textes = (sel: string) => [...racine.querySelectorAll(sel)].map((n) => n.textContent!.replace(/\s+/g, ' ').trim());
+  return { racine, onglet, choisir, vue, textes };
+}
+
+beforeEach(() => { window.scrollTo = () => {}; });
+afterEach(() => document.body.replaceChildren());
+
+describe('Explorer', () => {
+  it('shows merged code cells per course and narrows every view with one tile filter', () => {
+    const { racine, choisir, vue, textes } = monter();
+    vue('table');
+    const ligne = [...racine.querySelectorAll('.tableau-ec tbody tr')].find((tr) => tr.textContent!.includes('Outils numériques'))!;
+    expect([...ligne.querySelectorAll('td')].map((td) => td.textContent!.trim())).toEqual(['2.3', '10.3', '·', '·', '2']);
+    expect(ligne.querySelector('td button')!.getAttribute('title')).toBe('S1 S2 · Outils numériques');
+    expect(textes('.tableau-ec .bande .lien-ue')).toEqual(['UE Ateliers', 'UE Sans semestre', 'Sans UE']);
+
+    choisir(racine.querySelector('.tuile-filtre[data-kind="ue"] select')!, 'UE Ateliers');
+    expect(textes('.tableau-ec .bande .lien-ue')).toEqual(['UE Ateliers']);
+    expect(racine.querySelector('.tuile-filtre[data-kind="ue"]')!.classList.contains('active')).toBe(true);
+    vue('tablec');
+    expect(textes('.tableau-comp .lien-comp strong')).toEqual(['C1.1', 'C2.1']);
+    choisir(racine.querySelector('.tuile-filtre[data-kind="ue"] select')!, '');
+    expect(textes('.tableau-comp .lien-comp strong')).toEqual(['C1.1', 'C2.1', 'C1.2']);
+  });
+
+  it('goes from a competency to the search, highlights the match, and resets all but the element filter', () => {
+    const { racine, choisir, vue, textes } = monter();
+    vue('tablec');
+    choisir(racine.querySelector('.tuile-filtre[data-kind="bloc"] select')!, '1');
+    [...racine.querySelectorAll<HTMLButtonElement>('.lien-comp')].find((b) => b.textContent!.includes('C1.1'))!.click();
+    const champ = racine.querySelector<HTMLInputElement>('.champ-recherche')!;
+    expect(champ.value).toBe('C1.1');
+    expect(textes('.compte-recherche')).toEqual(['1 / 3']);
+    expect(textes('.tableau-trouve mark')[0]).toBe('C1.1');
+
+    champ.value = '<img src=x onerror=alert(1)>';
+    champ.dispatchEvent(new Event('input'));
+    expect(textes('.vide-explorateur')).toEqual(['Aucune compétence ne correspond à « <img src=x onerror=alert(1)> » avec ces filtres.']);
+    expect(racine.querySelector('img')).toBeNull();
+
+    racine.querySelector<HTMLButtonElement>('.filtre-semestres [data-sem="S4"]')!.click();
+    racine.querySelector<HTMLButtonElement>('.reinitialiser')!.click();
+    expect(champ.value).toBe('');
+    expect(racine.querySelector('.filtre-semestres [data-sem="S4"]')!.getAttribute('aria-pressed')).toBe('false');
+    expect(textes('.groupe-trouve .bande strong')).toEqual(['Bloc 1']);
+  });
+
+  it('opens on the wheel, explodes a portion from the keyboard and freezes it', () => {
+    const { racine, textes } = monter();
+    expect(racine.querySelector('.choix-vue [aria-pressed="true"]')!.textContent).toBe('Carte radiale');
+    expect(textes('.info-roue .info-sorte')).toEqual(['Carte du référentiel']);
+    racine.querySelector<SVGElement>('.roue [data-cle="u:u1"]')!.dispatchEvent(new FocusEvent('focus'));
+    expect(textes('.info-roue .info-titre')).toEqual(['Ateliers']);
+    expect(textes('.info-roue .info-bas')).toEqual(['3 enseignements · 2 compétences']);
+    expect(textes('.roue .badge text').sort()).toEqual(['C1.1', 'C2.1']);
+    racine.querySelector<SVGElement>('.roue [data-cle="u:u1"]')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    expect(textes('.info-roue .info-fige')).toEqual(['Figé · survole la roue pour relâcher']);
+    racine.querySelector('.carte-radiale')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    expect(textes('.info-roue .info-sorte')).toEqual(['Carte du référentiel']);
+    expect(racine.querySelectorAll('.roue .badge')).toHaveLength(0);
+  });
+
+  it('lays the chain around a pivot that moves by click and narrows by typing', () => {
+    const { racine, vue, textes } = monter();
+    vue('chain');
+    expect(textes('.tete-colonne')[0]).toBe('🔒 Compétence 3');
+    expect(textes('.selecteur-pivot .option-pivot')).toEqual(['C1.1 Utiliser les outils']);
+    expect(textes('.noeud-chaine[data-noeud^="1:"] .label')).toEqual(['Semestre 1', 'Semestre 2', 'Semestre 3', 'Semestre 4', 'Semestre 6']);
+    racine.querySelector<HTMLElement>('.noeud-chaine[data-noeud="1:S3"]')!.click();
+    expect(textes('.tete-colonne.verrouillee')).toEqual(['🔒 Semestre 6']);
+    // Around S3 the one course with a competency linked there shows its year-2 code.
+    expect(textes('.noeud-chaine[data-noeud^="2:"] .code')).toEqual(['EC 10.3']);
+    const selecteur = racine.querySelector<HTMLElement>('.selecteur-pivot')!;
+    for (const key of ['x', 'Backspace', '4']) selecteur.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    expect(textes('.selecteur-pivot .aide-pivot')).toEqual(['filtre : 4 · Entrée pour choisir']);
+    selecteur.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    expect(textes('.selecteur-pivot .option-pivot')).toEqual(['Semestre 4']);
+  });
+});

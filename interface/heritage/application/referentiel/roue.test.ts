@@ -1,0 +1,104 @@
+import { describe, expect, it } from 'vitest';
+import { ajuster, cadreZoom, disposerBadges, disposerRoue, eclater, infos, lignesMoyeu, milieu, RAD } from './roue';
+import type { Donnees, VueComp, VueEc } from './types';
+
+const ec = (id: string, sems: string[], codes: Record<string, string> = {}, ueId = 'u1'): VueEc =>
+  ({ id, nom: 'Cours ' + id, couleur: '#112233', ueId, sems, ects: '', codes });
+const comp = (id: string, bloc: string, liens: [string, string[]][]): VueComp =>
+  ({ id, code: 'C' + bloc + '.' + id, libelle: 'Compétence ' + id, bloc, ecs: liens.map(([i, sems]) => ({ id: i, sems })), ecIds: liens.map(([i]) => i), diplomeId: 'd' });
+const G = RAD.ecart;
+const proche = (x: number, y: number) => expect(x).toBeCloseTo(y, 9);
+
+// One unit of three courses; e1 runs S1, S2 and S5 with codes for years 1 and 3.
+const vue: Pick<Donnees, 'ues' | 'ecs' | 'blocs' | 'competences'> = {
+  ues: [{ id: 'u1', nom: 'UE Ateliers', code: 'UE 1', couleur: '#445566', sems: [], diplomeId: 'd' }],
+  ecs: [ec('e1', ['S1', 'S2', 'S5'], { '1': 'EC 1', '3': 'EC 7' }), ec('e2', ['S3']), ec('e3', []), ec('e9', ['S1'], {}, 'ailleurs')],
+  blocs: [{ id: 'b1', num: '1', nom: 'Créer', diplomeId: 'd' }],
+  competences: [comp('1', '1', [['e1', ['S1']]]), comp('2', '2', [['e1', ['S5']]]), comp('3', '1', [['e1', []], ['e2', []]])],
+};
+
+describe('wheel layout', () => {
+  const roue = disposerRoue(vue, { kind: 'ue', value: 'UE Ateliers' }, 'DN MADE', 'Objet');
+  const seg = (cle: string) => roue.segments.find((s) => s.cle === cle)!;
+
+  it('gives one unit almost the full turn and its three courses equal shares; no "Sans UE" under a unit filter', () => {
+    expect(roue.segments.filter((s) => s.anneau === 0).map((s) => s.cle)).toEqual(['u:u1']);
+    proche(seg('u:u1').a0, -Math.PI / 2 + G / 2);
+    proche(seg('u:u1').a1, (3 * Math.PI) / 2 - G / 2);
+    const pas = (2 * Math.PI - G) / 3;
+    for (const [i, id] of ['e1', 'e2', 'e3'].entries()) {
+      proche(seg('e:' + id).a0, -Math.PI / 2 + G / 2 + i * pas + G / 3);
+      proche(seg('e:' + id).a1 - seg('e:' + id).a0, pas - (2 * G) / 3);
+    }
+    expect(disposerRoue(vue, null, 'DN', '').segments.filter((s) => s.anneau === 0).map((s) => s.cle)).toEqual(['u:u1', 'u:-']);
+  });
+
+  it('splits a course running S1, S2 and S5 into years 1 (two slots) and 3 (one slot)', () => {
+    const e1 = seg('e:e1');
+    const fente = (e1.a1 - e1.a0) / 3;
+    proche(seg('a:e1:1').a0, e1.a0 + G / 5);
+    proche(seg('a:e1:1').a1, e1.a0 + 2 * fente - G / 5);
+    proche(seg('a:e1:3').a0, e1.a0 + 2 * fente + G / 5);
+    expect(seg('a:e1:1').label).toEqual(['Année 1']);
+    expect(seg('a:e3:-').label).toEqual(['—']);
+    expect(roue.segments.some((s) => s.cle === 'a:e1:2')).toBe(false);
+  });
+
+  it('places dots evenly over the course on three alternating radii', () => {
+    const points = roue.points.filter((p) => p.ec.id === 'e1');
+    const e1 = seg('e:e1');
+    expect(points.map((p) => p.r)).toEqual([338, 348, 358]);
+    proche(points[1]!.a, e1.a0 + (1.5 / 3) * (e1.a1 - e1.a0));
+  });
+
+  it('spreads every competency of an exploded unit, and only those of its year for a year part', () => {
+    const codes = (cle: string) => eclater(roue, cle, vue, null)!.tenues.map((k) => k.code).sort();
+    expect(codes('u:u1')).toEqual(['C1.1', 'C1.3', 'C2.2']);
+    expect(codes('a:e1:3')).toEqual(['C1.3', 'C2.2']);
+    expect(codes('a:e1:1')).toEqual(['C1.1', 'C1.3']);
+    const e = eclater(roue, 'e:e1', vue, null)!;
+    expect(e.decales.get('e:e1')).toBe(17);
+    expect(e.decales.get('a:e1:3')).toBe(25);
+    expect(e.decales.has('e:e2')).toBe(false);
+    expect([...e.trace]).toEqual(['u:u1']);
+  });
+
+  it('tells what the hovered element is', () => {
+    const i = infos(roue, 'a:e1:3', vue, (a) => 'DNO' + a);
+    expect([i.haut, i.sorte, i.titre, i.texte, i.bas]).toEqual(['UE 1 · Ateliers', 'Année 3 · DNO3 · S5', 'EC 7 · Cours e1', 'DNO1 : EC 1', '2 compétences évaluées']);
+    expect(infos(roue, 'u:u1', vue, String).bas).toBe('3 enseignements · 3 compétences');
+    expect(infos(roue, null, vue, String).sorte).toBe('Carte du référentiel');
+  });
+});
+
+describe('wheel texts and frame', () => {
+  it.each([
+    ['Outils et langages numériques', 50, 9, 9.5, 4, ['Outils et', 'langages', 'numériques']],
+    ['Anticonstitutionnellement', 30, 10, 11, undefined, ['Anti…']],
+    ['un deux trois quatre', 22, 10, 11, 2, ['un', 'deu…']],
+  ])('fits "%s" into %d', (texte, largeur, taille, interligne, max, attendu) => {
+    expect(ajuster(texte, largeur, taille, interligne, max)).toEqual(attendu);
+  });
+
+  it('wraps the hub name at 14 characters with long words broken', () => {
+    expect(lignesMoyeu('Diplôme national des métiers', 'Objet')).toEqual(['Diplôme', 'national des', 'métiers', 'mention Objet']);
+    expect(lignesMoyeu('Professionnalisation', '')).toEqual(['Professionnal-', 'isation']);
+  });
+
+  it('shows the whole picture at zoom 1 and the lower-right quarter at the maximum', () => {
+    expect(cadreZoom(1)).toEqual({ x: -100, y: -100, cote: 960 });
+    const z = cadreZoom(1.65);
+    proche(z.x, 282);
+    proche(z.cote, 960 / 1.65);
+    expect(cadreZoom(1.65, true)).toEqual(cadreZoom(1));
+  });
+
+  it('lays twelve badges in four columns of three rows, centred on the portion', () => {
+    const tenues = Array.from({ length: 12 }, (_, i) => comp(String(i), '1', []));
+    const { badges, relache } = disposerBadges(tenues, { a0: 0, a1: 2 }, [], 1);
+    expect(new Set(badges.map((b) => b.a.toFixed(6))).size).toBe(4);
+    expect(new Set(badges.map((b) => b.r.toFixed(6))).size).toBe(3);
+    proche(badges.reduce((s, b) => s + b.a, 0) / 12, milieu({ a0: 0, a1: 2 }));
+    expect(relache).toBeGreaterThan(Math.max(...badges.map((b) => b.r)));
+  });
+});
