@@ -64,6 +64,10 @@ int occurrences(std::string_view cherche, const PageAPart& aPart, char* tampon, 
 TEST(Effacement, NiValeurNiMotDePasseNeRestentEnMemoire) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "a sanitizer's shadow memory is too large to scan";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+  GTEST_SKIP() << "a sanitizer's shadow memory is too large to scan";
+#endif
 #endif
   PageAPart page;
   ASSERT_NE(page.octets, MAP_FAILED);
