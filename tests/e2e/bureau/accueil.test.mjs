@@ -38,6 +38,8 @@ test('une installation vide propose les référentiels publiés, jusqu’à la p
     // Hidden for this session only: it comes back at the next start while nothing is installed.
     await (await bouton(section, 'Masquer')).click();
     assert.equal((await driver.findElements(By.id('accueil'))).length, 0);
+    // The skipped tour is saved before the reload, as it would be long before a teacher restarts.
+    await entreesQuand(app, (e) => e['orvel.parcours'] !== undefined);
     await driver.navigate().refresh();
     section = await panneau(driver);
 

@@ -87,7 +87,7 @@ test('des résultats saisis puis « ← Mes évaluations » : Annuler, Abandonne
     await evaluer(driver, 'f1');
     await grille(driver);
     await nonRendu(driver, 'Ana Bel');
-    await entreesQuand(app, (e) => JSON.parse(e['dnmade.draft']).res?.s0?.nr);
+    await entreesQuand(app, (e) => e['dnmade.draft'] && JSON.parse(e['dnmade.draft']).res?.s0?.nr);
     await driver.navigate().refresh();
     await attendreApplication(driver);
     await evaluer(driver, 'f2');

@@ -44,6 +44,8 @@ test('Mon compte : le changement de mot de passe part après l’enregistrement 
   try {
     const page = await ouvrirPage(navigateur, serveur.adresse, relais);
     await jusqueApplication(page, 'ancien-secret');
+    // The first guided tour starts by itself on a new vault: skipped, as a teacher may.
+    await page.click('.parcours-bulle .parcours-passer');
     await page.waitForSelector('#bouton-compte:not([hidden])');
     const noms = () => relais.appels.map((a) => a.commande);
     for (let i = 0; i < 50 && !noms().includes('enregistrer_coffre'); i++) await new Promise((r) => setTimeout(r, 100));
