@@ -43,10 +43,9 @@ async function bloquerEnregistrement(app) {
   return () => rm(bloquant, { recursive: true });
 }
 
-// The click closes the window: the driver may lose it before the click is answered.
-const cliquerPourFermer = (bouton) => bouton.click().catch((e) => {
-  if (e.name !== 'NoSuchWindowError') throw e;
-});
+// The click closes the window: the driver may lose it before the click is answered, with an error
+// of any kind; whether the window really closed is what the tests wait for next.
+const cliquerPourFermer = (bouton) => bouton.click().catch(() => {});
 
 async function fenetreOuverte(app) {
   return app.driver.executeScript('return 1').then(() => true, () => false);
