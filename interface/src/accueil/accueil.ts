@@ -1,7 +1,7 @@
 // "Pour commencer": on a fresh installation, where to get a first referential.
 import { html, nothing, render } from 'lit-html';
 import { adresseSite } from '../commun/projet';
-import type { ContextePanneaux } from '../demarrage/demarrage';
+import type { ContextePanneaux } from '../demarrage/contexte-panneaux';
 import { ouvrirAdresse } from '../hote/services';
 import type { EntreeCatalogue } from '../echange/catalogue';
 import { installationVide } from '../echange/catalogue';

@@ -6,7 +6,6 @@ import { ecouterFermeture, enregistrerFichier, fermerFenetre, ouvrirDernierExpor
 import { montrerEcransCoffre } from '../ecrans-coffre/ecrans-coffre';
 import { demanderIdentite } from '../identite/ecran-identite';
 import { cleIdentite, ecrireIdentite, lireIdentite } from '../identite/identite';
-import type { IdParcours } from '../identite/compte';
 import { creerAnnonceExport } from '../pont/annonce-export';
 import { chargerEcransEvaluation } from '../pont/chargement';
 import { creerTelechargements, installerPont } from '../pont/pont';
@@ -16,7 +15,8 @@ import { creerGestionnaire } from '../stockage/gestionnaire';
 import { cleFiches } from '../stockage/journal';
 import { Magasin } from '../stockage/magasin';
 import { minuterieNavigateur, PlanificateurEnregistrement } from '../stockage/planificateur';
-import { creerAcces, type Acces } from './acces';
+import { creerAcces } from './acces';
+import type { ContextePanneaux, Panneau } from './contexte-panneaux';
 import { signalerEchecDemarrage } from './echec';
 import { creerFermeture } from './fermeture';
 import { brancherBoutonEchange } from '../ecran-echange/bouton-echange';
@@ -35,22 +35,6 @@ import { brancherPanneauAccueil } from '../accueil/accueil';
 export const delaiEnregistrementMs = 400;
 
 /** What every panel receives. */
-export interface ContextePanneaux {
-  hote: Hote;
-  coffre: CommandesCoffre;
-  magasin: Magasin;
-  acces: Acces;
-  /**
-   * Starts a guided tour. Set by the tour when it is wired, with the class `visites-guidees` on the
-   * root; until then no button offers a tour.
-   */
-  demarrerParcours?: (id: IdParcours) => void;
-  /** Starts receiving an exchange file; set by the exchange panel, which is wired first. */
-  recevoirFichier?: () => void;
-}
-
-export type Panneau = (contexte: ContextePanneaux) => void | Promise<void>;
-
 // The one place where panels are wired, in this order: exchange button, example-data tracking,
 // student data, backups, retention notice, account button, footer, welcome panel (awaited), guided
 // tour (last: it may start by itself).

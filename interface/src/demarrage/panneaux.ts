@@ -10,7 +10,7 @@ import { brancherVisites } from '../parcours/brancher';
 import { construirePied } from '../pied/pied';
 import { brancherSauvegardes } from '../sauvegardes/panneau-sauvegardes';
 import { suivreHauteur } from './hauteur';
-import type { ContextePanneaux } from './demarrage';
+import type { ContextePanneaux } from './contexte-panneaux';
 
 export function brancherBoutonCompte(c: ContextePanneaux): void {
   const bouton = document.getElementById('bouton-compte');

@@ -1,5 +1,5 @@
 // The header button "Échanger…", shown once an identity exists.
-import type { ContextePanneaux } from '../demarrage/demarrage';
+import type { ContextePanneaux } from '../demarrage/contexte-panneaux';
 import { serveursStun } from '../echange/direct/serveurs';
 import type { ParametresDirect } from '../echange/direct/session';
 import { creerConnexionPair, moteurPair } from '../echange/pair/fabrique';
