@@ -1,3 +1,4 @@
+import './champ-texte.css';
 import { html, nothing, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
 import { verifierTexte, type RegleTexte } from '../etablissement/saisies';
