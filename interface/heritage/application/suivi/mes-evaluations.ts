@@ -170,7 +170,7 @@ export class MesEvaluations {
       <table class="table-evaluations">
         <thead><tr>
           <th>Promotion</th><th>Sem.</th><th>Intitulé</th><th>Livrables</th><th>Comp.</th>
-          <th title=${AIDE_SUIVI}>Suivi <span class="aide" aria-label=${AIDE_SUIVI}>?</span></th><th><span class="invisible">Actions</span></th>
+          <th title=${AIDE_SUIVI}>Suivi <span class="icone-aide" aria-label=${AIDE_SUIVI}>?</span></th><th><span class="invisible">Actions</span></th>
         </tr></thead>
         <tbody>
           ${rangees.length
@@ -239,13 +239,14 @@ export class MesEvaluations {
   private rangee(f: Fiche, st: Statut, position: number, ctx: ContexteSuivi, r: Repere): TemplateResult {
     const annulee = st === 'annulee';
     const promos = classesDisp(r.ctx.ecole, f) || f.classe || '—';
-    const livr = f.livrables.length ? f.livrables[0] + (f.livrables.length > 1 ? ` +${f.livrables.length - 1}` : '') : '—';
+    const livr = f.livrables.length ? f.livrables[0] + (f.livrables.length > 1 ? `+${f.livrables.length - 1}` : '') : '—';
     const indiv = annulee ? nbIndiv(f) : 0;
     const arme = this.armement.estArme('f:' + f.id);
     const ouvrir = () => this.liens.ouvrir(f.id);
     return html`<tr class="rangee ${annulee ? 'annulee' : ''}" tabindex="0" title="Ouvrir l'évaluation" data-id=${f.id}
         @click=${(e: Event) => {
-          if (!(e.target as Element).closest('.cellule-suivi, .cellule-actions')) ouvrir();
+          // The follow-up cell opens the row too, except on its dots and their editor.
+          if (!(e.target as Element).closest('.frise-point, .editeur-etape, .cellule-actions')) ouvrir();
         }}
         @keydown=${(e: KeyboardEvent) => {
           if (e.target === e.currentTarget && (e.key === 'Enter' || e.key === ' ')) {
@@ -466,7 +467,7 @@ function confirmerExport(noms: string[]): Promise<boolean> {
       focus: '.bouton-exporter-quand-meme',
       contenu: () => html`<p><strong>Évaluation pas terminée</strong>${former(' — {n} {élèves ne sont|élève n\'est} pas entièrement évalué{s} :', n, { n })} ${liste}.</p>
         <p class="indice">Les non rendus et les dispensés comptent comme terminés. Les restitutions de ces élèves seront incomplètes.</p>
-        <div class="rangee-boutons">
+        <div class="boutons-dialogue">
           <button type="button" @click=${() => m.fermer()}>Annuler</button>
           <button type="button" class="principal bouton-exporter-quand-meme" @click=${() => {
             reponse = true;

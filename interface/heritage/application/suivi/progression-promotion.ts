@@ -76,7 +76,7 @@ export class ProgressionPromotion {
     const moduleDn = etat.MOD.dn === true;
     const [titre, aide] = vueEleve ? [TITRE_PROGRESSION_ELEVE, aideProgressionEleve(moduleDn)] : ['Progression', AIDE_PROGRESSION];
     const entete = html`<div class="progression-tete">
-      <h2>${titre} <span class="aide" title=${aide} aria-label=${aide}>?</span></h2>
+      <h2>${titre} <span class="icone-aide" title=${aide} aria-label=${aide}>?</span></h2>
       ${etat.MOD.eleves === true
         ? html`<div class="bascule-vue" role="group">
             ${(['promo', 'eleve'] as const).map((v) => html`<button type="button" aria-pressed=${this.vue.vue === v ? 'true' : 'false'}

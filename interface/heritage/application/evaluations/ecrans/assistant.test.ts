@@ -96,4 +96,20 @@ describe('the wizard', () => {
     expect(brouillon()).toMatchObject({ ops: [], items: [{ op: '', livrables: ['Carnet'] }, { op: '', livrables: [] }] });
     expect(document.querySelector('.message-bref')!.textContent).toBe('Compétences déliées.');
   });
+
+  it('attaches a deliverable to a line from its menu, without dragging', () => {
+    const items = ['C1.1', 'C2.1'].map((code) => ({ code, ecs: [], op: '', libelle: '', livrables: code === 'C1.1' ? ['Carnet'] : [] }));
+    const { racine, brouillon } = ouvrir({ 'dnmade.draft': JSON.stringify({ id: 'f1', livrables: ['Carnet', 'Maquette'], items }) });
+    racine.querySelector<HTMLButtonElement>('.barre-etapes li:nth-child(3) button')!.click();
+    const menu = (rang: number) => racine.querySelector<HTMLSelectElement>(`select[aria-label="Associer un livrable à la ligne ${rang}"]`);
+    expect([...menu(1)!.options].map((o) => o.value)).toEqual(['', 'Maquette']);
+    menu(2)!.value = 'Carnet';
+    menu(2)!.dispatchEvent(new Event('change'));
+    expect(brouillon().items[1].livrables).toEqual(['Carnet']);
+    expect(menu(2)!.value).toBe('');
+    menu(1)!.value = 'Maquette';
+    menu(1)!.dispatchEvent(new Event('change'));
+    expect(brouillon().items[0].livrables).toEqual(['Carnet', 'Maquette']);
+    expect(menu(1)).toBeNull();
+  });
 });

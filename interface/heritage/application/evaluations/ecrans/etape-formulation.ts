@@ -62,11 +62,29 @@ function ligne(a: Assistant, l: Ligne, rang: number): TemplateResult {
     <div class="livrables-ligne">
       ${porteur.livrables.length
         ? porteur.livrables.map((nom) => html`<button type="button" class="puce puce-livrable" title="Glisser à l'écart pour retirer"
+            aria-label=${`${nom} — retirer de la ligne ${rang}`}
             data-glisse="livrable" data-valeur=${nom} data-source=${cle}
             @click=${() => a.modifierSi((F) => removeLivrFrom(F, cle, nom))}>${nom}</button>`)
         : html`<span class="indice">aucun livrable — glisse-en un ici</span>`}
+      ${associerLivrable(a, cle, rang, porteur.livrables)}
     </div>
   </li>`;
+}
+
+/** The way to attach a deliverable without dragging: a menu of those the line does not hold yet. */
+function associerLivrable(a: Assistant, cle: string, rang: number, tenus: readonly string[]): TemplateResult | typeof nothing {
+  const offerts = a.F.livrables.filter((nom) => !tenus.includes(nom));
+  if (!offerts.length) return nothing;
+  return html`<select class="associer-livrable" aria-label=${`Associer un livrable à la ligne ${rang}`} .value=${live('')}
+    @change=${(e: Event) => {
+      const choix = e.target as HTMLSelectElement;
+      const nom = choix.value;
+      choix.value = '';
+      if (nom) a.modifierSi((F) => addLivrTo(F, cle, nom));
+    }}>
+    <option value="">+ Associer un livrable…</option>
+    ${offerts.map((nom) => html`<option value=${nom}>${nom}</option>`)}
+  </select>`;
 }
 
 export function etapeFormulation(a: Assistant): TemplateResult {
@@ -83,6 +101,7 @@ export function etapeFormulation(a: Assistant): TemplateResult {
   return html`<section class="panneau formulation-panneau" aria-labelledby="titre-etape-3"
       @pointerdown=${(e: PointerEvent) => magnetDrag(e, (l) => lacher(a, l))}>
     <h2 id="titre-etape-3">Formulation</h2>
+    <div class="formulation-corps">
     <div class="palette">
       <h3>À glisser</h3>
       <p class="aide">${AIDE}</p>
@@ -103,6 +122,7 @@ export function etapeFormulation(a: Assistant): TemplateResult {
       ${lignes.length
         ? html`<ol class="lignes-liste">${repeat(lignes, ligKey, (l, i) => ligne(a, l, i + 1))}</ol>`
         : html`<p class="vide">Aucune compétence retenue. Reviens à l'étape 2.</p>`}
+    </div>
     </div>
     ${rangee(a, {
       precedent: ['← Compétences', 2],
