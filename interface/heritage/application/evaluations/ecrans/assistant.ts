@@ -83,6 +83,8 @@ export class Assistant {
   }
 
   peindre(): void {
+    // Step 4 exists only with the grading of students; without it the wizard stands on step 3.
+    if (this.etape === 4 && !this.moduleEleves) this.etape = 3;
     this.etat.computeREF();
     preparerFormulaire(this);
     render(this.vue(), this.racine);
@@ -139,7 +141,7 @@ export class Assistant {
       : this.etape === 2 ? etapeCompetences(this)
       : this.etape === 3 ? etapeFormulation(this)
       : saisieEleves(this);
-    return html`${this.entete()}${this.etape <= 3 ? this.barre() : nothing}
+    return html`${this.entete()}${this.barre()}
       <div class="assistant-panneau">${panneau}</div>`;
   }
 }

@@ -37,7 +37,8 @@ function choixRendu(a: Assistant, e: EleveFiche, etiquette: string): TemplateRes
     const m = a.modifier((F) => setEst(F, e.id, (ev.target as HTMLSelectElement).value as EtatRendu, a.etat.aujourdhui()));
     if (m) message(m);
   };
-  return html`<select class="rendu rendu-${etat || 'aucun'}" aria-label=${etiquette} @change=${changer}>
+  // The option's selected attribute sets only the first state; the value follows the record afterwards.
+  return html`<select class="rendu rendu-${etat || 'aucun'}" aria-label=${etiquette} .value=${live(etat)} @change=${changer}>
     ${(Object.keys(LIBELLES_RENDU) as EtatRendu[]).map((k) => html`<option value=${k} ?selected=${k === etat}>${LIBELLES_RENDU[k]}</option>`)}
   </select>`;
 }
@@ -109,7 +110,7 @@ function ficheEleve(c: Contexte, eleves: EleveFiche[]): TemplateResult {
   return html`<div class="fiche-eleve ${marque(a, e)}">
     <div class="fiche-eleve-tete">
       <button type="button" aria-label="Élève précédent" ?disabled=${i === 0} @click=${() => aller(i - 1)}>←</button>
-      <select aria-label="Élève" @change=${(ev: Event) => aller(Number((ev.target as HTMLSelectElement).value))}>
+      <select aria-label="Élève" .value=${live(String(i))} @change=${(ev: Event) => aller(Number((ev.target as HTMLSelectElement).value))}>
         ${eleves.map((x, j) => html`<option value=${j} ?selected=${j === i}>${x.nom} — ${compte(x)}</option>`)}
       </select>
       <button type="button" aria-label="Élève suivant" ?disabled=${i === eleves.length - 1} @click=${() => aller(i + 1)}>→</button>
