@@ -28,6 +28,7 @@ import {
 import { celluleSuivi } from './frise-suivi';
 import { AIDE_SUIVI, nbIndiv, ORDRE_STATUTS, STATUTS, statutOf, type ContexteSuivi, type Statut } from './statut';
 import './mes-evaluations.css';
+import { departager } from '../evaluations/libelles-promos';
 
 // "Mes évaluations": the table of saved assessments with their follow-up, the filters, and the
 // actions dialog of each assessment.
@@ -221,8 +222,8 @@ export class MesEvaluations {
       <span>Filtrer</span>
       ${menu('per', 'Promotions', resumePromotions(this.filtres, ecole), html`
         ${coche('per', EN_COURS, `Promotions en cours (${enCours.length})`)}
-        ${enCours.length ? html`<div class="menu-groupe">En cours</div>${enCours.map((p) => coche('per', p.id, libellePromoMenu(ecole, p)))}` : nothing}
-        ${autres.length ? html`<div class="menu-groupe">Terminées ou à venir</div>${autres.map((p) => coche('per', p.id, p.nom))}` : nothing}`)}
+        ${enCours.length ? html`<div class="menu-groupe">En cours</div>${departager(enCours, (p) => libellePromoMenu(ecole, p), (p) => p.nom).map((l, i) => coche('per', enCours[i]!.id, l))}` : nothing}
+        ${autres.length ? html`<div class="menu-groupe">Terminées ou à venir</div>${departager(autres, (p) => p.nom, (p) => p.nom).map((l, i) => coche('per', autres[i]!.id, l))}` : nothing}`)}
       ${menu('sem', 'Semestres', resumeSemestres(this.filtres), html`${SEMS.map((s) => coche('sem', s, s))}`)}
       ${menu('st', 'Suivi', resumeSuivi(this.filtres), html`${ORDRE_STATUTS.map((s) => coche('st', s, STATUTS[s].label))}`)}
       <input type="search" class="recherche" placeholder="Rechercher un intitulé" aria-label="Rechercher un intitulé" .value=${live(this.filtres.q)}

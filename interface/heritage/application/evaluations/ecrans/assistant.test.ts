@@ -46,6 +46,23 @@ describe('the wizard', () => {
     expect(brouillon()).toMatchObject({ semestre: 'S3', semManuel: false });
   });
 
+  it('tells apart promotions that share a name, and chooses them one by one', () => {
+    // Promotions of one diploma starting the same year bear the same name.
+    const memes = ['m1', 'm2'].map((id) => ({ id, debut: 2026, diplomeId: 'd0', liste: [{ id: 'e' + id, prenom: id, nomFam: 'X', nom: id + ' X' }] }));
+    const { boutons, brouillon } = ouvrir({ 'dnmade.promos': JSON.stringify([...promos, ...memes]), 'dnmade.modules': JSON.stringify({ eleves: true }) });
+    const puces = () => boutons('DI1 · DI-2026-2029');
+    expect(puces().map((b) => b.textContent)).toEqual([1, 2, 3].map((k) => `DI1 · DI-2026-2029 (${k})`));
+    puces()[2]!.click();
+    expect(brouillon()).toMatchObject({ classes: ['DI-2026-2029'], promoId: 'm2' });
+    expect(puces().map((b) => b.getAttribute('aria-pressed'))).toEqual(['false', 'false', 'true']);
+    expect([boutons('m2 X').length, boutons('A B').length]).toEqual([1, 0]);
+    puces()[1]!.click();
+    expect(brouillon()).toMatchObject({ classes: ['DI-2026-2029'], promoId: 'm1' });
+    expect(puces().map((b) => b.getAttribute('aria-pressed'))).toEqual(['false', 'true', 'false']);
+    puces()[1]!.click();
+    expect(brouillon()).toMatchObject({ classes: [], promoId: '' });
+  });
+
   it('adds a deliverable of its own, and to the school’s list when the teacher says yes', async () => {
     const { racine, boutons, brouillon, etat } = ouvrir();
     boutons('Autre livrable…')[0]!.click();
