@@ -63,6 +63,12 @@ describe('the wizard', () => {
     expect(brouillon()).toMatchObject({ classes: [], promoId: '' });
   });
 
+  it('names a promotion without short name by its name and year of study', () => {
+    const future = { id: 'p3', debut: 2027, diplomeId: 'd0', liste: [] };
+    const { boutons } = ouvrir({ 'dnmade.promos': JSON.stringify([future]), 'dnmade.draft': JSON.stringify({ id: 'f1', distribPrev: '2027-10-01' }) });
+    expect(boutons('DI-2027-2030').map((b) => b.textContent)).toEqual(['DI-2027-2030 Année 1']);
+  });
+
   it('adds a deliverable of its own, and to the school’s list when the teacher says yes', async () => {
     const { racine, boutons, brouillon, etat } = ouvrir();
     boutons('Autre livrable…')[0]!.click();

@@ -7,6 +7,7 @@ import { opIndex } from '../fiche';
 import { libelleRef, ligKey, lignesOf, type Ligne } from '../lignes';
 import { addLivrTo, attachTo, delier, detachCode, linkSelection, removeLivrFrom } from '../regroupements';
 import type { Assistant } from './assistant';
+import { LONGUEUR_MAX } from './longueurs';
 import { rangee } from './rangee';
 import { estEnregistree } from '../enregistrement';
 import { magnetDrag, type Lacher } from './glisser';
@@ -55,7 +56,7 @@ function ligne(a: Assistant, l: Ligne, rang: number): TemplateResult {
       }}>Délier</button>` : nothing}
     </div>
     <label class="formulation">${critLabel(a.etat.PREFS)}
-      <textarea rows="2" data-formulation=${l.op ? l.op.id : ''}
+      <textarea rows="2" maxlength=${LONGUEUR_MAX.formulation} data-formulation=${l.op ? l.op.id : ''}
         placeholder=${l.op ? 'Formuler ce qui est attendu pour ce regroupement…' : 'Formuler ce qui est attendu (sinon l\'intitulé du référentiel)…'}
         .value=${live(porteur.libelle)} @input=${formuler}></textarea>
     </label>

@@ -9,6 +9,7 @@ import { ligKey, ligTitre, lignesOf, type Ligne } from '../lignes';
 import { pctOf } from '../pourcentage';
 import { setAppreciation, setEst, setObservation, setPct, setRestitue } from '../resultats';
 import type { Assistant } from './assistant';
+import { LONGUEUR_MAX } from './longueurs';
 import { rangee } from './rangee';
 import { jauge } from './jauge';
 
@@ -128,13 +129,13 @@ function ficheEleve(c: Contexte, eleves: EleveFiche[]): TemplateResult {
         })}
         <button type="button" class="effacer" title="Effacer" aria-label=${`Effacer ${l.code}`} @click=${() => commettre(a, e.id, l.cle, null)}>—</button>
       </div>
-      <input type="text" class="observation" placeholder="Observation (facultatif)" aria-label=${`Observation ${l.code}`}
+      <input type="text" class="observation" maxlength=${LONGUEUR_MAX.observation} placeholder="Observation (facultatif)" aria-label=${`Observation ${l.code}`}
         .value=${live(r?.obs?.[l.cle] ?? '')}
         @input=${(ev: Event) => a.modifier((F) => setObservation(F, e.id, l.cle, (ev.target as HTMLInputElement).value))} />
     </div>`)}
     <div class="bloc-ligne">
       <label class="ligne-titre">Appréciation générale
-        <textarea rows="3" class="appreciation" placeholder=${`Quelques lignes pour ${e.nom}…`} .value=${live(r?.appr ?? '')}
+        <textarea rows="3" class="appreciation" maxlength=${LONGUEUR_MAX.appreciation} placeholder=${`Quelques lignes pour ${e.nom}…`} .value=${live(r?.appr ?? '')}
           @input=${(ev: Event) => a.modifier((F) => setAppreciation(F, e.id, (ev.target as HTMLTextAreaElement).value))}></textarea>
       </label>
     </div>
