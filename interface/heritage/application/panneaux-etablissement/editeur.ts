@@ -1,7 +1,5 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
-import { live } from 'lit-html/directives/live.js';
 import { LIBELLE_ARME, type Armement } from '../commun/armement';
-import { verifierTexte, type RegleTexte } from '../etablissement/saisies';
 import type { Identite } from '../../../src/identite/identite';
 import type { Etat } from '../etat/etat';
 
@@ -62,38 +60,4 @@ export const valeurDe = (e: Event): string => (e.target as HTMLInputElement).val
 /** "3 mentions", "1 mention", "0 mention". */
 export function compte(n: number, mot: string): string {
   return `${n} ${mot}${n >= 2 ? 's' : ''}`;
-}
-
-export interface ChampTexte extends RegleTexte {
-  classe: string;
-  etiquette: string;
-  valeur: string;
-  placeholder?: string;
-  focus?: string;
-  /** Other attributes the caller reads back, such as `data-code-de`. */
-  code?: string;
-  enregistrer(valeur: string): void;
-}
-
-/**
- * A text field checked on every keystroke. A refused text is not stored: it stays in the field,
- * marked, with its reason just below, until the teacher corrects it. A repaint shows the stored
- * text again, which is always valid.
- */
-export function champTexte(o: ChampTexte): TemplateResult {
-  const saisir = (e: Event) => {
-    const champ = e.target as HTMLInputElement;
-    const erreur = verifierTexte(champ.value, o);
-    const raison = champ.nextElementSibling as HTMLElement;
-    if (erreur === null) champ.removeAttribute('aria-invalid');
-    else champ.setAttribute('aria-invalid', 'true');
-    raison.textContent = erreur ?? '';
-    raison.hidden = erreur === null;
-    if (erreur === null) o.enregistrer(champ.value);
-  };
-  return html`<span class="champ-verifie">
-    <input type="text" class=${o.classe} aria-label=${o.etiquette} placeholder=${o.placeholder ?? ''} data-focus=${o.focus ?? nothing}
-      data-code-de=${o.code ?? nothing} .value=${live(o.valeur)} ?aria-invalid=${live(false)} @input=${saisir} />
-    <span class="erreur-champ" role="alert" ?hidden=${live(true)}></span>
-  </span>`;
 }

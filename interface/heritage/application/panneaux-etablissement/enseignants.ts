@@ -4,7 +4,8 @@ import { completerPersonne, composerNom, type Personne } from '../etablissement/
 import type { Enseignant } from '../referentiel/types';
 import { idsEnDouble, LIMITES } from '../etablissement/saisies';
 import { ajouterEnseignant, ajouterMoi, choisirMoi, identiteAProposer, modifierEnseignant, supprimerEnseignant } from './actions/enseignants';
-import { boutonArme, champTexte, compte, panneauEditeur, type Contexte } from './editeur';
+import { champTexte } from './champ-texte';
+import { boutonArme, compte, panneauEditeur, type Contexte } from './editeur';
 
 // Pane "Enseignants", with the user's own record ("C'est moi").
 

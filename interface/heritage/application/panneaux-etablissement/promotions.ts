@@ -11,7 +11,8 @@ import {
   ajouterEleves, changerDiplomePromo, deplacerEleve, fixerDebut, modifierEleve, nouvellePromo, promosTriees,
   retirerEleve, supprimerPromo,
 } from './actions/promotions';
-import { boutonArme, champTexte, compte, panneauEditeur, valeurDe, type Contexte } from './editeur';
+import { champTexte } from './champ-texte';
+import { boutonArme, compte, panneauEditeur, valeurDe, type Contexte } from './editeur';
 
 // Pane "Promotions": cohorts followed from entry to exit, and, with the module "Élèves", their students.
 
