@@ -89,6 +89,6 @@ export async function sansDebordement(driver, ou) {
 /** The reason shown beside a field, once it shows. */
 export async function raisonDuChamp(champ) {
   const raison = await champ.findElement(By.xpath('following-sibling::span[contains(@class, "erreur-champ")]'));
-  await champ.getDriver().wait(until.elementIsVisible(raison), 5_000);
+  await champ.getDriver().wait(until.elementIsVisible(raison), 5_000, 'aucune raison affichée près du champ');
   return raison.getText();
 }

@@ -173,7 +173,8 @@ test('Mon établissement refuse ce qui ne se voit pas ou dépasse, signale les d
     await code.sendKeys('ABCDEFGHIJK');
     assert.equal(await raisonDuChamp(code), "10 caractères au plus (ici 11) : le texte n'est pas enregistré tant qu'il dépasse.");
     await coffreQuand(app, (e) => lu(e, 'dnmade.data')?.diplomes?.[0]?.nom === 'BTS Design');
-    assert.equal(lu(await coffreQuand(app), 'dnmade.data').diplomes[0].code, '');
+    // Typed key by key, the code kept is the last one that fitted.
+    assert.equal(lu(await coffreQuand(app), 'dnmade.data').diplomes[0].code, 'ABCDEFGHIJ');
 
     // The user is proposed, never added unasked; once added, the proposal goes.
     await volet(driver, 'enseignants');
@@ -189,11 +190,13 @@ test('Mon établissement refuse ce qui ne se voit pas ou dépasse, signale les d
     // A name of zero-width spaces is refused; the same name twice is pointed out on both rows.
     await driver.findElement(By.css('.panneau-enseignants .ajouter')).click();
     await taperIci(driver, '\u200b\u200b');
-    assert.match(await raisonDuChamp(driver.switchTo().activeElement()), /que des espaces ou des caractères invisibles/);
-    await driver.switchTo().activeElement().sendKeys(Key.chord(Key.CONTROL, 'a'), 'léa');
+    const prenom = await driver.switchTo().activeElement();
+    assert.match(await raisonDuChamp(prenom), /que des espaces ou des caractères invisibles/);
+    await driver.executeScript('arguments[0].select()', prenom);
+    await prenom.sendKeys('léa');
     const ligneNouvelle = (await driver.findElements(By.css('.ligne[data-enseignant]'))).at(-1);
     await ligneNouvelle.findElement(By.css('.nom-famille')).sendKeys(' MARTIN');
-    await driver.wait(async () => (await driver.findElements(By.css('.panneau-enseignants .doublon'))).length === 2, 5_000);
+    await driver.wait(async () => (await driver.findElements(By.css('.panneau-enseignants .doublon'))).length === 2, 5_000, 'enseignants en double non signalés');
     const data = lu(await coffreQuand(app, (e) => lu(e, 'dnmade.data')?.enseignants?.length === 3 && lu(e, 'dnmade.data').enseignants[2].nomFam === ' MARTIN'), 'dnmade.data');
     assert.equal(data.enseignants[2].prenom, 'léa');
 
@@ -204,27 +207,31 @@ test('Mon établissement refuse ce qui ne se voit pas ou dépasse, signale les d
     const collage = await driver.findElement(By.css('.nouveaux-eleves'));
     await driver.executeScript("arguments[0].value = 'NOM;Prénom\\nJean Roy\\n\\u200b\\u200b\\njean  ROY'", collage);
     await driver.findElement(By.css('.ajouter-eleves')).click();
-    const bilan = await driver.wait(until.elementLocated(By.css('.retour-promo')), 5_000).getText();
+    const bilan = await driver.wait(until.elementLocated(By.css('.retour-promo')), 5_000, 'aucun bilan du collage').getText();
     assert.equal(bilan, '1 élève ajouté. Première ligne « NOM;Prénom » lue comme des titres de colonnes : non ajoutée. ' +
       '1 ligne sans nom visible ignorée. Déjà dans la promotion, non ajouté : jean ROY. « Ajouter » de nouveau les ajoute quand même (homonymes).');
     assert.equal(await driver.findElement(By.css('.nouveaux-eleves')).getAttribute('value'), 'jean  ROY');
     await driver.findElement(By.css('.ajouter-eleves')).click();
-    await driver.wait(async () => (await driver.findElements(By.css('.eleves .doublon'))).length === 2, 5_000);
+    await driver.wait(async () => (await driver.findElements(By.css('.eleves .doublon'))).length === 2, 5_000, 'élèves en double non signalés');
     const eleves = lu(await coffreQuand(app, (e) => lu(e, 'dnmade.promos')?.[0]?.liste?.length === 3), 'dnmade.promos')[0].liste;
     assert.deepEqual(eleves.map((s) => s.nom), ['Zoé ' + LONG, 'Jean Roy', 'jean ROY']);
 
     // New promotions take the free years before this one; an impossible start year is refused.
     for (let i = 0; i < 3; i++) await driver.findElement(By.css('.panneau-promos .ajouter')).click();
     const noms = await Promise.all((await driver.findElements(By.css('.nom-promo'))).map((n) => n.getText()));
-    assert.deepEqual(noms, [0, 1, 2, 3].map((k) => `DNO-${y - k}-${y - k + 3}`));
+    assert.deepEqual(noms, [0, 1, 2, 3].map((k) => `ABCDEFGHIJ-${y - k}-${y - k + 3}`));
     const debut = (await driver.findElements(By.css('input.debut')))[3];
-    await debut.sendKeys(Key.chord(Key.CONTROL, 'a'), '99999', Key.TAB);
-    assert.equal(await driver.wait(until.elementLocated(By.css('.retour-promo.erreur')), 5_000).getText(), "L'année de début est une année entre 2000 et 2100.");
+    await debut.sendKeys(Key.chord(Key.CONTROL, 'a'));
+    await debut.sendKeys('99999', Key.TAB);
+    assert.equal(await driver.wait(until.elementLocated(By.css('.retour-promo.erreur')), 5_000, 'année refusée sans raison').getText(), "L'année de début est une année entre 2000 et 2100.");
     const promos = lu(await coffreQuand(app, (e) => lu(e, 'dnmade.promos')?.length === 4), 'dnmade.promos');
     assert.deepEqual(promos.map((p) => p.debut), [y, y - 1, y - 2, y - 3]);
 
     await volet(driver, 'affect');
     await sansDebordement(driver, 'Répartition de service');
+  } catch (e) {
+    await app.capture('etablissement-saisies-echec');
+    throw e;
   } finally {
     await app.fermer();
   }

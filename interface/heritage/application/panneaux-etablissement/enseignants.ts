@@ -18,7 +18,7 @@ export function paneEnseignants(c: Contexte): TemplateResult {
   const { DATA } = c.etat;
   const enseignants = DATA.enseignants.map((e) => completerPersonne(e));
   const doubles = enDouble(enseignants);
-  const moi = identiteAProposer(c.identite(), enseignants);
+  const moi = identiteAProposer(c.identite(), enseignants, DATA.moi);
   // A name typed may make or end a duplicate: the marks follow, the fields keep the focus.
   const modifier = (e: Personne, champ: 'prenom' | 'nomFam', valeur: string) => {
     modifierEnseignant(c.etat, e as Enseignant, champ, valeur);

@@ -165,6 +165,8 @@ describe('the user as a teacher', () => {
     expect(lu('dnmade.data')).toMatchObject({ moi: t.id });
     expect(t).toMatchObject({ prenom: 'Ana', nomFam: 'Ruiz', nom: 'Ana Ruiz' });
     expect(identiteAProposer({ ...moi, nom: ' ana  RUIZ' }, etat.DATA.enseignants)).toBeNull();
+    // Once a teacher is marked as the user, a renamed identity is not proposed again.
+    expect(identiteAProposer({ ...moi, nom: 'Ana Dupont' }, etat.DATA.enseignants, etat.DATA.moi)).toBeNull();
     expect(ajouterMoi(etat, { ...moi, nom: 'Ana Ruiz Bis', nomFamille: 'Ruiz Bis' })).toBe('Ana Ruiz Bis ajouté aux enseignants.');
     expect(lu('dnmade.data').moi).toBe(t.id);
   });

@@ -15,9 +15,12 @@ export function ajouterEnseignant(etat: Etat, prenom = '', nomFam = ''): Enseign
   return e;
 }
 
-/** The user's identity, when no teacher bears its name yet: the pane offers to add it. */
-export function identiteAProposer(identite: Identite | null, enseignants: readonly Enseignant[]): Identite | null {
-  if (!identite) return null;
+/**
+ * The user's identity, when no teacher is marked as the user nor bears its name yet: the pane
+ * offers to add it.
+ */
+export function identiteAProposer(identite: Identite | null, enseignants: readonly Enseignant[], moi?: string): Identite | null {
+  if (!identite || enseignants.some((e) => e.id === moi)) return null;
   const cle = cleNom(identite.nom);
   return enseignants.some((e) => cleNom(composerNom(e.prenom ?? '', e.nomFam ?? '') || e.nom) === cle) ? null : identite;
 }
