@@ -11,7 +11,8 @@ import type { ContexteReferentiel } from './contexte';
 // The wheel, drawn from its geometry; its angle and zoom outlive repaints, the explosion does not.
 
 export interface EtatRoue { angle: number; zoom: number }
-export const etatRoueInitial = (): EtatRoue => ({ angle: 0, zoom: RAD.zoomMax });
+// The whole wheel first: at the maximum zoom only its lower-right quarter shows, which hides most units.
+export const etatRoueInitial = (): EtatRoue => ({ angle: 0, zoom: RAD.zoomMin });
 
 const C = RAD.centre;
 const f = (n: number) => n.toFixed(2);

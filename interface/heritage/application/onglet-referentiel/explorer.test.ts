@@ -67,6 +67,8 @@ describe('Explorer', () => {
     const { racine, textes } = monter();
     expect(racine.querySelector('.choix-vue [aria-pressed="true"]')!.textContent).toBe('Carte radiale');
     expect(textes('.info-roue .info-sorte')).toEqual(['Carte du référentiel']);
+    // The whole picture first, not a zoomed quarter of it.
+    expect(racine.querySelector('.roue')!.getAttribute('viewBox')).toBe('-100.00 -100.00 960.00 960.00');
     racine.querySelector<SVGElement>('.roue [data-cle="u:u1"]')!.dispatchEvent(new FocusEvent('focus'));
     expect(textes('.info-roue .info-titre')).toEqual(['Ateliers']);
     expect(textes('.info-roue .info-bas')).toEqual(['3 enseignements · 2 compétences']);
