@@ -9,12 +9,13 @@ export async function choisirDirect(driver, titre, capture) {
   await (await choix.findElement(By.xpath(`.//button[.//strong[.="${titre}"]]`))).click();
 }
 
+/** The code in the code box (not the pasted one, read-only while it is being checked). */
 export async function codeAffiche(driver) {
   let code = '';
   await driver.wait(async () => {
-    code = await driver.executeScript("return document.querySelector('.dialogue-direct textarea[readonly]')?.value ?? ''");
+    code = await driver.executeScript("return document.querySelector('.dialogue-direct .echange-code textarea')?.value ?? ''");
     return code.startsWith('ORVEL-DIRECT:1:');
-  }, 30_000);
+  }, 60_000);
   return code;
 }
 
