@@ -12,12 +12,13 @@ const ref = referentielGenere(taille);
 const nLiens = ref.competences.reduce((n, k) => n + k.ecs.length, 0);
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
-// Runs the gesture, then waits for the frame that shows its result.
-const chronometre = `
-  const [geste, fini] = [arguments[0], arguments[arguments.length - 1]];
+// Runs the gesture (the page allows no eval: it is pasted in), then waits for the frame that shows its result.
+const chronometre = (geste) => `
+  const args = [...arguments].slice(0, -1), fini = arguments[arguments.length - 1];
   const t0 = performance.now();
-  new Function('args', geste)([...arguments].slice(1, -1));
-  requestAnimationFrame(() => setTimeout(() => fini(performance.now() - t0), 0));`;
+  ${geste}
+  const script = performance.now() - t0;
+  requestAnimationFrame(() => setTimeout(() => fini({ script, image: performance.now() - t0 }), 0));`;
 
 const app = await ouvrirOrvel();
 const { driver } = app;
@@ -35,8 +36,8 @@ try {
     choix.dispatchEvent(new Event('change', { bubbles: true }));`;
   const roue = [];
   for (let i = 0; i < tours; i++) {
-    roue.push(await driver.executeAsyncScript(chronometre, filtre, String(1 + (i % taille.blocs))));
-    roue.push(await driver.executeAsyncScript(chronometre, filtre, ''));
+    roue.push(await driver.executeAsyncScript(chronometre(filtre), String(1 + (i % taille.blocs))));
+    roue.push(await driver.executeAsyncScript(chronometre(filtre), ''));
   }
   const ok = await driver.executeScript('return !!document.querySelector("#v-ref .roue .segment") && !document.querySelector("#v-ref .tuile-filtre.active")');
   if (!ok) throw new Error('la roue ne s’est pas redessinée sans filtre');
@@ -49,15 +50,16 @@ try {
     noeuds[args[1] % noeuds.length].dispatchEvent(new MouseEvent('click', { bubbles: true }));`;
   const chaine = [];
   for (let i = 0; i < tours; i++) {
-    chaine.push(await driver.executeAsyncScript(chronometre, pivot, '1', i));
-    chaine.push(await driver.executeAsyncScript(chronometre, pivot, '0', i * 3));
+    chaine.push(await driver.executeAsyncScript(chronometre(pivot), '1', i));
+    chaine.push(await driver.executeAsyncScript(chronometre(pivot), '0', i * 3));
   }
   const noeuds = await driver.executeScript('return document.querySelectorAll("#v-ref .noeud-chaine").length');
 
   const charge = (await import('node:os')).loadavg()[0].toFixed(1);
   console.log(`référentiel de ${ref.competences.length} compétences, ${ref.familles.length} EC, ${taille.ues} UE, ${nLiens} liens (roue : ${dessin} segments et points)`);
-  console.log(`roue : changement de filtre jusqu'à l'image ${mediane(roue).toFixed(1)} ms (max ${Math.max(...roue).toFixed(1)}, ${roue.length} mesures, objectif < 50 ms)`);
-  console.log(`chaîne : changement de pivot jusqu'à l'image ${mediane(chaine).toFixed(1)} ms (max ${Math.max(...chaine).toFixed(1)}, ${chaine.length} mesures, ${noeuds} cases au dernier, objectif < 50 ms)`);
+  const dire = (v) => `${mediane(v.map((m) => m.image)).toFixed(1)} ms (dont script ${mediane(v.map((m) => m.script)).toFixed(1)} ms ; max ${Math.max(...v.map((m) => m.image)).toFixed(1)} ms, ${v.length} mesures, objectif < 50 ms)`;
+  console.log(`roue : changement de filtre jusqu'à l'image ${dire(roue)}`);
+  console.log(`chaîne : changement de pivot jusqu'à l'image ${dire(chaine)}, ${noeuds} cases au dernier`);
   console.log(`(web view ; charge de la machine ${charge})`);
 } finally {
   await app.fermer();

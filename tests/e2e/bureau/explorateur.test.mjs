@@ -39,7 +39,7 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     await driver.wait(until.elementLocated(By.css('#v-ref .roue .segment.anneau-0')), 5_000);
     const unites = await textes(driver, '#v-ref .tuile-filtre[data-kind="ue"] option');
     assert.match(unites[0], /^\d+ UE$/);
-    await driver.executeScript("document.querySelector('#v-ref .choix-vue button[data-vue=\"search\"]').focus()");
+    await driver.executeScript("document.querySelector('#v-ref .aide-vue-bouton').focus()");
     await driver.actions().sendKeys(Key.TAB, Key.TAB, Key.TAB).perform();
     const actif = await driver.switchTo().activeElement();
     assert.match(await actif.getAttribute('data-cle'), /^u:/, 'the first unit segment follows the arrows');
@@ -53,9 +53,9 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
 
     // The chain: a semester node becomes the pivot, and the selector narrows as the teacher types.
     await vue(driver, 'chain');
-    assert.match((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0], /^🔒 Compétence 37$/);
+    assert.match((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0], /^Compétence 37$/);
     await driver.findElement(By.css('#v-ref .noeud-chaine[data-noeud="1:S3"]')).click();
-    await driver.wait(async () => /^🔒 Semestre \d$/.test((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0] ?? ''), 5_000);
+    await driver.wait(async () => /^Semestre \d$/.test((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0] ?? ''), 5_000);
     assert.ok((await textes(driver, '#v-ref .noeud-chaine[data-noeud^="0:"]')).length > 0, 'competencies of S3 on the left');
     const selecteur = await driver.findElement(By.css('#v-ref .selecteur-pivot'));
     await driver.executeScript('arguments[0].focus()', selecteur);
@@ -132,11 +132,14 @@ async function touches(driver, css, ...cles) {
 
 const tetes = (driver) => textes(driver, '#v-ref .tete-colonne.verrouillee');
 
-/** The wheel's dots and segments all lie inside the window: the whole wheel shows at first view. */
+/** Once the wheel is scrolled to, its segments and dots all lie between the bar and the footer. */
 async function roueEntiere(driver) {
   return driver.executeScript(`
+    document.querySelector('#v-ref .roue').scrollIntoView({ block: 'end' });
+    const haut = document.getElementById('barre').getBoundingClientRect().bottom;
+    const bas = document.getElementById('pied').getBoundingClientRect().top;
     const boites = [...document.querySelectorAll('#v-ref .roue .segment path, #v-ref .roue .point')].map((n) => n.getBoundingClientRect());
-    return boites.length > 0 && boites.every((b) => b.left >= 0 && b.top >= 0 && b.right <= innerWidth && b.bottom <= innerHeight);`);
+    return boites.length > 0 && boites.every((b) => b.left >= 0 && b.top >= haut && b.right <= innerWidth && b.bottom <= bas);`);
 }
 
 test('explorer un petit référentiel fait main : trois vues, filtres, recherche et pivots au clavier', async () => {
@@ -156,7 +159,9 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
       await driver.manage().window().setRect({ width: largeur, height: hauteur });
       await attendre(500);
       assert.ok(await roueEntiere(driver), `toute la roue est visible en ${largeur}x${hauteur}`);
+      await app.capture(`explorateur-petit-roue-entiere-${largeur}x${hauteur}`);
     }
+    await driver.executeScript('window.scrollTo(0, 0)');
     await driver.manage().window().setRect({ width: 1280, height: 800 });
     await captures(app, 'explorateur-petit-roue');
 
@@ -188,17 +193,18 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     // The search: the compact form ec11.2 finds the two competencies Dessin carries in year 2.
     await touches(driver, '#v-ref .choix-vue button[data-vue="search"]', Key.ENTER);
     const champ = await driver.wait(until.elementLocated(By.css('#v-ref .champ-recherche')), 5_000);
-    await champ.sendKeys('ec11.2');
-    await driver.wait(async () => (await textes(driver, '#v-ref .compte-recherche'))[0] === '2 / 4', 5_000);
+    await champ.click();
+    await driver.actions().sendKeys('ec11.2').perform();
+    await driver.wait(async () => (await textes(driver, '#v-ref .compte-recherche'))[0] === '2 / 4', 5_000, 'ec11.2 trouve deux compétences');
     assert.deepEqual(await textes(driver, '#v-ref .tableau-trouve td.code'), ['C1.1', 'C2.2']);
     await captures(app, 'explorateur-petit-recherche');
-    await champ.sendKeys(Key.chord(Key.CONTROL, 'a'), Key.BACK_SPACE, 'maquette');
+    await driver.actions().keyDown(Key.CONTROL).sendKeys('a').keyUp(Key.CONTROL).sendKeys(Key.BACK_SPACE, 'maquette').perform();
     await driver.wait(async () => (await textes(driver, '#v-ref .tableau-trouve td.code')).join('|') === 'C1.2', 5_000);
 
     // The chain on C1.1: semesters 1 to 3, the two workshop courses, their unit, the diploma.
     await touches(driver, '#v-ref .choix-vue button[data-vue="chain"]', Key.ENTER);
     await driver.wait(until.elementLocated(By.css('#v-ref .selecteur-pivot')), 5_000);
-    assert.deepEqual(await tetes(driver), ['🔒 Compétence 4']);
+    assert.deepEqual(await tetes(driver), ['Compétence 4']);
     assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="1:"] .label'), ['Semestre 1', 'Semestre 2', 'Semestre 3']);
     assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="3:"] .label'), ['UE Atelier']);
 
@@ -206,7 +212,7 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     await touches(driver, '#v-ref .noeud-chaine[data-noeud="1:S3"]', Key.ENTER);
     const pivot = async () => (await textes(driver, '#v-ref .selecteur-pivot .option-pivot'))[0];
     await driver.wait(async () => (await pivot()) === 'Semestre 3', 5_000);
-    assert.deepEqual(await tetes(driver), ['🔒 Semestre 5'], 'the selector offers the five semesters courses run in');
+    assert.deepEqual(await tetes(driver), ['Semestre 5'], 'the selector offers the five semesters courses run in');
     assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="0:"] .code'), ['C1.1', 'C1.2', 'C2.2']);
     assert.deepEqual((await textes(driver, '#v-ref .noeud-chaine[data-noeud^="2:"] .code')).sort(), ['EC 11.1', 'EC 11.2']);
     // The selector turns to the next semester: S4 holds C1.2 alone.
@@ -218,7 +224,7 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     const teteUe = (await driver.findElements(By.css('#v-ref .tete-colonne')))[3];
     await driver.executeScript('arguments[0].focus()', teteUe);
     await driver.actions().sendKeys(Key.ENTER).perform();
-    await driver.wait(async () => (await tetes(driver))[0] === "🔒 Unité d'enseignement 2", 5_000);
+    await driver.wait(async () => (await tetes(driver))[0] === "Unité d'enseignement 2", 5_000);
   } catch (e) {
     await app.capture('explorateur-petit-echec');
     throw e;

@@ -232,6 +232,15 @@ export function carteRadiale(c: ContexteReferentiel, filtre: FiltreElement | nul
     dessiner();
   }, { passive: false });
   dessiner();
-  requestAnimationFrame(() => dessiner());
+  // Drawn before the map is in the page: once it is, the arrows move to where the window shows them
+  // and a narrow display shows the whole picture; the wheel itself is redrawn only in that case.
+  const etroitAvant = (carte.clientWidth || 1000) < 480;
+  requestAnimationFrame(() => {
+    if (!carte.isConnected) return;
+    if ((carte.clientWidth || 1000) < 480 !== etroitAvant) return dessiner();
+    const cad = cadre();
+    dessin.querySelector('[data-cle="fleche-haut"]')?.replaceWith(fleche(true, -60, cad));
+    dessin.querySelector('[data-cle="fleche-bas"]')?.replaceWith(fleche(false, 60, cad));
+  });
   return carte;
 }

@@ -83,11 +83,11 @@ describe('Explorer', () => {
   it('lays the chain around a pivot that moves by click and narrows by typing', () => {
     const { racine, vue, textes } = monter();
     vue('chain');
-    expect(textes('.tete-colonne')[0]).toBe('🔒 Compétence 3');
+    expect(textes('.tete-colonne')[0]).toBe('Compétence 3');
     expect(textes('.selecteur-pivot .option-pivot')).toEqual(['C1.1 Utiliser les outils']);
     expect(textes('.noeud-chaine[data-noeud^="1:"] .label')).toEqual(['Semestre 1', 'Semestre 2', 'Semestre 3', 'Semestre 4', 'Semestre 6']);
     racine.querySelector<HTMLElement>('.noeud-chaine[data-noeud="1:S3"]')!.click();
-    expect(textes('.tete-colonne.verrouillee')).toEqual(['🔒 Semestre 6']);
+    expect(textes('.tete-colonne.verrouillee')).toEqual(['Semestre 6']);
     // Around S3 the one course with a competency linked there shows its year-2 code.
     expect(textes('.noeud-chaine[data-noeud^="2:"] .code')).toEqual(['EC 10.3']);
     const selecteur = racine.querySelector<HTMLElement>('.selecteur-pivot')!;
