@@ -22,11 +22,11 @@ import {
 import { contenuActions } from './dialogue-actions';
 import { lue, titreOuSansTitre, type Fiche } from './fiche-lue';
 import {
-  EN_COURS, filtresActifs, filtresParDefaut, libellePromoMenu, nettoyerPer, promosDuMenu, reperer, resumePromotions,
-  resumeSemestres, resumeSuivi, sfMatch, type Filtres, type Repere,
+  correspond, criteres, EN_COURS, filtresActifs, filtresParDefaut, libellePromoMenu, nettoyerPer, promosDuMenu, reperer, resumePromotions,
+  resumeSemestres, resumeSuivi, type Criteres, type Filtres, type Repere,
 } from './filtres';
 import { celluleSuivi } from './frise-suivi';
-import { AIDE_SUIVI, nbIndiv, ORDRE_STATUTS, STATUTS, statutOf, type ContexteSuivi, type Statut } from './statut';
+import { AIDE_SUIVI, memoEleves, nbIndiv, ORDRE_STATUTS, STATUTS, statutOf, type ContexteSuivi, type Statut } from './statut';
 import './mes-evaluations.css';
 import { departager } from '../evaluations/libelles-promos';
 
@@ -47,7 +47,7 @@ export interface LiensListe {
 }
 
 type Menu = 'per' | 'sem' | 'st';
-interface Rangee { brut: Stocke; position: number; statut: () => Statut }
+interface Rangee { brut: Stocke; position: number; criteres: Criteres; statut: () => Statut }
 
 const PREMIERES_RANGEES = 150;
 const PAR_PARTIE = 400;
@@ -64,6 +64,7 @@ export class MesEvaluations {
   private limite = PREMIERES_RANGEES;
   private suite: ReturnType<typeof setTimeout> | undefined;
   private readonly vues = new WeakMap<Stocke, Fiche>();
+  private index: { cle: string; rangees: Rangee[]; ctx: ContexteSuivi; repere: Repere } | null = null;
   private fermerAuClic = (e: Event) => {
     const cible = e.target as Element | null;
     let change = false;
@@ -111,18 +112,32 @@ export class MesEvaluations {
     return this.etat.fiches.find((f) => f.id === id);
   }
 
+  /**
+   * The rows of the whole list with what the filters read of them, derived once per change of the
+   * list, the school, the settings or the day: a keystroke in the search only filters them.
+   */
+  private indexListe(): { rangees: Rangee[]; ctx: ContexteSuivi; repere: Repere } {
+    const e = this.etat;
+    const ctx = { ...this.contexte(), memo: memoEleves() };
+    const cle = [e.evaluations, e.promotions, e.donnees, e.modules].map((x) => x.revision).join('/') + '/' + ctx.aujourdhui;
+    if (this.index?.cle === cle) return this.index;
+    const repere = reperer(ctx);
+    // The filters read the stored records as they are; only the rows shown need their full view.
+    const rangees: Rangee[] = e.fiches.map((brut, position) => {
+      let st: Statut | undefined;
+      return { brut, position, criteres: criteres(brut, repere), statut: () => (st ??= statutOf(this.vue(brut), ctx)) };
+    });
+    this.index = { cle, rangees, ctx, repere };
+    return this.index;
+  }
+
   /** paintSaved: the table and the filters, from the saved list as it is now. */
   peindre(): void {
     clearTimeout(this.suite);
-    const ctx = { ...this.contexte(), memo: new WeakMap() };
-    const repere = reperer(ctx);
+    const { rangees: lignes, ctx, repere } = this.indexListe();
     nettoyerPer(this.filtres, ctx.ecole);
-    // The filters read the stored records as they are; only the rows shown need their full view.
-    const lignes: Rangee[] = this.etat.fiches.map((brut, position) => {
-      let st: Statut | undefined;
-      return { brut, position, statut: () => (st ??= statutOf(this.vue(brut), ctx)) };
-    });
-    const visibles = lignes.filter((l) => sfMatch(l.brut, this.filtres, repere, l.statut));
+    const recherche = this.filtres.q.toLowerCase();
+    const visibles = lignes.filter((l) => correspond(l.criteres, this.filtres, repere, l.statut, recherche));
     render(this.gabarit(lignes.length, visibles.slice(0, this.limite), visibles.length, ctx, repere), this.racine);
     this.apresPeinture(lignes);
     // A long list arrives in parts, so that the first rows show at once.

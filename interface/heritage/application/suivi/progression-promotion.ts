@@ -17,7 +17,7 @@ import {
 } from './progression';
 import { departager } from '../evaluations/libelles-promos';
 import { aideProgressionEleve, champEleve, eleveMontre, TITRE_PROGRESSION_ELEVE, vueProgressionEleve } from './progression-eleve-vue';
-import type { ContexteSuivi } from './statut';
+import { memoEleves, type ContexteSuivi } from './statut';
 
 // The tab "Progression", view "Promotion": for one promotion and one semester, the competencies
 // the referential expects, what the saved assessments already cover, and the students' last levels.
@@ -139,14 +139,15 @@ export class ProgressionPromotion {
       </select></label>`}
     </div>`;
 
-    const ctx = this.contexte();
+    // One memo for the paint: the promotion's students are read once for all its assessments.
+    const ctx = { ...this.contexte(), memo: memoEleves() };
     const niveaux = niveauxDe(echelleDefaut(etat.ECH as ReglagesEchelles), etat.ECH as ReglagesEchelles);
     // The referential of the version that governs the promotion, whatever the draft follows.
     const REF = refDePromo(etat.DATA, p) ?? etat.REF;
     if (vueEleve) {
       this.vue.eleveId = eleveMontre(p, this.vue.eleveId);
       const corps = vueProgressionEleve({
-        REF, ecole, promo: p, sem, fiches: etat.fiches.map(lue), niveaux, ctx: { ...ctx, memo: new WeakMap() }, moduleDn,
+        REF, ecole, promo: p, sem, fiches: etat.fiches.map(lue), niveaux, ctx, moduleDn,
         eleveId: this.vue.eleveId, choisir: (id) => this.changer({ eleveId: id }),
       });
       return html`<div class="progression">${entete}${barre}${corps}</div>`;
@@ -160,6 +161,13 @@ export class ProgressionPromotion {
     const restent = attendues.length - prog.couvertes;
     const pourcent = attendues.length ? Math.round((prog.couvertes / attendues.length) * 100) : 0;
     const k = prog.fichesSemestre.length;
+    // A long semester lists the same few dates many times: each is formatted once per paint.
+    const dates = new Map<string, string>();
+    const dateFr = (iso: string) => {
+      let d = dates.get(iso);
+      if (d === undefined) dates.set(iso, (d = frDate(iso)));
+      return d;
+    };
 
     return html`<div class="progression">${entete}${barre}
       <div class="progression-resume">
@@ -170,16 +178,16 @@ export class ProgressionPromotion {
       ${montrees.length
         ? parBloc(montrees).map((b) => html`<section class="bloc">
             <h3>${b.bloc} - ${blocName(REF, b.bloc)}</h3>
-            ${b.lignes.map((l) => this.ligne(l, niveaux, prog.eleves, ctx.eleves))}
+            ${b.lignes.map((l) => this.ligne(l, niveaux, prog.eleves, ctx.eleves, dateFr))}
           </section>`)
         : html`<p>Rien à afficher pour ce filtre.</p>`}
     </div>`;
   }
 
-  private ligne(l: LigneProgression, niveaux: string[], eleves: number, moduleEleves: boolean): TemplateResult {
+  private ligne(l: LigneProgression, niveaux: string[], eleves: number, moduleEleves: boolean, dateFr: (iso: string) => string): TemplateResult {
     const NL = niveaux.length;
     const fiches = l.semestrielles.length
-      ? l.semestrielles.map((f) => html`<div>${titreOuSansTitre(f)} <span class="sous">${frDate(f.date)}</span></div>`)
+      ? l.semestrielles.map((f) => html`<div>${titreOuSansTitre(f)} <span class="sous">${dateFr(f.date)}</span></div>`)
       : l.couvrantes.length
         ? l.couvrantes.map((f) => html`<div>${f.semestre} · ${titreOuSansTitre(f)}</div>`)
         : html`—`;

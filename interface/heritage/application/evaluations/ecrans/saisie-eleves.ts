@@ -1,5 +1,6 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
+import { guard } from 'lit-html/directives/guard.js';
 import { repeat } from 'lit-html/directives/repeat.js';
 import { fmtDLong } from '../../suivi/statut';
 import { message } from '../../commun/message';
@@ -29,13 +30,13 @@ function progression(a: Assistant): string {
 }
 
 function commettre(a: Assistant, eleveId: string, cle: string, v: number | null): void {
-  a.modifier((F) => setPct(F, eleveId, cle, v, a.etat.aujourdhui()));
+  a.modifierEleve(eleveId, (F) => setPct(F, eleveId, cle, v, a.etat.aujourdhui()));
 }
 
 function choixRendu(a: Assistant, e: EleveFiche, etiquette: string): TemplateResult {
   const etat = estOf(lireRes(a.F, e.id));
   const changer = (ev: Event) => {
-    const m = a.modifier((F) => setEst(F, e.id, (ev.target as HTMLSelectElement).value as EtatRendu, a.etat.aujourdhui()));
+    const m = a.modifierEleve(e.id, (F) => setEst(F, e.id, (ev.target as HTMLSelectElement).value as EtatRendu, a.etat.aujourdhui()));
     if (m) message(m);
   };
   // The selected attribute only sets a first state: the live property follows the record afterwards.
@@ -48,7 +49,7 @@ function caseRestitue(a: Assistant, e: EleveFiche, etiquette: string): TemplateR
   const rest = lireRes(a.F, e.id)?.rest ?? '';
   return html`<input type="checkbox" aria-label=${etiquette} title=${rest ? `Restitué le ${fmtDLong(rest)}` : 'Pas encore restitué'}
     .checked=${live(!!rest)} @change=${(ev: Event) => {
-      a.modifier((F) => setRestitue(F, e.id, (ev.target as HTMLInputElement).checked, a.etat.aujourdhui()));
+      a.modifierEleve(e.id, (F) => setRestitue(F, e.id, (ev.target as HTMLInputElement).checked, a.etat.aujourdhui()));
     }} />`;
 }
 
@@ -75,7 +76,7 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
       <th scope="col" title="Résultat rendu à l'élève">Restitué</th>
       <th scope="col">Fait</th>
     </tr></thead>
-    <tbody>${repeat(eleves, (e) => e.id, (e) => {
+    <tbody>${repeat(eleves, (e) => e.id, (e) => guard([a.versionGrille, a.versionEleve(e.id)], () => {
       const r = lireRes(F, e.id);
       const { faits, lignes } = eleveDone(F, e.id);
       return html`<tr class=${marque(a, e)}>
@@ -88,7 +89,7 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
         <td>${caseRestitue(a, e, `Restitué à ${e.nom}`)}</td>
         <td class="fait">${faits}/${lignes}</td>
       </tr>`;
-    })}</tbody>
+    }))}</tbody>
   </table></div>
   <p class="indice">Une ligne par élève, une colonne par compétence évaluée. Un clic sur un nom ouvre sa fiche.</p>`;
 }
