@@ -3,6 +3,7 @@ import { test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
 import { attendre, creerCoffre, entreesQuand, installerEcole } from '../outils/ecrans-coffre.mjs';
+import { verifierLisibilite } from '../outils/lisibilite.mjs';
 
 // Composing an assessment through the wizard, grading three students, and finding everything in
 // the vault after a reload.
@@ -161,6 +162,15 @@ async function tailles(driver, controle) {
   await driver.manage().window().setRect({ width: 1280, height: 800 });
 }
 
+/** At both sizes: no wider than the window, and every visible text readable (short confirmations aside). */
+async function lisible(driver, nom, avant = () => driver.executeScript('window.scrollTo(0, 0)')) {
+  await tailles(driver, async (taille) => {
+    await avant(taille);
+    await pasPlusLarge(driver, `${nom} ${taille}`);
+    await verifierLisibilite(driver, nom, { ignorer: ['.message-bref'] });
+  });
+}
+
 /** The page is never wider than the window. */
 async function pasPlusLarge(driver, ou) {
   const { sw, w, large } = await driver.executeScript(`const w = document.documentElement.clientWidth;
@@ -195,8 +205,8 @@ test('chaque étape se lit aux deux tailles, même avec des noms extrêmes, et u
     await driver.wait(until.elementLocated(By.css('#v-saved .liste-evaluations')), 15_000);
 
     // The list: the title and deliverables columns never run into each other.
+    await lisible(driver, 'mes-evaluations');
     await tailles(driver, async (taille) => {
-      await pasPlusLarge(driver, `liste ${taille}`);
       const [intitule, livrables] = await driver.executeScript(
         "const td = document.querySelectorAll('#v-saved tbody tr.rangee')[0].children; return [td[2], td[3]].map((c) => { const r = c.getBoundingClientRect(); return { d: r.right, g: r.left, debord: c.scrollWidth - c.clientWidth }; })");
       assert.ok(intitule.d <= livrables.g + 1 && intitule.debord <= 0 && livrables.debord <= 0, `${taille} ${JSON.stringify([intitule, livrables])}`);
@@ -209,8 +219,8 @@ test('chaque étape se lit aux deux tailles, même avec des noms extrêmes, et u
     await driver.actions().sendKeys(Key.ENTER).perform();
     const consignes = await driver.wait(until.elementLocated(By.css('#titre-etape-1 ~ fieldset textarea')), 5_000);
     assert.equal(await driver.findElement(By.css('.titre-fiche')).getAttribute('maxlength'), '200');
+    await lisible(driver, 'etape-1', () => driver.executeScript('window.scrollTo(0, 0)'));
     await tailles(driver, async (taille) => {
-      await pasPlusLarge(driver, `étape 1 ${taille}`);
       await driver.executeScript('window.scrollTo(0, 0)');
       const onglet = await driver.executeScript("const r = document.getElementById('t-prog').getBoundingClientRect(); return r.right <= innerWidth && r.left >= 0");
       assert.ok(onglet, `onglets hors de vue ${taille}`);
@@ -222,17 +232,22 @@ test('chaque étape se lit aux deux tailles, même avec des noms extrêmes, et u
 
     // Step 3: the help reads as a column, the chips stand beside the lines and above the buttons.
     await driver.executeScript('window.scrollTo(0, 0)');
+    await driver.findElement(By.xpath('//ol[@class="barre-etapes"]//button[contains(., "Compétences")]')).click();
+    await driver.wait(until.elementLocated(By.css('#titre-etape-2')), 5_000);
+    await lisible(driver, 'etape-2');
+    await driver.executeScript('window.scrollTo(0, 0)');
     await driver.findElement(By.xpath('//ol[@class="barre-etapes"]//button[contains(., "Formulation")]')).click();
     await driver.wait(until.elementLocated(By.css('.palette .puce-livrable')), 5_000);
     await tailles(driver, async (taille) => {
-      await pasPlusLarge(driver, `étape 3 ${taille}`);
       await driver.executeScript('document.querySelector(".lignes-liste li:last-child").scrollIntoView({ block: "end" })');
       const m = await driver.executeScript(`const r = (s) => document.querySelector(s).getBoundingClientRect();
         return { aide: r('.palette .aide').width, puce: r('.palette .puces').bottom, rangee: r('.formulation-panneau > .rangee-boutons').top,
           h: innerHeight };`);
       assert.ok(m.aide > 150, `aide de ${m.aide} px (${taille})`);
       assert.ok(m.puce <= m.h && m.puce <= m.rangee, `pastilles hors de vue ou sur les boutons (${taille}) ${JSON.stringify(m)}`);
-      await app.capture(`etape-3-${taille}`);
+      await pasPlusLarge(driver, `étape 3 ${taille}`);
+      await driver.executeScript('window.scrollTo(0, 0)');
+      await verifierLisibilite(driver, 'etape-3', { ignorer: ['.message-bref'] });
     });
     // A drag from the palette to the last line attaches the chip and selects no text.
     const puce = await driver.findElement(By.xpath('//div[@class="palette"]//span[normalize-space()="Maquette"]'));
@@ -278,21 +293,21 @@ test('chaque étape se lit aux deux tailles, même avec des noms extrêmes, et u
     assert.equal(await driver.executeScript("return document.querySelector('select[aria-label=\"Rendu de Ana Bel\"]').value"), 'rendu');
 
     // The student with the very long name, in the grid and in their sheet.
-    await tailles(driver, (taille) => pasPlusLarge(driver, `grille ${taille}`));
+    await lisible(driver, 'etape-4-grille');
     await driver.findElement(By.xpath(`//table[contains(@class, "grille-promo")]//th//button[starts-with(normalize-space(), "Anne-Charlotte")]`)).click();
     await driver.wait(until.elementLocated(By.css('.fiche-eleve')), 5_000);
-    await tailles(driver, (taille) => pasPlusLarge(driver, `fiche par élève ${taille}`));
+    await lisible(driver, 'etape-4-fiche');
     await cliquer(driver, "Enregistrer l'évaluation");
 
     // Progression, by promotion and for the long-named student.
     await driver.findElement(By.id('t-prog')).click();
     await driver.wait(until.elementLocated(By.css('#v-prog .progression .comp')), 10_000);
-    await tailles(driver, (taille) => pasPlusLarge(driver, `progression ${taille}`));
+    await lisible(driver, 'progression');
     await driver.findElement(By.xpath('//div[contains(@class, "bascule-vue")]//button[normalize-space()="Élève"]')).click();
     const choix = await driver.wait(until.elementLocated(By.css('.champ-eleve select')), 5_000);
     await choix.findElement(By.xpath('.//option[starts-with(normalize-space(), "Anne-Charlotte")]')).click();
     await driver.wait(until.elementTextContains(driver.findElement(By.css('.nom-eleve')), 'Anne-Charlotte'), 5_000);
-    await tailles(driver, (taille) => pasPlusLarge(driver, `progression élève ${taille}`));
+    await lisible(driver, 'progression-eleve');
   } finally {
     await app.fermer();
   }
