@@ -154,11 +154,6 @@ test('chaque écran et dialogue de la coquille se lit à 1280 × 800 et à 900 �
       await lire(driver, nom, defauts);
       await fermerDialogue(driver);
     }
-    const sauvegarde = await driver.findElement(By.css('#liste-sauvegardes li'));
-    await bouton(sauvegarde, 'Restaurer…').click();
-    await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-modal="true"]')), 5_000);
-    await lire(driver, 'coquille-sauvegarde-restaurer', defauts);
-    await fermerDialogue(driver);
 
     // The next start: unlock, a wrong password, the forgotten-password screen.
     await app.fermer({ garderDonnees: true });
@@ -172,6 +167,17 @@ test('chaque écran et dialogue de la coquille se lit à 1280 × 800 et à 900 �
     await bouton(deverrouillage, 'Mot de passe oublié ?').click();
     await ecran(driver, 'oubli');
     await lire(driver, 'coquille-oubli', defauts);
+    await bouton(await ecran(driver, 'oubli'), '← Retour').click();
+
+    // The opening of the day made a backup: the restore dialog.
+    await remplirEtValider(await ecran(driver, 'deverrouillage'), { motDePasse });
+    await passerVisite(driver);
+    await onglet(driver, 't-set');
+    const sauvegarde = await driver.wait(until.elementLocated(By.css('#liste-sauvegardes li')), 10_000);
+    await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', sauvegarde);
+    await bouton(sauvegarde, 'Restaurer…').click();
+    await driver.wait(until.elementLocated(By.css('[role="dialog"][aria-modal="true"]')), 5_000);
+    await lire(driver, 'coquille-sauvegarde-restaurer', defauts);
   } finally {
     await app.fermer();
     await rm(app.donnees, { recursive: true, force: true });

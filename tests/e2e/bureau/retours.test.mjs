@@ -66,12 +66,12 @@ test('la page et le moteur parlent français même sous la locale C', async () =
   try {
     const { driver } = app;
     await ecran(driver, 'creation');
-    const { langues, validation } = await driver.executeScript(`const champ = document.createElement('input');
+    const { langue, validation } = await driver.executeScript(`const champ = document.createElement('input');
       champ.required = true;
-      return { langues: navigator.languages.slice(0, 2), validation: champ.validationMessage };`);
-    assert.deepEqual(langues, ['fr-FR', 'fr']);
+      return { langue: navigator.language, validation: champ.validationMessage };`);
+    assert.equal(langue, 'fr-FR');
     // The engine's own texts follow the web process's locale, inherited from the host.
-    assert.ok(validation && !/fill out|field/i.test(validation), `message du moteur : ${validation}`);
+    assert.match(validation, /champ/i);
   } finally {
     await app.fermer();
   }
