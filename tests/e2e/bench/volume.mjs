@@ -24,7 +24,10 @@ import { MesEvaluations } from './suivi/mes-evaluations';
 import { ProgressionPromotion } from './suivi/progression-promotion';
 import { genererEcole, genererGrandeEcole } from '../../../tests/e2e/bench/ecole-volume';
 
-const image = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+// The next frame drawn: its callbacks, then its style, layout and paint, then the next task.
+const image = () => new Promise((r) => requestAnimationFrame(() => setTimeout(() => r(performance.now()), 0)));
+/** Nothing left of earlier paints: their frames are drawn before a measure starts. */
+const calme = async () => { await image(); await image(); };
 const repos = () => new Promise((r) => setTimeout(r, 50));
 /** Until the list has painted all its parts. */
 async function listeFinie(racine, n) {
@@ -51,7 +54,7 @@ export async function liste() {
   liste.filtres = { per: [], sem: [], st: [], q: '' };
   vue.brancherListe(() => liste.peindre());
   await listeFinie(racine, etat.fiches.length);
-  await image();
+  await calme();
   const cible = etat.fiches[1234].id;
   let t0 = performance.now();
   liste.evaluer(cible);
@@ -59,7 +62,7 @@ export async function liste() {
   const jauges = racine.querySelectorAll('.grille-promo [role="slider"]').length;
   vue.montrerListe();
   await listeFinie(racine, etat.fiches.length);
-  await image();
+  await calme();
   t0 = performance.now();
   await liste.exporter(etat.fiches[2345].id, 'xlsx', 'eval');
   const exporter = (await image()) - t0;
@@ -75,7 +78,7 @@ export async function grille(tours) {
   const ouvertures = [];
   for (let i = 0; i < tours; i++) {
     vue.afficherAssistant(3);
-    await image();
+    await calme();
     const t0 = performance.now();
     vue.afficherAssistant(4);
     ouvertures.push((await image()) - t0);
@@ -84,6 +87,7 @@ export async function grille(tours) {
   const clics = [];
   for (let i = 0; i < tours * 5; i++) {
     const j = jauges[(i * 7919) % jauges.length];
+    await calme();
     const t0 = performance.now();
     j.dispatchEvent(new KeyboardEvent('keydown', { key: i % 2 ? 'ArrowLeft' : 'End', bubbles: true, cancelable: true }));
     clics.push((await image()) - t0);
@@ -93,7 +97,7 @@ export async function grille(tours) {
 
 export async function progression() {
   const { etat, racine } = ecrans(genererEcole({ fiches: 3000, promos: 1, eleves: 20000, lignes: 6, evalues: 35 }));
-  await image();
+  await calme();
   const vue = new ProgressionPromotion(etat, racine);
   const t0 = performance.now();
   vue.peindre();
