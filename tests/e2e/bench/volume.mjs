@@ -83,16 +83,19 @@ export async function grille(tours) {
     vue.afficherAssistant(4);
     ouvertures.push((await image()) - t0);
   }
-  const jauges = [...racine.querySelectorAll('.grille-promo [role="slider"]')];
+  // A large grid draws the rows near the window: the gauges are those drawn at each level set.
+  const jauges = () => [...racine.querySelectorAll('.grille-promo [role="slider"]')];
+  const dessinees = jauges().length;
   const clics = [];
   for (let i = 0; i < tours * 5; i++) {
-    const j = jauges[(i * 7919) % jauges.length];
+    const dessin = jauges();
+    const j = dessin[(i * 7919) % dessin.length];
     await calme();
     const t0 = performance.now();
     j.dispatchEvent(new KeyboardEvent('keydown', { key: i % 2 ? 'ArrowLeft' : 'End', bubbles: true, cancelable: true }));
     clics.push((await image()) - t0);
   }
-  return { ouvertures, clics, jauges: jauges.length };
+  return { ouvertures, clics, dessinees };
 }
 
 export async function progression() {
@@ -137,7 +140,7 @@ async function scenario(app, nom, ...args) {
   await app.driver.navigate().refresh();
   const m = await app.driver.executeAsyncScript(`${code};
     const fini = arguments[arguments.length - 1];
-    banc.${nom}(...[...arguments].slice(0, -1)).then(fini, (e) => fini({ erreur: String(e && e.stack || e) }));`, ...args);
+    banc.${nom}(...[...arguments].slice(0, -1)).then(fini, (e) => fini({ erreur: String(e) + ' ' + String(e && e.stack) }));`, ...args);
   if (m.erreur) throw new Error(`${nom} : ${m.erreur}`);
   return m;
 }
@@ -152,7 +155,7 @@ try {
     `(${l[0].octets} octets, objectif < 300 ms) (médianes sur ${tours}, web view ; ${charge()})`);
 
   const g = await scenario(app, 'grille', tours);
-  console.log(`grille de 504 élèves × 60 lignes (${g.jauges} jauges) : ouverture ${mediane(g.ouvertures).toFixed(0)} ms (objectif < 500 ms), ` +
+  console.log(`grille de 504 élèves × 60 lignes (${g.dessinees} jauges dessinées sur 30 240) : ouverture ${mediane(g.ouvertures).toFixed(0)} ms (objectif < 500 ms), ` +
     `un niveau jusqu'à l'image suivante médiane ${mediane(g.clics).toFixed(0)} ms, 90e centile ${centile(g.clics, 0.9).toFixed(0)} ms ` +
     `(objectif ≤ 16 ms) (${g.ouvertures.length} ouvertures, ${g.clics.length} niveaux, web view ; ${charge()})`);
 } finally {
