@@ -28,6 +28,7 @@ import {
 import { celluleSuivi } from './frise-suivi';
 import { AIDE_SUIVI, memoEleves, nbIndiv, ORDRE_STATUTS, STATUTS, statutOf, type ContexteSuivi, type Statut } from './statut';
 import './mes-evaluations.css';
+import { departager } from '../evaluations/libelles-promos';
 
 // "Mes évaluations": the table of saved assessments with their follow-up, the filters, and the
 // actions dialog of each assessment.
@@ -185,7 +186,7 @@ export class MesEvaluations {
       <table class="table-evaluations">
         <thead><tr>
           <th>Promotion</th><th>Sem.</th><th>Intitulé</th><th>Livrables</th><th>Comp.</th>
-          <th title=${AIDE_SUIVI}>Suivi <span class="aide" aria-label=${AIDE_SUIVI}>?</span></th><th><span class="invisible">Actions</span></th>
+          <th title=${AIDE_SUIVI}>Suivi <span class="icone-aide" aria-label=${AIDE_SUIVI}>?</span></th><th><span class="invisible">Actions</span></th>
         </tr></thead>
         <tbody>
           ${rangees.length
@@ -236,8 +237,8 @@ export class MesEvaluations {
       <span>Filtrer</span>
       ${menu('per', 'Promotions', resumePromotions(this.filtres, ecole), html`
         ${coche('per', EN_COURS, `Promotions en cours (${enCours.length})`)}
-        ${enCours.length ? html`<div class="menu-groupe">En cours</div>${enCours.map((p) => coche('per', p.id, libellePromoMenu(ecole, p)))}` : nothing}
-        ${autres.length ? html`<div class="menu-groupe">Terminées ou à venir</div>${autres.map((p) => coche('per', p.id, p.nom))}` : nothing}`)}
+        ${enCours.length ? html`<div class="menu-groupe">En cours</div>${departager(enCours, (p) => libellePromoMenu(ecole, p), (p) => p.nom).map((l, i) => coche('per', enCours[i]!.id, l))}` : nothing}
+        ${autres.length ? html`<div class="menu-groupe">Terminées ou à venir</div>${departager(autres, (p) => p.nom, (p) => p.nom).map((l, i) => coche('per', autres[i]!.id, l))}` : nothing}`)}
       ${menu('sem', 'Semestres', resumeSemestres(this.filtres), html`${SEMS.map((s) => coche('sem', s, s))}`)}
       ${menu('st', 'Suivi', resumeSuivi(this.filtres), html`${ORDRE_STATUTS.map((s) => coche('st', s, STATUTS[s].label))}`)}
       <input type="search" class="recherche" placeholder="Rechercher un intitulé" aria-label="Rechercher un intitulé" .value=${live(this.filtres.q)}
@@ -254,13 +255,14 @@ export class MesEvaluations {
   private rangee(f: Fiche, st: Statut, position: number, ctx: ContexteSuivi, r: Repere): TemplateResult {
     const annulee = st === 'annulee';
     const promos = classesDisp(r.ctx.ecole, f) || f.classe || '—';
-    const livr = f.livrables.length ? f.livrables[0] + (f.livrables.length > 1 ? ` +${f.livrables.length - 1}` : '') : '—';
+    const livr = f.livrables.length ? f.livrables[0] + (f.livrables.length > 1 ? `+${f.livrables.length - 1}` : '') : '—';
     const indiv = annulee ? nbIndiv(f) : 0;
     const arme = this.armement.estArme('f:' + f.id);
     const ouvrir = () => this.liens.ouvrir(f.id);
     return html`<tr class="rangee ${annulee ? 'annulee' : ''}" tabindex="0" title="Ouvrir l'évaluation" data-id=${f.id}
         @click=${(e: Event) => {
-          if (!(e.target as Element).closest('.cellule-suivi, .cellule-actions')) ouvrir();
+          // The follow-up cell opens the row too, except on its dots and their editor.
+          if (!(e.target as Element).closest('.frise-point, .editeur-etape, .cellule-actions')) ouvrir();
         }}
         @keydown=${(e: KeyboardEvent) => {
           if (e.target === e.currentTarget && (e.key === 'Enter' || e.key === ' ')) {
@@ -481,7 +483,7 @@ function confirmerExport(noms: string[]): Promise<boolean> {
       focus: '.bouton-exporter-quand-meme',
       contenu: () => html`<p><strong>Évaluation pas terminée</strong>${former(' — {n} {élèves ne sont|élève n\'est} pas entièrement évalué{s} :', n, { n })} ${liste}.</p>
         <p class="indice">Les non rendus et les dispensés comptent comme terminés. Les restitutions de ces élèves seront incomplètes.</p>
-        <div class="rangee-boutons">
+        <div class="boutons-dialogue">
           <button type="button" @click=${() => m.fermer()}>Annuler</button>
           <button type="button" class="principal bouton-exporter-quand-meme" @click=${() => {
             reponse = true;

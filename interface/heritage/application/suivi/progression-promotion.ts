@@ -15,6 +15,7 @@ import {
   competencesAttendues, ETAT_LBL, filtreEnseignant, parBloc, progression, promosOffertes, semestresOfferts,
   type LigneProgression,
 } from './progression';
+import { departager } from '../evaluations/libelles-promos';
 import { aideProgressionEleve, champEleve, eleveMontre, TITRE_PROGRESSION_ELEVE, vueProgressionEleve } from './progression-eleve-vue';
 import { memoEleves, type ContexteSuivi } from './statut';
 
@@ -76,7 +77,7 @@ export class ProgressionPromotion {
     const moduleDn = etat.MOD.dn === true;
     const [titre, aide] = vueEleve ? [TITRE_PROGRESSION_ELEVE, aideProgressionEleve(moduleDn)] : ['Progression', AIDE_PROGRESSION];
     const entete = html`<div class="progression-tete">
-      <h2>${titre} <span class="aide" title=${aide} aria-label=${aide}>?</span></h2>
+      <h2>${titre} <span class="icone-aide" title=${aide} aria-label=${aide}>?</span></h2>
       ${etat.MOD.eleves === true
         ? html`<div class="bascule-vue" role="group">
             ${(['promo', 'eleve'] as const).map((v) => html`<button type="button" aria-pressed=${this.vue.vue === v ? 'true' : 'false'}
@@ -109,7 +110,9 @@ export class ProgressionPromotion {
     const enseignants = impose ?? (this.vue.enseignant ? [this.vue.enseignant] : []);
 
     const diplomes = [...new Set(offertes.map((x) => x.diplomeId))];
-    const option = (x: Promo) => html`<option value=${x.id} ?selected=${x.id === p.id}>${libellePromo(ecole, x)}</option>`;
+    const distincts = departager(offertes, (y) => libellePromo(ecole, y), (y) => y.nom);
+    const libelles = new Map(offertes.map((x, i) => [x, distincts[i]!]));
+    const option = (x: Promo) => html`<option value=${x.id} ?selected=${x.id === p.id}>${libelles.get(x)}</option>`;
     const barre = html`<div class="barre-filtres">
       <span>Filtrer</span>
       <label>Promotion <select @change=${(e: Event) => this.changer({ promoId: (e.target as HTMLSelectElement).value })}>

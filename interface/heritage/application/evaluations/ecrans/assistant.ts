@@ -144,6 +144,8 @@ export class Assistant {
   }
 
   peindre(): void {
+    // Step 4 exists only with the grading of students; without it the wizard stands on step 3.
+    if (this.etape === 4 && !this.moduleEleves) this.etape = 3;
     if (!this.repeinteDUnEleve) this.versionGrille++;
     this.etat.projectionAJour();
     // Bringing the form in line may change any row.
@@ -205,7 +207,7 @@ export class Assistant {
       : this.etape === 2 ? etapeCompetences(this)
       : this.etape === 3 ? etapeFormulation(this)
       : saisieEleves(this);
-    return html`${this.entete()}${this.etape <= 3 ? this.barre() : nothing}
+    return html`${this.entete()}${this.barre()}
       <div class="assistant-panneau">${panneau}</div>`;
   }
 }

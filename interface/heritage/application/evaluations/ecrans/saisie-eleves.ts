@@ -10,6 +10,7 @@ import { ligKey, ligTitre, lignesOf, type Ligne } from '../lignes';
 import { pctOf } from '../pourcentage';
 import { setAppreciation, setEst, setObservation, setPct, setRestitue } from '../resultats';
 import type { Assistant } from './assistant';
+import { LONGUEUR_MAX } from './longueurs';
 import { rangee } from './rangee';
 import { jauge } from './jauge';
 import { HAUTEUR_RANGEE_DEFAUT, SEUIL_JAUGES } from './fenetre-grille';
@@ -39,7 +40,8 @@ function choixRendu(a: Assistant, e: EleveFiche, etiquette: string): TemplateRes
     const m = a.modifierEleve(e.id, (F) => setEst(F, e.id, (ev.target as HTMLSelectElement).value as EtatRendu, a.etat.aujourdhui()));
     if (m) message(m);
   };
-  return html`<select class="rendu rendu-${etat || 'aucun'}" aria-label=${etiquette} @change=${changer}>
+  // The option's selected attribute sets only the first state; the value follows the record afterwards.
+  return html`<select class="rendu rendu-${etat || 'aucun'}" aria-label=${etiquette} .value=${live(etat)} @change=${changer}>
     ${(Object.keys(LIBELLES_RENDU) as EtatRendu[]).map((k) => html`<option value=${k} ?selected=${k === etat}>${LIBELLES_RENDU[k]}</option>`)}
   </select>`;
 }
@@ -126,7 +128,7 @@ function ficheEleve(c: Contexte, eleves: EleveFiche[]): TemplateResult {
   return html`<div class="fiche-eleve ${marque(a, e)}">
     <div class="fiche-eleve-tete">
       <button type="button" aria-label="Élève précédent" ?disabled=${i === 0} @click=${() => aller(i - 1)}>←</button>
-      <select aria-label="Élève" @change=${(ev: Event) => aller(Number((ev.target as HTMLSelectElement).value))}>
+      <select aria-label="Élève" .value=${live(String(i))} @change=${(ev: Event) => aller(Number((ev.target as HTMLSelectElement).value))}>
         ${eleves.map((x, j) => html`<option value=${j} ?selected=${j === i}>${x.nom} — ${compte(x)}</option>`)}
       </select>
       <button type="button" aria-label="Élève suivant" ?disabled=${i === eleves.length - 1} @click=${() => aller(i + 1)}>→</button>
@@ -144,13 +146,13 @@ function ficheEleve(c: Contexte, eleves: EleveFiche[]): TemplateResult {
         })}
         <button type="button" class="effacer" title="Effacer" aria-label=${`Effacer ${l.code}`} @click=${() => commettre(a, e.id, l.cle, null)}>—</button>
       </div>
-      <input type="text" class="observation" placeholder="Observation (facultatif)" aria-label=${`Observation ${l.code}`}
+      <input type="text" class="observation" maxlength=${LONGUEUR_MAX.observation} placeholder="Observation (facultatif)" aria-label=${`Observation ${l.code}`}
         .value=${live(r?.obs?.[l.cle] ?? '')}
         @input=${(ev: Event) => a.modifier((F) => setObservation(F, e.id, l.cle, (ev.target as HTMLInputElement).value))} />
     </div>`)}
     <div class="bloc-ligne">
       <label class="ligne-titre">Appréciation générale
-        <textarea rows="3" class="appreciation" placeholder=${`Quelques lignes pour ${e.nom}…`} .value=${live(r?.appr ?? '')}
+        <textarea rows="3" class="appreciation" maxlength=${LONGUEUR_MAX.appreciation} placeholder=${`Quelques lignes pour ${e.nom}…`} .value=${live(r?.appr ?? '')}
           @input=${(ev: Event) => a.modifier((F) => setAppreciation(F, e.id, (ev.target as HTMLTextAreaElement).value))}></textarea>
       </label>
     </div>
