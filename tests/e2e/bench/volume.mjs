@@ -29,9 +29,14 @@ const image = () => new Promise((r) => requestAnimationFrame(() => setTimeout(()
 /** Nothing left of earlier paints: their frames are drawn before a measure starts. */
 const calme = async () => { await image(); await image(); };
 const repos = () => new Promise((r) => setTimeout(r, 50));
-/** Until the list has painted all its parts. */
-async function listeFinie(racine, n) {
-  for (let i = 0; i < 400 && racine.querySelectorAll('tbody tr.rangee').length < n; i++) await repos();
+/** Until the list has painted the parts it paints without a scroll. */
+async function listeFinie(racine) {
+  let n = -1;
+  for (let i = 0; i < 400 && racine.querySelectorAll('tbody tr.rangee').length !== n; i++) {
+    n = racine.querySelectorAll('tbody tr.rangee').length;
+    await repos();
+    await calme();
+  }
 }
 
 function ecrans(entrees) {
@@ -53,7 +58,7 @@ export async function liste() {
   });
   liste.filtres = { per: [], sem: [], st: [], q: '' };
   vue.brancherListe(() => liste.peindre());
-  await listeFinie(racine, etat.fiches.length);
+  await listeFinie(racine);
   await calme();
   const cible = etat.fiches[1234].id;
   let t0 = performance.now();
@@ -61,7 +66,7 @@ export async function liste() {
   const evaluer = (await image()) - t0;
   const jauges = racine.querySelectorAll('.grille-promo [role="slider"]').length;
   vue.montrerListe();
-  await listeFinie(racine, etat.fiches.length);
+  await listeFinie(racine);
   await calme();
   t0 = performance.now();
   await liste.exporter(etat.fiches[2345].id, 'xlsx', 'eval');

@@ -141,13 +141,30 @@ export class MesEvaluations {
     render(this.gabarit(lignes.length, visibles.slice(0, this.limite), visibles.length, ctx, repere), this.racine);
     this.apresPeinture(lignes);
     // A long list arrives in parts, so that the first rows show at once.
-    if (visibles.length > this.limite) {
-      this.suite = setTimeout(() => {
-        this.limite += PAR_PARTIE;
-        this.peindre();
-      }, 0);
-    }
+    if (visibles.length > this.limite) this.suite = setTimeout(() => this.prolonger(), 0);
   }
+
+  /**
+   * The next part, once the end of the rows painted comes near the window: thousands of rows the
+   * teacher does not scroll to would weigh on every later frame (and on leaving the list).
+   */
+  private prolonger(): void {
+    window.removeEventListener('scroll', this.surDefilement);
+    const table = this.racine.querySelector('.table-evaluations');
+    const loin = !this.racine.isConnected || this.racine.closest('[hidden]') !== null
+      || (table !== null && table.getBoundingClientRect().bottom > 3 * window.innerHeight);
+    if (loin) {
+      window.addEventListener('scroll', this.surDefilement, { passive: true });
+      return;
+    }
+    this.limite += PAR_PARTIE;
+    this.peindre();
+  }
+
+  private readonly surDefilement = () => {
+    clearTimeout(this.suite);
+    this.suite = setTimeout(() => this.prolonger(), 50);
+  };
 
   /** The filters changed: the table starts again from its first rows. */
   private refiltrer(): void {
