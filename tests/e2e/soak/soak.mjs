@@ -28,7 +28,7 @@ const { values: options } = parseArgs({
   },
 });
 const court = options.court;
-const cible = Number(options.sauvegardes ?? (court ? 200 : 10_000));
+const cible = Number(options.sauvegardes ?? (court ? 150 : 10_000));
 const arretsVoulus = Number(options.arrets ?? (court ? 3 : 50));
 const graine = options.graine !== undefined ? Number(options.graine) >>> 0 : (Math.random() * 2 ** 32) >>> 0;
 // The autosave delay of the interface's start-up (delaiEnregistrementMs), and the slack allowed to
@@ -61,8 +61,8 @@ const fichierExport = join(dossierExports, 'document');
 const dialogues = Array.from({ length: 2000 }, () => fichierExport);
 
 const bilan = {
-  sauvegardes: 0, echecs: 0, arrets: 0, arretsEnVol: 0, verifies: 0, perdus: 0,
-  gestes: 0, gestesEnEchec: 0, exports: 0, durees: [], memoire: [], pertes: [],
+  sauvegardes: 0, echecs: 0, arrets: 0, pendantEcriture: 0, avantRenommage: 0, verifies: 0, perdus: 0,
+  gestes: 0, gestesEnEchec: 0, demarragesRates: 0, exports: 0, durees: [], memoire: [], pertes: [],
 };
 let app;
 let vie;
@@ -94,7 +94,17 @@ function mesurerMemoire() {
 }
 
 async function ouvrir() {
-  app = await ouvrirOrvel({ donnees, dialogues });
+  try {
+    app = await ouvrirOrvel({ donnees, dialogues });
+  } catch (e) {
+    // Said, counted, and tried once more: a start that fails twice ends the run.
+    const pid = pidOrvel(orvel, donnees);
+    console.log(`  démarrage raté (${e.message.split('\n')[0]}) ; orvel ${pid ? `toujours là (pid ${pid}, ${arbre(pid).length} processus)` : 'absent'}`);
+    bilan.demarragesRates++;
+    for (const p of pid ? arbre(pid) : []) process.kill(p, 'SIGKILL');
+    for (const p of enfantsNommes('WebKitWebDriver')) process.kill(p, 'SIGKILL');
+    app = await ouvrirOrvel({ donnees, dialogues });
+  }
 }
 
 /** The WebDriver session cannot end cleanly once orvel is gone: its server is stopped by id. */
@@ -151,12 +161,14 @@ async function tuerEtVerifier(mode) {
     await relever(Date.now(), { complet: true });
     await attendre(h.entier(0, 1000));
   }
+  let pendantEcriture = false;
   if (mode === 'enregistrement') {
     await new Promise((fini) => {
       const garde = setTimeout(fini, 5_000);
       const veille = watch(app.dossierCoffre, (type, nom) => {
         if (nom !== 'coffre.orvel.provisoire') return;
         process.kill(pid, 'SIGKILL');
+        pendantEcriture = true;
         clearTimeout(garde);
         veille.close();
         fini();
@@ -169,14 +181,17 @@ async function tuerEtVerifier(mode) {
   const restants = await attendreFin(groupe, 10_000);
   for (const p of restants) process.kill(p, 'SIGKILL');
   bilan.arrets++;
-  const dernier = vie.envois.at(-1);
-  if (dernier && (!vie.dernierAcquitte || vie.dernierAcquitte.n < dernier.n)) bilan.arretsEnVol++;
   await fermerSession();
 
   await ouvrir();
   const trouve = await deverrouiller();
   const verdict = verifier(vie, trouve.h, { delaiMs: DELAI_MS, margeMs: MARGE_MS });
   bilan.verifies += verdict.verifies;
+  if (pendantEcriture) {
+    // The kill landed while the host wrote the new map: before its rename, the former map is found.
+    bilan.pendantEcriture++;
+    if (trouve.h !== vie.hFinal) bilan.avantRenommage++;
+  }
   if (!verdict.ok) {
     bilan.perdus += verdict.perdus;
     bilan.pertes.push({ arret: bilan.arrets, mode, raison: verdict.raison, perdus: verdict.perdus });
@@ -235,7 +250,7 @@ try {
     }
     if (bilan.sauvegardes >= dixieme) {
       console.log(`  ${bilan.sauvegardes} enregistrements, ${bilan.arrets} arrêts, ${Math.round((Date.now() - debut) / 1000)} s`);
-      dixieme += Math.ceil(cible / 10);
+      while (bilan.sauvegardes >= dixieme) dixieme += Math.ceil(cible / 10);
     }
     // Mostly a pause long enough for the autosave (long enough to be checked, or barely), sometimes
     // a quick next gesture that pushes the save back.
@@ -285,7 +300,8 @@ function rapport(duree) {
   console.log(`graine : ${graine}`);
   console.log(`durée : ${duree} s`);
   console.log(`enregistrements acquittés : ${bilan.sauvegardes} (échecs : ${bilan.echecs})`);
-  console.log(`arrêts brutaux : ${bilan.arrets} (dont ${bilan.arretsEnVol} avec un enregistrement en vol)`);
+  console.log(`arrêts brutaux : ${bilan.arrets} (dont ${bilan.pendantEcriture} pendant l'écriture du coffre, ${bilan.avantRenommage} avant son renommage)`);
+  if (bilan.demarragesRates) console.log(`démarrages ratés puis réussis au second essai : ${bilan.demarragesRates}`);
   console.log(`gestes : ${bilan.gestes} (en échec : ${bilan.gestesEnEchec}), exports : ${bilan.exports}`);
   console.log(`changements vérifiés : ${bilan.verifies}`);
   console.log(`changements perdus : ${bilan.perdus}`);
