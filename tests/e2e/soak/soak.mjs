@@ -196,6 +196,9 @@ async function tuerEtVerifier(mode) {
     bilan.perdus += verdict.perdus;
     bilan.pertes.push({ arret: bilan.arrets, mode, raison: verdict.raison, perdus: verdict.perdus });
     console.log(`  PERTE à l'arrêt ${bilan.arrets} (${mode}) : ${verdict.raison}, ${verdict.perdus} changement(s)`);
+    const acquitte = vie.dernierAcquitte?.entrees ?? {};
+    const cles = [...new Set([...Object.keys(acquitte), ...Object.keys(trouve.entrees)])].filter((k) => acquitte[k] !== trouve.entrees[k]);
+    console.log(`  entrées qui diffèrent du dernier enregistrement acquitté : ${cles.join(', ') || 'aucune'}`);
   }
   vie = nouvelleVie(trouve.h);
   await relever(Date.now());
@@ -215,17 +218,21 @@ let code = 1;
 try {
   await ouvrir();
   await preparer(app, MOT_DE_PASSE);
-  // The first life starts from what the vault holds once the set-up is saved.
+  // The first life starts from what the vault holds once the set-up is saved (a reload of the
+  // page drops what is not saved yet, so it waits for that first).
+  const enregistre = async () => {
+    await app.driver.executeScript(installerCrochet);
+    for (let i = 0; i < 100; i++) {
+      await attendre(DELAI_MS + MARGE_MS);
+      const c = await app.driver.executeAsyncScript(comparerCoffre);
+      if (c && c.coffre === c.magasin) return c.coffre;
+    }
+    throw new Error("le magasin n'a jamais été enregistré");
+  };
+  await enregistre();
   await app.driver.navigate().refresh();
   await attendreEcrans(app.driver);
-  await app.driver.executeScript(installerCrochet);
-  vie = nouvelleVie(null);
-  for (let i = 0; !vie.ouverture; i++) {
-    if (i === 100) throw new Error("le magasin n'a jamais été enregistré");
-    await attendre(DELAI_MS + MARGE_MS);
-    const c = await app.driver.executeAsyncScript(comparerCoffre);
-    if (c && c.coffre === c.magasin) vie.ouverture = c.coffre;
-  }
+  vie = nouvelleVie(await enregistre());
   await relever(Date.now());
   vie.releves = [];
   bilan.sauvegardes = 0;
