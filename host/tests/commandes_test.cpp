@@ -185,5 +185,19 @@ TEST(Pont, UnCorpsDOctetsNeLanceQueLaCommandeQuiLesPrend) {
   EXPECT_FALSE(std::filesystem::exists(d.chemin() / "fr.orvel.app"));
 }
 
+TEST(Pont, ServeursStunLusParLeLecteurDesConnexions) {
+  test::DossierTemporaire d;
+  test::Banc banc(d.chemin() / "fr.orvel.app");
+  Reponse r = executer(banc.ctx, "pair_verifier_stun",
+                       {{"serveurs", {"stun:stun.exemple.fr", "stun:a-b.c:19302", "stun:x.fr:0", "turn:x.fr", "stun:x fr"}}},
+                       nullptr);
+  ASSERT_EQ(r.nature, Reponse::Nature::Resultat);
+  EXPECT_EQ(r.valeur["serveurs"], json({"stun:stun.exemple.fr:3478", "stun:a-b.c:19302", nullptr, nullptr, nullptr}));
+  EXPECT_EQ(executer(banc.ctx, "pair_verifier_stun", {{"serveurs", "stun:x.fr"}}, nullptr).nature, Reponse::Nature::Refus);
+  EXPECT_EQ(executer(banc.ctx, "pair_verifier_stun", {{"serveurs", {1}}}, nullptr).nature, Reponse::Nature::Refus);
+  EXPECT_EQ(executer(banc.ctx, "pair_verifier_stun", {{"serveurs", json(std::vector<std::string>(9, "stun:x.fr"))}}, nullptr).nature,
+            Reponse::Nature::Refus);
+}
+
 }  // namespace
 }  // namespace orvel

@@ -55,5 +55,6 @@ Reponse pairLire(Contexte&, const Appel&);
 Reponse pairSeuil(Contexte&, const Appel&);
 Reponse pairFermerCanal(Contexte&, const Appel&);
 Reponse pairFermer(Contexte&, const Appel&);
+Reponse pairVerifierStun(Contexte&, const Appel&);
 
 }  // namespace orvel::commandes

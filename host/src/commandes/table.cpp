@@ -55,6 +55,7 @@ const std::vector<DefinitionCommande>& tableDesCommandes() {
       {"pair_seuil", {{"id", Texte}}, false, c::pairSeuil},
       {"pair_fermer_canal", {{"id", Texte}}, false, c::pairFermerCanal},
       {"pair_fermer", {{"id", Texte}}, false, c::pairFermer},
+      {"pair_verifier_stun", {}, false, c::pairVerifierStun},
   };
   return table;
 }

@@ -19,6 +19,10 @@ namespace {
 constexpr std::size_t tailleMaximaleSdpOctets = 256 * 1024;
 // As browsers do: a page that ignores the buffered amount gets an error, not unbounded memory.
 constexpr std::uint64_t fileEnvoiMaximaleOctets = 16 * 1024 * 1024;
+// What the SCTP encoder may hold beyond the bytes the page counts as buffered, as a browser's
+// transport keeps a send buffer below its channels. Without it the association runs dry each time
+// the page's count falls to its resume threshold, while the next batch crosses the bridge.
+constexpr std::uint64_t reserveTransportOctets = 1024 * 1024;
 // Closing waits for the data already queued to leave; beyond this the rest is dropped.
 constexpr std::chrono::milliseconds delaiFermetureMs{3000};
 constexpr std::chrono::seconds delaiPromesse{20};
@@ -146,11 +150,12 @@ struct Connexion::Interne {
     std::lock_guard l(verrou);
     return canal ? GST_WEBRTC_DATA_CHANNEL(g_object_ref(canal)) : nullptr;
   }
+  // The bytes waiting to leave as the page counts them: the transport's reserve left out.
   Tampon mesurer(GstWebRTCDataChannel* c) {
     std::lock_guard l(verrou);
     guint64 octets = 0;
     if (c) g_object_get(c, "buffered-amount", &octets, nullptr);
-    return {octets, ++mesures};
+    return {octets > reserveTransportOctets ? octets - reserveTransportOctets : 0, ++mesures};
   }
 };
 
@@ -225,7 +230,12 @@ void surTamponBas(GstWebRTCDataChannel* canal, gpointer d) {
   if (auto o = de(d).obs()) o->tamponBas(t);
 }
 
+void definirSeuil(GstWebRTCDataChannel* canal, std::uint64_t octets) {
+  g_object_set(canal, "buffered-amount-low-threshold", static_cast<guint64>(octets + reserveTransportOctets), nullptr);
+}
+
 void suivreCanal(const Partage& interne, GstWebRTCDataChannel* canal) {
+  definirSeuil(canal, 0);
   brancher(canal, "on-open", G_CALLBACK(surOuverture), interne);
   brancher(canal, "on-close", G_CALLBACK(surFermeture), interne);
   brancher(canal, "on-message-string", G_CALLBACK(surTexte), interne);
@@ -495,7 +505,7 @@ Tampon Connexion::tampon() const {
 
 void Connexion::definirSeuilTamponBas(std::uint64_t octets) {
   if (GstWebRTCDataChannel* canal = interne_->canalRef()) {
-    g_object_set(canal, "buffered-amount-low-threshold", static_cast<guint64>(octets), nullptr);
+    definirSeuil(canal, std::min<std::uint64_t>(octets, fileEnvoiMaximaleOctets));
     g_object_unref(canal);
   }
 }

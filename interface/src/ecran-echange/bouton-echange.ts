@@ -1,13 +1,13 @@
 // The header button "Échanger…", shown once an identity exists.
 import type { ContextePanneaux } from '../demarrage/contexte-panneaux';
-import { serveursStun } from '../echange/direct/serveurs';
+import { cleServeursStun, lireServeursSaisis, serveursStun, serveursStunParDefaut } from '../echange/direct/serveurs';
 import type { ParametresDirect } from '../echange/direct/session';
 import { creerConnexionPair, moteurPair } from '../echange/pair/fabrique';
 import { commandesEchange } from '../hote/commandes-echange';
 import { messageErreur } from '../hote/erreurs';
 import { ouvrirChoixEchange } from './choix';
 import { ouvrirErreur } from './dialogue-erreur';
-import { ouvrirChoixDirect, ouvrirEnvoiDirect, ouvrirReceptionDirect } from './direct';
+import { ouvrirChoixDirect, ouvrirEnvoiDirect, ouvrirReceptionDirect, type ReglageServeurs } from './direct';
 import { ouvrirEnvoi } from './envoi';
 import { recevoirFichier, recevoirTexte, type DependancesReception } from './recevoir';
 import { ouvrirTransfert } from './transfert';
@@ -32,8 +32,24 @@ export function brancherBoutonEchange(c: ContextePanneaux): void {
       ouvrirErreur(enDirect ? 'Envoyer en direct' : 'Envoyer', messageErreur(erreur));
     }
   };
+  const serveurs: ReglageServeurs = {
+    lire: () => serveursStun(c.acces.lireEntrees()),
+    parDefaut: () => serveursStun(c.acces.lireEntrees()) === serveursStunParDefaut,
+    async enregistrer(texte) {
+      const lu = await lireServeursSaisis(texte, async (lignes) => {
+        const r = (await c.hote.invoquer('pair_verifier_stun', { serveurs: lignes })) as { serveurs?: unknown } | null;
+        return Array.isArray(r?.serveurs) ? (r.serveurs as (string | null)[]) : [];
+      });
+      if (!lu.ok) return lu.message;
+      c.acces.ecrireEntree(cleServeursStun, JSON.stringify(lu.serveurs));
+      return null;
+    },
+    // Not a copy of today's list: a later version's defaults then apply.
+    retablir: () => c.acces.ecrireEntree(cleServeursStun, 'null'),
+  };
   const choixDirect = () =>
     ouvrirChoixDirect({
+      serveurs,
       disponible: moteurPair() !== 'indisponible',
       envoyer: () => void envoyer(true),
       recevoir: () => void ouvrirReceptionDirect(parametres(), (texte) => void recevoirTexte(reception, texte, 'Recevoir en direct')),

@@ -3,7 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { dialogueOuvert } from '../commun/dialogue';
 import { parametres } from '../echange/direct/faux-pair';
 import { SessionEnvoi, SessionReception } from '../echange/direct/session';
-import { ouvrirEnvoiDirect, ouvrirReceptionDirect, type MinuterieInvitation } from './direct';
+import { ouvrirChoixDirect, ouvrirEnvoiDirect, ouvrirReceptionDirect, type MinuterieInvitation } from './direct';
 
 const ouvert = () => dialogueOuvert()!;
 const statut = () => ouvert().querySelector('.echange-statut')!.textContent;
@@ -102,5 +102,50 @@ describe('receiving directly', () => {
     expect(recu).toHaveBeenCalledWith('reçu en direct');
     expect(dialogueOuvert()).toBeNull();
     envoi.fermer();
+  });
+});
+
+describe('the STUN servers setting', () => {
+  it('shows the list, refuses a bad line keeping the stored one, saves a good one, and restores the default', async () => {
+    let stocke: string[] | null = null;
+    const defaut = ['stun:a.fr:3478', 'stun:b.fr:3478', 'stun:c.fr:3478'];
+    const enregistrer = vi.fn(async (texte: string) => {
+      if (texte.includes('turn:')) return 'Adresse non reconnue : « turn:x ».';
+      stocke = texte.split('\n').filter((l) => l.trim());
+      return null;
+    });
+    ouvrirChoixDirect({
+      disponible: true,
+      envoyer: () => undefined,
+      recevoir: () => undefined,
+      serveurs: { lire: () => stocke ?? defaut, parDefaut: () => stocke === null, enregistrer, retablir: () => (stocke = null) },
+    });
+    const zone = ouvert().querySelector<HTMLTextAreaElement>('details textarea')!;
+    expect(zone.value).toBe(defaut.join('\n'));
+    expect(bouton('Rétablir les serveurs par défaut')).toBeUndefined();
+
+    zone.value = 'turn:x';
+    bouton('Enregistrer les serveurs').click();
+    await quand(() => ouvert().querySelector('details [role="alert"]')?.textContent === 'Adresse non reconnue : « turn:x ».');
+    expect(stocke).toBeNull();
+
+    zone.value = '';
+    bouton('Enregistrer les serveurs').click();
+    await quand(() => stocke !== null);
+    await quand(() => ouvert().querySelector('details [role="status"]:not([hidden])')?.textContent?.startsWith('Aucun serveur') === true);
+
+    bouton('Rétablir les serveurs par défaut').click();
+    expect(stocke).toBeNull();
+    expect(zone.value).toBe(defaut.join('\n'));
+  });
+
+  it('is not offered when the web view cannot connect', () => {
+    ouvrirChoixDirect({
+      disponible: false,
+      envoyer: () => undefined,
+      recevoir: () => undefined,
+      serveurs: { lire: () => [], parDefaut: () => true, enregistrer: async () => null, retablir: () => undefined },
+    });
+    expect(ouvert().querySelector('details')).toBeNull();
   });
 });

@@ -4,6 +4,7 @@ import { html, nothing, type TemplateResult } from 'lit-html';
 import { ouvrirDialogue, type Dialogue } from '../commun/dialogue';
 import { ligneMessage, type Message } from '../commun/message';
 import { ErreurDirect, SessionEnvoi, SessionReception, type ParametresDirect } from '../echange/direct/session';
+import { texteServeursMaximal } from '../echange/direct/serveurs';
 import { messageErreur } from '../hote/erreurs';
 
 const rappel = "L'échange par fichier reste disponible : « Échanger… » → « Envoyer » ou « Recevoir ».";
@@ -42,9 +43,25 @@ export function messageDirect(erreur: unknown): string {
 
 export const pourcentage = (fait: number, total: number) => Math.floor((fait * 100) / total);
 
+/** The STUN setting as the choice dialog edits it. */
+export interface ReglageServeurs {
+  lire(): readonly string[];
+  /** Whether the list in use is the default one. */
+  parDefaut(): boolean;
+  /** Checks the text (one address a line) and stores it; the refusal's message otherwise. */
+  enregistrer(texte: string): Promise<string | null>;
+  retablir(): void;
+}
+
 /** The choice "Échange en direct": both ways are disabled when the web view cannot connect. */
-export function ouvrirChoixDirect(a: { disponible: boolean; envoyer(): void; recevoir(): void }): Dialogue {
+export function ouvrirChoixDirect(a: {
+  disponible: boolean;
+  envoyer(): void;
+  recevoir(): void;
+  serveurs?: ReglageServeurs;
+}): Dialogue {
   let dialogue: Dialogue;
+  const etatServeurs: { message?: Message } = {};
   const choix = (titre: string, sousTitre: string, action: () => void) => html`
     <button type="button" class="choix-echange" ?disabled=${!a.disponible} @click=${() => (dialogue.fermer(), action())}>
       <strong>${titre}</strong><span>${sousTitre}</span>
@@ -61,11 +78,57 @@ export function ouvrirChoixDirect(a: { disponible: boolean; envoyer(): void; rec
         ${choix('Envoyer en direct', "Choisir ce que vous envoyez, comme pour un fichier, puis transmettre un code d'invitation.", a.envoyer)}
         ${choix('Recevoir en direct', "Coller le code d'invitation d'un collègue, lui renvoyer un code de réponse, puis choisir ce que vous gardez.", a.recevoir)}
       </div>
+      ${a.serveurs && a.disponible ? reglageServeurs(a.serveurs, etatServeurs, () => dialogue.rafraichir()) : nothing}
       <div class="dialogue-actions"><button type="button" @click=${() => dialogue.fermer()}>Fermer</button></div>
     `,
   });
   return dialogue;
 }
+
+// The servers, folded away: most teachers never need them.
+function reglageServeurs(r: ReglageServeurs, etat: { message?: Message }, rafraichir: () => void): TemplateResult {
+  const enregistrer = async (e: Event) => {
+    e.preventDefault();
+    const formulaire = e.currentTarget as HTMLFormElement;
+    const bouton = formulaire.querySelector<HTMLButtonElement>('button[type="submit"]')!;
+    if (bouton.disabled) return;
+    bouton.disabled = true;
+    const texte = formulaire.querySelector('textarea')!.value;
+    try {
+      const refus = await r.enregistrer(texte);
+      etat.message = refus
+        ? { texte: refus, erreur: true }
+        : { texte: r.lire().length === 0 ? sansServeur : 'Serveurs enregistrés.' };
+    } catch (erreur) {
+      etat.message = { texte: messageErreur(erreur), erreur: true };
+    } finally {
+      bouton.disabled = false;
+    }
+    rafraichir();
+  };
+  const retablir = (e: Event) => {
+    r.retablir();
+    const zone = (e.currentTarget as HTMLElement).closest('form')!.querySelector('textarea')!;
+    zone.value = r.lire().join('\n');
+    etat.message = { texte: 'Serveurs par défaut rétablis.' };
+    rafraichir();
+  };
+  return html`<details class="echange-reglages" @toggle=${() => (etat.message = undefined)}>
+    <summary>Serveurs de découverte</summary>
+    <form @submit=${enregistrer}>
+      <label>Serveurs publics de découverte (STUN), un par ligne
+        <textarea name="serveurs" rows="3" spellcheck="false" maxlength=${texteServeursMaximal} .value=${r.lire().join('\n')}></textarea>
+      </label>
+      <p class="echange-detail-reglage">Sans serveur, ou sans accès à Internet, l'échange direct fonctionne encore entre deux ordinateurs du même réseau local.</p>
+      ${ligneMessage(etat.message, etat.message?.erreur ? 'alert' : 'status')}
+      <div class="dialogue-actions boutons">
+        ${r.parDefaut() ? nothing : html`<button type="button" @click=${retablir}>Rétablir les serveurs par défaut</button>`}
+        <button type="submit">Enregistrer les serveurs</button>
+      </div>
+    </form>
+  </details>`;
+}
+const sansServeur = "Aucun serveur : l'échange direct ne fonctionnera qu'entre deux ordinateurs du même réseau local.";
 
 // The code box: read-only, selected whole on focus, and a copy button with a fallback.
 function boiteCode(code: string, copie: { etat: string }, rafraichir: () => void): TemplateResult {

@@ -169,19 +169,21 @@ function aides() {
     }
     messages.unshift(JSON.stringify({ t: 'debut', taille: texte.length, morceaux: messages.length }));
     messages.push(JSON.stringify({ t: 'fin' }));
-    let pauses = 0;
+    let pauses = 0, attente = 0;
     for (const m of messages) {
       if (c.bufferedAmount > 1_048_576) {
         pauses++;
+        const debut = performance.now();
         await new Promise((ok, ko) => {
           const delai = setTimeout(() => ko(new Error('le tampon ne se vide pas')), 60_000);
           c.addEventListener('bufferedamountlow', () => (clearTimeout(delai), ok()), { once: true });
         });
+        attente += performance.now() - debut;
       }
       if (c.readyState !== 'open') throw new Error('canal fermé pendant l’envoi');
       c.send(m);
     }
-    return pauses;
+    return { pauses, attente: attente / 1000 };
   };
   // Resolves with the text once the end arrives, the pieces checked in order.
   window.recevoirTexte = () => new Promise((ok, ko) => {
@@ -202,14 +204,18 @@ function aides() {
   });
 }
 
-/** Sends a generated text of `unites` code units from a to b; the time and the pauses taken. */
+/**
+ * Sends a generated text of `unites` code units from a to b: the whole time, the time until the
+ * sender had handed everything to its channel, and the pauses it took (how many, how long).
+ */
 export async function transferer(a, b, unites) {
   const recu = b.evaluate(async (u) => (window.attendu = window.recevoirTexte().then((t) => t === window.texteEssai(u) ? t.length : -1), true), unites);
   await recu;
   const debut = performance.now();
-  const pauses = await a.evaluate((u) => window.envoyerTexte(window.texteEssai(u)), unites);
+  const { pauses, attente } = await a.evaluate((u) => window.envoyerTexte(window.texteEssai(u)), unites);
+  const envoi = (performance.now() - debut) / 1000;
   const longueur = await b.evaluate(() => window.attendu);
-  return { secondes: (performance.now() - debut) / 1000, pauses, intact: longueur === unites };
+  return { secondes: (performance.now() - debut) / 1000, envoi, pauses, attente, intact: longueur === unites };
 }
 
 /** Offer from `a`, answer from `b`, each after gathering completes, as the direct exchange does. */

@@ -4,36 +4,9 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
 import { creerCoffre, entreesQuand } from '../outils/ecrans-coffre.mjs';
-import { attendreApplication, bouton, capturer, choisir, cocherLigne, dialogue, ecole, ferme, installer } from '../outils/echange.mjs';
+import { attendreApplication, bouton, capturer, cocherLigne, dialogue, ecole, ferme, installer } from '../outils/echange.mjs';
 import { dansEspace, relancerDansEspace } from './banc.mjs';
-
-async function choisirDirect(driver, titre, capture) {
-  await choisir(driver, 'Échange en direct');
-  const choix = await dialogue(driver, 'Échange en direct');
-  if (capture) await capture();
-  await (await choix.findElement(By.xpath(`.//button[.//strong[.="${titre}"]]`))).click();
-}
-
-async function codeAffiche(driver) {
-  let code = '';
-  await driver.wait(async () => {
-    code = await driver.executeScript("return document.querySelector('.dialogue-direct textarea[readonly]')?.value ?? ''");
-    return code.startsWith('ORVEL-DIRECT:1:');
-  }, 30_000);
-  return code;
-}
-
-async function coller(driver, racine, texte) {
-  const zone = await racine.findElement(By.css('textarea:not([readonly])'));
-  // Codes are long: set in one go, as a paste does.
-  await driver.executeScript(
-    `arguments[0].value = arguments[1]; arguments[0].dispatchEvent(new Event('input'));`,
-    zone,
-    texte,
-  );
-}
-
-const statut = async (racine) => (await racine.findElement(By.css('.echange-statut'))).getText();
+import { choisirDirect, codeAffiche, coller, statut } from './dialogues-direct.mjs';
 
 if (!dansEspace) {
   test('échange en direct entre deux fenêtres, dans un espace réseau à part', () => {

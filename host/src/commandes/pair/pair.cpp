@@ -15,6 +15,8 @@ using pair::Pair;
 
 // A batch read by the page stays well below what one bridge answer comfortably carries.
 constexpr std::size_t lotLectureUnites = 1'048'576;
+// A setting lists a few servers; more would only slow the gathering down.
+constexpr std::size_t serveursStunMaximum = 8;
 
 const std::string& texte(const Appel& appel, const char* cle) {
   return appel.arguments.at(cle).get_ref<const std::string&>();
@@ -64,6 +66,24 @@ Reponse pairCreer(Contexte& ctx, const Appel& appel) {
   }
   auto id = pair::registre().creer(configuration, ctx.emettre);
   return repondre(id, id ? json{{"id", id.valeur()}} : json());
+}
+
+// The teacher's list of STUN servers, checked by the same reader as pair_creer: each address in
+// the page's form ("stun:host:port"), or null where it cannot be used.
+Reponse pairVerifierStun(Contexte&, const Appel& appel) {
+  const json& args = appel.arguments;
+  const json& serveurs = args.is_object() && args.contains("serveurs") ? args["serveurs"] : args;
+  if (!serveurs.is_array() || serveurs.size() > serveursStunMaximum)
+    return Reponse::refuse("l'argument serveurs doit être une liste d'au plus " + std::to_string(serveursStunMaximum) +
+                           " textes");
+  json lus = json::array();
+  for (const auto& s : serveurs) {
+    if (!s.is_string()) return Reponse::refuse("l'argument serveurs doit être une liste de textes");
+    const auto adresse = pair::adresseStun(s.get_ref<const std::string&>());
+    // "stun://host:port" back to the page's "stun:host:port".
+    lus.push_back(adresse ? json("stun:" + adresse->substr(7)) : json());
+  }
+  return Reponse::resultat({{"serveurs", std::move(lus)}});
 }
 
 Reponse pairCanal(Contexte&, const Appel& appel) {
