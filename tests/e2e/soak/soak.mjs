@@ -240,6 +240,7 @@ try {
 
   const debut = Date.now();
   let prochainArret = 0;
+  let sansSauvegarde = 0;
   let prochaineMesure = 0;
   const pasMesure = Math.max(1, Math.floor(cible / 50));
   let dixieme = Math.ceil(cible / 10);
@@ -249,8 +250,12 @@ try {
       continue;
     }
     const debutGeste = Date.now();
+    const avant = bilan.sauvegardes;
     await faireGeste(h.pondere(gestes));
     await relever(debutGeste);
+    // Gestures that no longer bring saves: the autosave or the host has stopped answering.
+    sansSauvegarde = bilan.sauvegardes > avant ? 0 : sansSauvegarde + 1;
+    if (sansSauvegarde >= 100) throw new Error(`aucun enregistrement acquitté après 100 gestes (refusés : ${bilan.echecs})`);
     if (bilan.sauvegardes >= prochaineMesure) {
       mesurerMemoire();
       prochaineMesure = bilan.sauvegardes + pasMesure;
