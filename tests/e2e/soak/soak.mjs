@@ -5,12 +5,12 @@
 // recorded along the way.
 //
 //   node soak/soak.mjs [--sauvegardes N] [--arrets K] [--graine S] [--court] [--marge MS]
-import { watch } from 'node:fs';
+import { readFileSync, watch } from 'node:fs';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
-import { artefacts, demanderFermetureFenetre, orvel, ouvrirOrvel } from '../outils/bureau.mjs';
+import { artefacts, demanderFermetureFenetre, orvel, ouvrirOrvel, racine } from '../outils/bureau.mjs';
 import { ecran, remplirEtValider } from '../outils/ecrans-coffre.mjs';
 import { comparerCoffre, installerCrochet, ouverture, releve } from './crochet.mjs';
 import { attendre, attendreEcrans, degager, gestes, preparer, verifierExport } from './gestes.mjs';
@@ -31,17 +31,22 @@ const court = options.court;
 const cible = Number(options.sauvegardes ?? (court ? 150 : 10_000));
 const arretsVoulus = Number(options.arrets ?? (court ? 3 : 50));
 const graine = options.graine !== undefined ? Number(options.graine) >>> 0 : (Math.random() * 2 ** 32) >>> 0;
-// The autosave delay of the interface's start-up (delaiEnregistrementMs), and the slack allowed to
-// timers and to a save already in flight on a loaded machine.
-const DELAI_MS = 400;
+// The autosave delay, as the interface's start-up sets it, and the slack allowed to timers and to a
+// save already in flight on a loaded machine.
+const DELAI_MS = Number(/delaiEnregistrementMs = (\d+)/.exec(readFileSync(join(racine, 'interface/src/demarrage/demarrage.ts'), 'utf8'))?.[1]);
 const MARGE_MS = Number(options.marge);
 const MOT_DE_PASSE = 'endurance du coffre';
+if (!(DELAI_MS > 0)) {
+  console.error("délai d'enregistrement introuvable dans interface/src/demarrage/demarrage.ts");
+  process.exit(2);
+}
 if (!(cible > 0 && arretsVoulus > 0 && Number.isFinite(MARGE_MS))) {
   console.error('usage : soak.mjs [--sauvegardes N>0] [--arrets K>0] [--graine S] [--court] [--marge MS]');
   process.exit(2);
 }
 
 const h = generateur(graine);
+console.log(`délai d'enregistrement : ${DELAI_MS} ms (marge ${MARGE_MS} ms)`);
 console.log(`graine : ${graine} (rejouer : make soak GRAINE=${graine} SAUVEGARDES=${cible} ARRETS=${arretsVoulus})`);
 
 // The kills, spread over the run, each at a number of acknowledged saves, each of one kind:
