@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 ADRESSE_SITE ?= https://orvel.fr
 CMAKE_FLAGS := -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORVEL_SORTIE_DIR=$(abspath $(BUILD)) -DORVEL_ADRESSE_SITE=$(ADRESSE_SITE)
 
-.PHONY: all run test bench fuzz dependances interface host install paquet tests-hote tests-sanitiseurs tests-interface tests-e2e clean
+.PHONY: all run test bench soak fuzz dependances interface host install paquet tests-hote tests-sanitiseurs tests-interface tests-e2e clean
 
 all: host
 
@@ -37,6 +37,12 @@ test: host
 
 bench: host
 	@scripts/bench.sh
+
+# Long random session on the real window with kills (not in CI). `make soak GRAINE=123` replays a run.
+SAUVEGARDES ?= 10000
+ARRETS ?= 50
+soak: host
+	@scripts/soak.sh --sauvegardes $(SAUVEGARDES) --arrets $(ARRETS) $(if $(GRAINE),--graine $(GRAINE))
 
 fuzz: dependances
 	@scripts/fuzz.sh

@@ -36,6 +36,7 @@ etape "classeurs et documents ouverts par LibreOffice" bash -c "cd interface && 
 etape "installation (paquet Debian, entrée de menu, AppStream)" scripts/tests-installation.sh
 etape "bout en bout (orvel, WebDriver)" bash -c "cd tests/e2e && npm test"
 etape "bout en bout (navigateur)" bash -c "cd tests/e2e && npm run test:navigateur"
+etape "endurance (courte : arrêts brutaux, enregistrements)" scripts/soak.sh --court
 
 if ((${#echecs[@]})); then
   echo "Suites en échec : ${echecs[*]}"

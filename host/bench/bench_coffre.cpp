@@ -1,7 +1,9 @@
 // Host-side cost of enregistrer_coffre and lire_coffre against the bare cost of the same bytes
-// (one XChaCha20-Poly1305 pass, and writing and flushing them, or reading them), and one Argon2id
-// derivation at the written parameters with each implementation.
+// (one XChaCha20-Poly1305 pass, and writing and flushing them, or reading them), step by step;
+// the same through orvel-commandes (one JSON line in, one out); and one Argon2id derivation at
+// the written parameters with each implementation.
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +15,10 @@
 #include <sodium.h>
 
 #include "coffre/argon2id.hpp"
+#include "coffre/base64.hpp"
+#include "coffre/lecture_json.hpp"
 #include "coffre/scellement.hpp"
+#include "depot/fichier_coffre.hpp"
 #include "commandes/memoire.hpp"
 #include "commandes/table.hpp"
 #include "services/environnement.hpp"
@@ -93,9 +98,126 @@ double mediane(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// Medians of named steps over the rounds, printed on one line.
+struct Etapes {
+  std::vector<std::pair<const char*, std::vector<double>>> mesures;
+  Horodatage::time_point debut = Horodatage::now();
+  std::size_t i = 0;
+  void tour() { i = 0, debut = Horodatage::now(); }
+  void noter(const char* nom) {
+    if (i == mesures.size()) mesures.push_back({nom, {}});
+    mesures[i++].second.push_back(depuis(debut));
+    debut = Horodatage::now();
+  }
+  void afficher(const char* titre) const {
+    std::printf("    %s :", titre);
+    for (const auto& [nom, v] : mesures) std::printf(" %s %.1f ms ·", nom, mediane(v));
+    std::printf("\b \n");
+  }
+};
+
+// The save's steps one after the other, as the command runs them, from the call's JSON text.
+void etapesEnregistrement(Etapes& e, const std::string& message, const CoffreOuvert& coffre, const fs::path& dossier) {
+  e.tour();
+  const json appel = coffre::lecture_json::analyserValeur(message, 256).value();
+  e.noter("analyse JSON");
+  auto plain = coffre::format::serialiserEntrees(appel["arguments"]["entrees"], 16);
+  e.noter("carte canonique");
+  coffre::ContenuChiffre c{{}, std::move(plain).valeur()};
+  randombytes_buf(c.nonce.data(), c.nonce.size());
+  const std::size_t taille = c.donnees.size();
+  c.donnees.resize(taille + 16);
+  auto* octets = reinterpret_cast<unsigned char*>(c.donnees.data());
+  const auto etiquette = coffre::octetsDe(coffre::etiquettes::contenu);
+  crypto_aead_xchacha20poly1305_ietf_encrypt(octets, nullptr, octets, taille, etiquette.data(), etiquette.size(), nullptr,
+                                             c.nonce.data(), coffre.cle.data());
+  e.noter("scellement");
+  const std::string fichier =
+      coffre::format::ecrireFichier(coffre.derivation, coffre.motDePasse, coffre.secours, c.nonce, c.octets());
+  e.noter("Base64");
+  (void)depot::ecrireFichierCoffre(dossier, fichier);
+  e.noter("écriture+fsync");
+}
+
+// The read's steps, to the answer's text.
+void etapesLecture(Etapes& e, const CoffreOuvert& coffre, const fs::path& dossier) {
+  e.tour();
+  auto octets = depot::lireFichierCoffre(dossier);
+  e.noter("lecture");
+  auto fichier = coffre::format::lireFichier(octets.valeur());
+  e.noter("analyse du fichier");
+  const auto& donnees = fichier.valeur().contenu.donnees;
+  coffre::TamponSecret tampon(coffre::base64::tailleDecodeeMaximale(donnees.size()));
+  const auto taille = coffre::base64::decoderDans(donnees, tampon.data());
+  const auto nonce = coffre::base64::decoder(fichier.valeur().contenu.nonce);
+  e.noter("Base64");
+  const auto etiquette = coffre::octetsDe(coffre::etiquettes::contenu);
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(tampon.data(), nullptr, nullptr, tampon.data(), *taille,
+                                                 etiquette.data(), etiquette.size(), nonce->data(), coffre.cle.data()) != 0)
+    return;
+  e.noter("déchiffrement");
+  auto entrees =
+      coffre::format::analyserEntrees(std::string_view(reinterpret_cast<const char*>(tampon.data()), *taille - 16));
+  e.noter("analyse de la carte");
+  const std::string reponse = Reponse::resultat(std::move(entrees).value_or(nullptr)).texteEnveloppe();
+  e.noter("réponse JSON");
+}
+
+// orvel-commandes as the page's tests and scripts use it: a request line written, its answer line read.
+class Commandes {
+ public:
+  Commandes(const char* executable, const fs::path& donnees) {
+    int entree[2], sortie[2];
+    if (::pipe(entree) != 0 || ::pipe(sortie) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(entree[0], 0);
+      ::dup2(sortie[1], 1);
+      ::close(entree[1]), ::close(sortie[0]);
+      ::setenv("XDG_DATA_HOME", donnees.c_str(), 1);
+      ::execl(executable, executable, nullptr);
+      ::_exit(127);
+    }
+    ::close(entree[0]), ::close(sortie[1]);
+    vers_ = entree[1], depuis_ = sortie[0];
+  }
+  ~Commandes() {
+    if (vers_ >= 0) ::close(vers_);
+    if (depuis_ >= 0) ::close(depuis_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  bool pret() const { return pid_ > 0 && vers_ >= 0; }
+
+  // The answer line, or an empty text when the tool has gone.
+  const std::string& appeler(const std::string& ligne) {
+    for (std::size_t n = 0; n < ligne.size();) {
+      const ssize_t k = ::write(vers_, ligne.data() + n, ligne.size() - n);
+      if (k <= 0) return reponse_ = {};
+      n += static_cast<std::size_t>(k);
+    }
+    reponse_.clear();
+    for (;;) {
+      if (const auto fin = reste_.find('\n'); fin != std::string::npos) {
+        reponse_.assign(reste_, 0, fin);
+        reste_.erase(0, fin + 1);
+        return reponse_;
+      }
+      char tampon[1 << 16];
+      const ssize_t k = ::read(depuis_, tampon, sizeof tampon);
+      if (k <= 0) return reponse_ = {};
+      reste_.append(tampon, static_cast<std::size_t>(k));
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int vers_ = -1, depuis_ = -1;
+  std::string reste_, reponse_;
+};
+
 }  // namespace
 
-int main() {
+int main(int, char** argv) {
   garderGrandsTamponsEnTas();
   if (sodium_init() < 0) return 1;
   const fs::path dossier = fs::temp_directory_path() / ("orvel-bench-coffre-" + std::to_string(getpid()));
@@ -123,7 +245,9 @@ int main() {
     // Each round measures the command and the bare cost back to back, so that a busy machine
     // weighs on both alike; the medians over the rounds are printed.
     CoutNu nu(dossier / "nu", taille);
+    const std::string message = json{{"nom", "enregistrer_coffre"}, {"arguments", arguments}}.dump();
     std::vector<double> enregistrer, nuEcriture, lire, nuLecture, ratioE, ratioL;
+    Etapes etapesE, etapesL;
     for (int tour = 0; tour < (mo >= 50 ? 3 : 7); ++tour) {
       auto debut = Horodatage::now();
       if (executer(ctx, "enregistrer_coffre", arguments, nullptr).nature != Reponse::Nature::Resultat) statut = 1;
@@ -139,9 +263,51 @@ int main() {
       nuLecture.push_back(depuis(debut));
       ratioE.push_back(enregistrer.back() / nuEcriture.back());
       ratioL.push_back(lire.back() / nuLecture.back());
+      etapesEnregistrement(etapesE, message, *session.coffre, ctx.dossierCoffre.value());
+      etapesLecture(etapesL, *session.coffre, ctx.dossierCoffre.value());
     }
     std::printf("%5zu Mo %9.1f ms %9.1f ms %9.1f ms %9.1f ms %8.2f %8.2f\n", mo, mediane(enregistrer),
                 mediane(nuEcriture), mediane(lire), mediane(nuLecture), mediane(ratioE), mediane(ratioL));
+    etapesE.afficher("enregistrer");
+    etapesL.afficher("lire");
+  }
+
+  // The 10 MB map through orvel-commandes, built next to this benchmark.
+  const fs::path outil = fs::path(argv[0]).parent_path().parent_path() / "orvel-commandes";
+  if (fs::exists(outil)) {
+    Commandes commandes(outil.c_str(), dossier / "commandes");
+    const std::string creation =
+        commandes.pret() ? commandes.appeler(R"({"id":0,"commande":"creer_coffre","arguments":{"motDePasse":"mot de passe du banc"}})" "\n")
+                         : std::string();
+    if (creation.find("\"resultat\"") == std::string::npos) {
+      std::fprintf(stderr, "orvel-commandes : création du coffre impossible\n");
+      statut = 1;
+    } else {
+      const json arguments = {{"entrees", carteRealiste(10 * 1000 * 1000)}};
+      std::size_t taille = 0;
+      for (const auto& [k, v] : arguments["entrees"].items()) taille += k.size() + v.get_ref<const std::string&>().size();
+      CoutNu nu(dossier / "nu", taille);
+      const std::string ligneE = json{{"id", 1}, {"commande", "enregistrer_coffre"}, {"arguments", arguments}}.dump() + "\n";
+      const std::string ligneL = R"({"id":2,"commande":"lire_coffre"})" "\n";
+      std::vector<double> ratioE, ratioL, msE, msL;
+      for (int tour = 0; tour < 5; ++tour) {
+        auto debut = Horodatage::now();
+        if (commandes.appeler(ligneE).find("\"resultat\"") == std::string::npos) statut = 1;
+        msE.push_back(depuis(debut));
+        debut = Horodatage::now();
+        nu.ecrire();
+        ratioE.push_back(msE.back() / depuis(debut));
+        debut = Horodatage::now();
+        if (commandes.appeler(ligneL).find("\"resultat\"") == std::string::npos) statut = 1;
+        msL.push_back(depuis(debut));
+        debut = Horodatage::now();
+        nu.ecrire();
+        ratioL.push_back(msL.back() / depuis(debut));
+      }
+      std::printf("orvel-commandes, carte de 10 Mo : enregistrer %.1f ms (ratio %.2f), lire %.1f ms (ratio %.2f) "
+                  "÷ scellement + écriture + fsync nus\n",
+                  mediane(msE), mediane(ratioE), mediane(msL), mediane(ratioL));
+    }
   }
 
   std::array<unsigned char, 16> sel{};

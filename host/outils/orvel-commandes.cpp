@@ -10,6 +10,7 @@
 #include <sodium.h>
 
 #include "base/texte_json.hpp"
+#include "coffre/lecture_json.hpp"
 #include "commandes/executeur.hpp"
 #include "commandes/memoire.hpp"
 #include "depot/dossier.hpp"
@@ -25,8 +26,8 @@ std::mutex sortieVerrou;
 
 // Whole lines straight to the descriptor: answers from several threads never interleave, and no
 // stream buffer is shared between threads.
-void ecrire(const nlohmann::ordered_json& ligne) {
-  const std::string texte = ligne.dump(-1, ' ', false, json::error_handler_t::replace) + '\n';
+void ecrireTexte(std::string texte) {
+  texte.push_back('\n');
   std::lock_guard lock(sortieVerrou);
   for (size_t ecrits = 0; ecrits < texte.size();) {
     const ssize_t n = ::write(STDOUT_FILENO, texte.data() + ecrits, texte.size() - ecrits);
@@ -35,6 +36,8 @@ void ecrire(const nlohmann::ordered_json& ligne) {
     ecrits += static_cast<size_t>(n);
   }
 }
+
+void ecrire(const nlohmann::ordered_json& ligne) { ecrireTexte(ligne.dump(-1, ' ', false, json::error_handler_t::replace)); }
 
 // The body of enregistrer_fichier: "corps" in Base64, or "corpsJson".
 std::optional<Corps> lireCorps(const json& requete, std::string& refus) {
@@ -74,6 +77,8 @@ int main() {
     return 1;
   }
   std::signal(SIGPIPE, SIG_IGN);
+  // Standard input through its own buffer: a line of ten megabytes is not read a getc at a time.
+  std::ios::sync_with_stdio(false);
   Session session;
   DernierExport dernierExport;
   FenetreAbsente fenetre;
@@ -99,8 +104,8 @@ int main() {
         ecrire({{"id", nullptr}, {"refus", "ligne illisible : " + *refus}});
         continue;
       }
-      json requete = json::parse(texte, nullptr, false);
-      if (requete.is_discarded() || !requete.is_object()) {
+      json requete = coffre::lecture_json::analyserValeur(texte, texte_json::profondeurMaximale).value_or(json());
+      if (!requete.is_object()) {
         ecrire({{"id", nullptr}, {"refus", "ligne illisible : un objet JSON est attendu"}});
         continue;
       }
@@ -115,13 +120,14 @@ int main() {
         ecrire({{"id", id}, {"refus", refus}});
         continue;
       }
-      executeur.soumettre(requete["commande"].get<std::string>(),
-                          requete.value("arguments", json(nullptr)), std::move(corps),
+      json arguments = nullptr;  // moved out of the request: a large map is not copied
+      if (auto it = requete.find("arguments"); it != requete.end()) arguments = std::move(*it);
+      executeur.soumettre(requete["commande"].get<std::string>(), std::move(arguments), std::move(corps),
                           [id](Reponse r) {
-                            nlohmann::ordered_json ligne{{"id", id}};
-                            const auto enveloppe = r.enveloppe();
-                            for (const auto& [cle, valeur] : enveloppe.items()) ligne[cle] = valeur;
-                            ecrire(ligne);
+                            std::string membreId = "\"id\":";
+                            Reponse::ajouterJson(membreId, id);
+                            membreId.push_back(',');
+                            ecrireTexte(r.texteEnveloppe(membreId));
                           });
     }
     executeur.attendreFin();

@@ -18,7 +18,7 @@ namespace {
 // The answer's envelope, handed back on the main thread.
 Executeur::Rappel surFilPrincipal(std::function<void(std::string)> surReponse) {
   return [surReponse = std::move(surReponse)](Reponse r) {
-    auto* texte = new std::string(r.enveloppe().dump(-1, ' ', false, json::error_handler_t::replace));
+    auto* texte = new std::string(r.texteEnveloppe());
     auto* rappel = new std::function<void(std::string)>(surReponse);
     struct Livraison { std::string* texte; std::function<void(std::string)>* rappel; };
     g_main_context_invoke_full(

@@ -73,10 +73,12 @@ void ecrireCleScellee(std::string& s, std::string_view nom, const CleScellee& c)
 // The length of a string literal as ecrireTexte writes it.
 std::size_t tailleEchappee(std::string_view texte) {
   std::size_t taille = texte.size() + 2;
-  for (const char c : texte) {
-    const auto u = static_cast<unsigned char>(c);
+  for (std::size_t i = 0; i < texte.size(); ++i) {
+    i += lecture_json::segmentSimple(texte.data() + i, texte.size() - i, false);
+    if (i == texte.size()) break;
+    const auto u = static_cast<unsigned char>(texte[i]);
     if (u == '"' || u == '\\' || u == '\b' || u == '\f' || u == '\n' || u == '\r' || u == '\t') taille += 1;
-    else if (u < 0x20) taille += 5;
+    else taille += 5;
   }
   return taille;
 }

@@ -1,6 +1,8 @@
 #include "coffre/lecture_json.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace orvel::coffre::lecture_json {
 
@@ -32,28 +34,29 @@ class Analyseur {
     return p_ < fin_ && *p_ == c;
   }
 
-  // A string literal; its decoded text is appended to `sortie` unless it is null.
+  // A string literal; its decoded text is appended to `sortie` unless it is null. Runs of plain
+  // bytes are appended whole: a long text is copied once, not byte by byte.
   bool lireTexte(std::string* sortie) {
     if (!attendre('"')) return false;
-    if (sortie) {  // room for the whole literal at once: long texts are not regrown piece by piece
-      const unsigned char* q = p_;
-      while (q < fin_ && *q != '"') q += *q == '\\' ? 2 : 1;
-      sortie->reserve(sortie->size() + static_cast<std::size_t>(std::min(q, fin_) - p_));
-    }
-    for (;;) {
-      const unsigned char* debut = p_;
-      while (p_ < fin_ && *p_ >= 0x20 && *p_ < 0x80 && *p_ != '"' && *p_ != '\\') ++p_;
+    const unsigned char* debut = p_;  // the run not yet appended
+    const auto ajouterSegment = [&] {
       if (sortie) sortie->append(reinterpret_cast<const char*>(debut), p_ - debut);
+    };
+    for (;;) {
+      p_ += segmentSimple(reinterpret_cast<const char*>(p_), fin_ - p_, true);
       if (p_ == fin_) return false;
       const unsigned char c = *p_;
       if (c == '"') {
+        ajouterSegment();
         ++p_;
         return true;
       }
       if (c < 0x20) return false;
       if (c == '\\') {
+        ajouterSegment();
         if (!lireEchappement(sortie)) return false;
-      } else if (!lireUtf8(sortie)) {
+        debut = p_;
+      } else if (!sauterUtf8()) {
         return false;
       }
     }
@@ -127,7 +130,7 @@ class Analyseur {
   }
 
   // One multi-byte UTF-8 sequence: no overlong forms, no surrogates, nothing above U+10FFFF.
-  bool lireUtf8(std::string* sortie) {
+  bool sauterUtf8() {
     const unsigned char c = *p_;
     int suite;
     unsigned char min = 0x80, max = 0xBF;
@@ -144,7 +147,6 @@ class Analyseur {
     if (p_[1] < min || p_[1] > max) return false;
     for (int i = 2; i <= suite; ++i)
       if (p_[i] < 0x80 || p_[i] > 0xBF) return false;
-    if (sortie) sortie->append(reinterpret_cast<const char*>(p_), suite + 1);
     p_ += suite + 1;
     return true;
   }
@@ -292,6 +294,92 @@ class Analyseur {
     }
   }
 
+  bool lireJson(nlohmann::json& v, std::size_t profondeur, std::size_t profondeurMaximale) {
+    espaces();
+    if (p_ == fin_) return false;
+    switch (*p_) {
+      case '{': {
+        if (profondeur >= profondeurMaximale) return false;
+        ++p_;
+        v = nlohmann::json::object();
+        auto& objet = v.get_ref<nlohmann::json::object_t&>();
+        if (voit('}')) return attendre('}');
+        std::string nom;
+        for (;;) {
+          if (!lireCle(&nom)) return false;
+          nlohmann::json& enfant = objet[nom];
+          enfant = nullptr;  // a repeated name: the later value replaces the earlier one
+          if (!lireJson(enfant, profondeur + 1, profondeurMaximale)) return false;
+          if (voit(',')) {
+            ++p_;
+            continue;
+          }
+          return attendre('}');
+        }
+      }
+      case '[': {
+        if (profondeur >= profondeurMaximale) return false;
+        ++p_;
+        v = nlohmann::json::array();
+        auto& tableau = v.get_ref<nlohmann::json::array_t&>();
+        if (voit(']')) return attendre(']');
+        for (;;) {
+          tableau.emplace_back();
+          if (!lireJson(tableau.back(), profondeur + 1, profondeurMaximale)) return false;
+          if (voit(',')) {
+            ++p_;
+            continue;
+          }
+          return attendre(']');
+        }
+      }
+      case '"': {
+        std::string texte;
+        if (!lireTexte(&texte)) return false;
+        v = std::move(texte);
+        return true;
+      }
+      case 't': v = true; return lireMot("true");
+      case 'f': v = false; return lireMot("false");
+      case 'n': v = nullptr; return lireMot("null");
+      default: return lireNombreJson(v);
+    }
+  }
+
+  // As the general-purpose parser types them: a natural that fits 64 bits unsigned, a negative
+  // integer that fits 64 bits signed, anything else a finite double.
+  bool lireNombreJson(nlohmann::json& v) {
+    const unsigned char* debut = p_;
+    Valeur lu;
+    if (!lireNombre(&lu)) return false;
+    const char* d = reinterpret_cast<const char*>(debut);
+    const char* f = reinterpret_cast<const char*>(p_);
+    const std::string_view texte(d, f - d);
+    if (texte.find_first_of(".eE") == std::string_view::npos) {
+      if (lu.naturel) {
+        v = static_cast<std::uint64_t>(*lu.naturel);
+        return true;
+      }
+      std::int64_t entier = 0;
+      if (texte.front() == '-' && std::from_chars(d, f, entier).ec == std::errc()) {
+        v = entier;
+        return true;
+      }
+    }
+    double reel = 0;
+    const auto [fin, erreur] = std::from_chars(d, f, reel);
+    if (erreur == std::errc::result_out_of_range) {
+      // Too small is zero, as strtod reads it; too large is refused, as the other parser does.
+      const auto exposant = texte.find_first_of("eE");
+      if (exposant == std::string_view::npos || exposant + 1 >= texte.size() || texte[exposant + 1] != '-') return false;
+      reel = texte.front() == '-' ? -0.0 : 0.0;
+    } else if (erreur != std::errc() || fin != f || !std::isfinite(reel)) {
+      return false;
+    }
+    v = reel;
+    return true;
+  }
+
  private:
   const unsigned char* p_;
   const unsigned char* fin_;
@@ -309,6 +397,13 @@ std::optional<Valeur> analyser(std::string_view texte, Filtre garder) {
   Analyseur a(texte);
   Valeur v;
   if (!a.lireValeur(v, 0, garder) || !a.fini()) return std::nullopt;
+  return v;
+}
+
+std::optional<nlohmann::json> analyserValeur(std::string_view texte, std::size_t profondeurMaximale) {
+  Analyseur a(texte);
+  nlohmann::json v;
+  if (!a.lireJson(v, 0, profondeurMaximale) || !a.fini()) return std::nullopt;
   return v;
 }
 

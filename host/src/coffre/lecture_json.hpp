@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,18 +42,45 @@ std::optional<Valeur> analyser(std::string_view texte, Filtre garder);
 // One JSON object whose values are all strings (a later member of the same name wins).
 std::optional<nlohmann::json> analyserObjetDeTextes(std::string_view texte);
 
+// Any JSON text, as strictly as above, into a JSON value: the commands' calls, read much faster
+// than the general-purpose parser reads long strings. Objects and arrays nest at most
+// `profondeurMaximale` deep; a later member of the same name wins; numbers are read as that
+// parser reads them (unsigned, signed, then floating point).
+std::optional<nlohmann::json> analyserValeur(std::string_view texte, std::size_t profondeurMaximale);
+
+// The length of the leading run of bytes a JSON string holds as they are: no quotation mark,
+// reverse solidus or control character, and with `asciiSeulement` no byte above 0x7F (which the
+// reader must check as UTF-8). Eight bytes at a time: the long texts of a save are mostly such runs.
+inline std::size_t segmentSimple(const char* p, std::size_t n, bool asciiSeulement) {
+  constexpr std::uint64_t un = 0x0101010101010101ull, haut = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const std::uint64_t guillemet = w ^ (un * '"'), barre = w ^ (un * '\\');
+    std::uint64_t special = ((w - un * 0x20) & ~w) | ((guillemet - un) & ~guillemet) | ((barre - un) & ~barre);
+    if (asciiSeulement) special |= w;
+    if (special & haut) break;  // one of these eight bytes is special: found below, one at a time
+  }
+  for (; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < 0x20 || c == '"' || c == '\\' || (asciiSeulement && c >= 0x80)) break;
+  }
+  return i;
+}
+
 // A JSON string literal escaped only where JSON requires it: quotation mark, reverse solidus
 // and control characters; every other character as its UTF-8 bytes.
 template <class Sortie>
 void ecrireTexte(Sortie& sortie, std::string_view texte) {
   static constexpr char hex[] = "0123456789abcdef";
   sortie.push_back('"');
-  std::size_t debut = 0;
   for (std::size_t i = 0; i < texte.size(); ++i) {
+    const std::size_t simple = segmentSimple(texte.data() + i, texte.size() - i, false);
+    sortie.append(texte.data() + i, simple);
+    i += simple;
+    if (i == texte.size()) break;
     const auto c = static_cast<unsigned char>(texte[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    sortie.append(texte.data() + debut, i - debut);
-    debut = i + 1;
     switch (c) {
       case '"': sortie.append("\\\""); break;
       case '\\': sortie.append("\\\\"); break;
@@ -67,7 +95,6 @@ void ecrireTexte(Sortie& sortie, std::string_view texte) {
       }
     }
   }
-  sortie.append(texte.data() + debut, texte.size() - debut);
   sortie.push_back('"');
 }
 

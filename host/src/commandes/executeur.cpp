@@ -1,6 +1,7 @@
 #include "commandes/executeur.hpp"
 
 #include "base/texte_json.hpp"
+#include "coffre/lecture_json.hpp"
 
 namespace orvel {
 
@@ -36,7 +37,9 @@ void Executeur::ajouter(Tache tache) {
 
 Resultat<MessagePont, std::string> lireMessagePont(std::string_view texte) {
   if (auto refus = texte_json::refus(texte)) return "message du pont " + *refus;
-  json message = json::parse(texte, nullptr, false);
+  auto lu = coffre::lecture_json::analyserValeur(texte, texte_json::profondeurMaximale);
+  if (!lu) return std::string("message du pont illisible");
+  json& message = *lu;
   if (!message.is_object() || !message.contains("nom") || !message["nom"].is_string())
     return std::string("message du pont illisible");
   auto arguments = message.find("arguments");

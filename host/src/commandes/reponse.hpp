@@ -2,10 +2,14 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
 #include "base/erreurs.hpp"
+#include "base/utf8.hpp"
+#include "coffre/lecture_json.hpp"
 
 namespace orvel {
 
@@ -36,6 +40,79 @@ struct Reponse {
       case Nature::Refus: return {{"refus", refus}};
     }
     return {{"refus", "réponse inconnue"}};
+  }
+
+  // The same envelope as text, written straight from the value: a result of ten megabytes is
+  // never copied as a tree first. `membresAvant` ("\"id\":3,") opens the object.
+  std::string texteEnveloppe(std::string_view membresAvant = {}) const {
+    std::string s = "{";
+    s.append(membresAvant);
+    switch (nature) {
+      case Nature::Resultat:
+        s.append("\"resultat\":");
+        if (valeurOrdonnee) ajouterJson(s, *valeurOrdonnee);
+        else ajouterJson(s, valeur);
+        break;
+      case Nature::Rejet:
+        s.append("\"rejet\":");
+        ajouterJson(s, valeur);
+        break;
+      case Nature::Refus:
+        s.append("\"refus\":");
+        ajouterJson(s, json(refus));
+        break;
+    }
+    s.push_back('}');
+    return s;
+  }
+
+  // Compact JSON appended to `s`, as dump() writes it with invalid UTF-8 replaced; strings (the
+  // texts of a read map) go through the fast writer when they are valid UTF-8.
+  template <class Json>
+  static void ajouterJson(std::string& s, const Json& valeur) {
+    if constexpr (std::is_same_v<Json, json>) {
+      switch (valeur.type()) {
+        case json::value_t::object: {
+          s.push_back('{');
+          bool premier = true;
+          for (const auto& [cle, membre] : valeur.template get_ref<const json::object_t&>()) {
+            if (!premier) s.push_back(',');
+            premier = false;
+            ajouterTexte(s, cle);
+            s.push_back(':');
+            ajouterJson(s, membre);
+          }
+          s.push_back('}');
+          return;
+        }
+        case json::value_t::array: {
+          s.push_back('[');
+          bool premier = true;
+          for (const auto& element : valeur) {
+            if (!premier) s.push_back(',');
+            premier = false;
+            ajouterJson(s, element);
+          }
+          s.push_back(']');
+          return;
+        }
+        case json::value_t::string: ajouterTexte(s, valeur.template get_ref<const std::string&>()); return;
+        default: break;
+      }
+    }
+    nlohmann::detail::serializer<Json> ecrivain(nlohmann::detail::output_adapter<char>(s), ' ',
+                                                json::error_handler_t::replace);
+    ecrivain.dump(valeur, false, false, 0);
+  }
+
+  static void ajouterTexte(std::string& s, const std::string& texte) {
+    if (utf8::valide(texte)) {
+      coffre::lecture_json::ecrireTexte(s, texte);
+      return;
+    }
+    nlohmann::detail::serializer<json> ecrivain(nlohmann::detail::output_adapter<char>(s), ' ',
+                                                json::error_handler_t::replace);
+    ecrivain.dump(json(texte), false, false, 0);
   }
 };
 

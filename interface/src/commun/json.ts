@@ -25,6 +25,27 @@ export function profondeurAcceptable(valeur: unknown, maximum = PROFONDEUR_MAX):
   return true;
 }
 
+/**
+ * `profondeurAcceptable` of the value a JSON text holds, read on the text itself: one pass over its
+ * characters, nothing allocated, so that a large entry is not walked a second time once parsed.
+ * Brackets inside strings do not count; the text's validity is left to the parser.
+ */
+export function profondeurTexteAcceptable(texte: string, maximum = PROFONDEUR_MAX): boolean {
+  let profondeur = 0;
+  let dansChaine = false;
+  for (let i = 0; i < texte.length; i++) {
+    const c = texte.charCodeAt(i);
+    if (dansChaine) {
+      if (c === 0x5c) i++; // the escaped character, a quote included
+      else if (c === 0x22) dansChaine = false;
+    } else if (c === 0x22) dansChaine = true;
+    else if (c === 0x7b || c === 0x5b) {
+      if (++profondeur > maximum) return false;
+    } else if (c === 0x7d || c === 0x5d) profondeur--;
+  }
+  return true;
+}
+
 export function estObjet(valeur: unknown): valeur is Record<string, unknown> {
   return typeof valeur === 'object' && valeur !== null && !Array.isArray(valeur);
 }

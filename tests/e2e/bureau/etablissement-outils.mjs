@@ -79,3 +79,16 @@ export async function messageAffiche(driver, texte) {
 export async function choisir(select, valeur) {
   await select.findElement(By.css(`option[value="${valeur}"]`)).click();
 }
+
+/** The page is no wider than the window: nothing typed, however long, widens it. */
+export async function sansDebordement(driver, ou) {
+  const [page, fenetre] = await driver.executeScript('const d = document.documentElement; return [d.scrollWidth, d.clientWidth]');
+  assert.ok(page <= fenetre, `${ou} : la page fait ${page} px de large pour une fenêtre de ${fenetre} px`);
+}
+
+/** The reason shown beside a field, once it shows. */
+export async function raisonDuChamp(champ) {
+  const raison = await champ.findElement(By.xpath('following-sibling::span[contains(@class, "erreur-champ")]'));
+  await champ.getDriver().wait(until.elementIsVisible(raison), 5_000, 'aucune raison affichée près du champ');
+  return raison.getText();
+}

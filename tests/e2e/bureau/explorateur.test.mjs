@@ -2,10 +2,11 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
-import { attendre, choisir, creerEspace, onglet } from './etablissement-outils.mjs';
+import { ecolePour } from '../outils/referentiel.mjs';
+import { attendre, choisir, creerEspace, onglet, semer } from './etablissement-outils.mjs';
 
-// A teacher loads the example school and reads its referential in the explorer: the wheel from the
-// keyboard, the tables under a unit filter, and the search.
+// A teacher reads a referential in the explorer: the example school's, then a small one of their own,
+// every view, filter, search and pivot from the keyboard.
 
 async function captures(app, nom) {
   for (const [largeur, hauteur] of [[1280, 800], [900, 600]]) {
@@ -38,7 +39,7 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     await driver.wait(until.elementLocated(By.css('#v-ref .roue .segment.anneau-0')), 5_000);
     const unites = await textes(driver, '#v-ref .tuile-filtre[data-kind="ue"] option');
     assert.match(unites[0], /^\d+ UE$/);
-    await driver.executeScript("document.querySelector('#v-ref .choix-vue button[data-vue=\"search\"]').focus()");
+    await driver.executeScript("document.querySelector('#v-ref .aide-vue-bouton').focus()");
     await driver.actions().sendKeys(Key.TAB, Key.TAB, Key.TAB).perform();
     const actif = await driver.switchTo().activeElement();
     assert.match(await actif.getAttribute('data-cle'), /^u:/, 'the first unit segment follows the arrows');
@@ -52,9 +53,9 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
 
     // The chain: a semester node becomes the pivot, and the selector narrows as the teacher types.
     await vue(driver, 'chain');
-    assert.match((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0], /^🔒 Compétence 37$/);
+    assert.match((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0], /^Compétence 37$/);
     await driver.findElement(By.css('#v-ref .noeud-chaine[data-noeud="1:S3"]')).click();
-    await driver.wait(async () => /^🔒 Semestre \d$/.test((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0] ?? ''), 5_000);
+    await driver.wait(async () => /^Semestre \d$/.test((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0] ?? ''), 5_000);
     assert.ok((await textes(driver, '#v-ref .noeud-chaine[data-noeud^="0:"]')).length > 0, 'competencies of S3 on the left');
     const selecteur = await driver.findElement(By.css('#v-ref .selecteur-pivot'));
     await driver.executeScript('arguments[0].focus()', selecteur);
@@ -91,6 +92,141 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     await driver.wait(async () => (await textes(driver, '#v-ref .recherche-referentiel .vide-explorateur'))[0] === 'Aucune compétence ne correspond à « c1 » avec ces filtres.', 5_000);
   } catch (e) {
     await app.capture('explorateur-echec');
+    throw e;
+  } finally {
+    await app.fermer();
+  }
+});
+
+// Two units, three courses, two blocks, four competencies: small enough to know every node by heart.
+const lien = (famille, sem) => {
+  const codes = { 'EC Volume': ['EC 3.1', 'EC 11.1', ''], 'EC Dessin': ['EC 3.2', 'EC 11.2', ''], "EC Histoire de l'art": ['EC 1.1', '', 'EC 17.1'] };
+  const annee = Math.ceil(Number(sem[1]) / 2);
+  return { ec: codes[famille][annee - 1], famille, sem, dn: 'DN' + annee };
+};
+const PETIT = {
+  meta: {
+    diplome: 'DN MADE mention Verre', blocTint: '#D1F1DA',
+    niveaux: [1, 2, 3].map((a) => ({ annee: a, code: 'DNV' + a, label: ['Initié', 'Guidé', 'Autonomie'][a - 1], semestres: ['S' + (2 * a - 1), 'S' + 2 * a] })),
+  },
+  blocs: [{ num: 1, nom: 'Concevoir' }, { num: 2, nom: 'Communiquer' }],
+  ues: [{ nom: 'UE Atelier', couleur: '#79A9D3' }, { nom: 'UE Culture', couleur: '#91CC78' }],
+  familles: [
+    { nom: 'EC Volume', ue: 'UE Atelier', couleur: '#8DABC7' },
+    { nom: 'EC Dessin', ue: 'UE Atelier', couleur: '#9FDBE8' },
+    { nom: "EC Histoire de l'art", ue: 'UE Culture', couleur: '#B8E778' },
+  ],
+  competences: [
+    { code: 'C1.1', bloc: 1, libelle: 'Concevoir un objet en volume', ecs: [lien('EC Volume', 'S1'), lien('EC Volume', 'S2'), lien('EC Dessin', 'S3')] },
+    { code: 'C1.2', bloc: 1, libelle: 'Fabriquer une maquette', ecs: [lien('EC Volume', 'S3'), lien('EC Volume', 'S4')] },
+    { code: 'C2.1', bloc: 2, libelle: "Situer un projet dans l'histoire des arts", ecs: [lien("EC Histoire de l'art", 'S1'), lien("EC Histoire de l'art", 'S5')] },
+    { code: 'C2.2', bloc: 2, libelle: 'Présenter un projet par le dessin', ecs: [lien('EC Dessin', 'S1'), lien('EC Dessin', 'S2'), lien('EC Dessin', 'S3')] },
+  ],
+};
+
+/** Presses keys on the element that `css` names, as the keyboard would once it has the focus. */
+async function touches(driver, css, ...cles) {
+  await driver.executeScript('arguments[0].focus()', await driver.findElement(By.css(css)));
+  await driver.actions().sendKeys(...cles).perform();
+}
+
+const tetes = (driver) => textes(driver, '#v-ref .tete-colonne.verrouillee');
+
+/** Once the wheel is scrolled to, its segments and dots all lie between the bar and the footer. */
+async function roueEntiere(driver) {
+  return driver.executeScript(`
+    document.querySelector('#v-ref .roue').scrollIntoView({ block: 'end' });
+    const haut = document.getElementById('barre').getBoundingClientRect().bottom;
+    const bas = document.getElementById('pied').getBoundingClientRect().top;
+    const boites = [...document.querySelectorAll('#v-ref .roue .segment path, #v-ref .roue .point')].map((n) => n.getBoundingClientRect());
+    return boites.length > 0 && boites.every((b) => b.left >= 0 && b.top >= haut && b.right <= innerWidth && b.bottom <= bas);`);
+}
+
+test('explorer un petit référentiel fait main : trois vues, filtres, recherche et pivots au clavier', async () => {
+  const app = await ouvrirOrvel();
+  const { driver } = app;
+  try {
+    await creerEspace(driver, 'explorer un petit référentiel');
+    await semer(app, { 'dnmade.data': ecolePour(PETIT), 'dnmade.promos': [], 'dnmade.fiches': [] });
+    await onglet(driver, 't-ref');
+
+    // The wheel, whole at both sizes: two units, three courses, a part per year of each, one dot per link.
+    await driver.wait(until.elementLocated(By.css('#v-ref .roue .segment.anneau-0')), 10_000);
+    const compter = async () => Promise.all(['.segment.anneau-0', '.segment.anneau-1', '.segment.anneau-2', '.point']
+      .map(async (c) => (await driver.findElements(By.css('#v-ref .roue ' + c))).length));
+    assert.deepEqual(await compter(), [2, 3, 6, 5]);
+    for (const [largeur, hauteur] of [[1280, 800], [900, 600]]) {
+      await driver.manage().window().setRect({ width: largeur, height: hauteur });
+      await attendre(500);
+      assert.ok(await roueEntiere(driver), `toute la roue est visible en ${largeur}x${hauteur}`);
+      await app.capture(`explorateur-petit-roue-entiere-${largeur}x${hauteur}`);
+    }
+    await driver.executeScript('window.scrollTo(0, 0)');
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await captures(app, 'explorateur-petit-roue');
+
+    // The block filter from the keyboard: only the dots of block 2 remain, then every one again.
+    const blocs = '#v-ref .tuile-filtre[data-kind="bloc"] select';
+    await touches(driver, blocs, Key.ARROW_DOWN, Key.ARROW_DOWN);
+    await driver.wait(async () => (await compter())[3] === 2, 5_000, 'le filtre du bloc 2 garde deux points');
+    assert.deepEqual(await textes(driver, '#v-ref .tuile-filtre.active option:checked'), ['2 - Communiquer']);
+    await touches(driver, blocs, Key.HOME);
+    await driver.wait(async () => (await compter())[3] === 5, 5_000, 'tout afficher rend les cinq points');
+
+    // The course table: merged runs of one code, dots where the course does not run.
+    await touches(driver, '#v-ref .choix-vue button[data-vue="table"]', Key.ENTER);
+    await driver.wait(until.elementLocated(By.css('#v-ref .vue-explorateur[data-vue="table"]')), 5_000);
+    const ligne = (nom) => driver.executeScript(`
+      const tr = [...document.querySelectorAll('#v-ref .tableau-ec tbody tr')].find((r) => r.textContent.includes(arguments[0]));
+      return [...tr.querySelectorAll('td')].slice(0, -1).map((td) => td.textContent.trim() + (td.colSpan > 1 ? '×' + td.colSpan : ''));`, nom);
+    assert.deepEqual(await ligne('Volume'), ['3.1×2', '11.1×2', '·', '·']);
+    assert.deepEqual(await ligne('Histoire'), ['1.1', '·', '·', '·', '17.1', '·']);
+    await captures(app, 'explorateur-petit-tableau-ec');
+
+    // The competency table under the unit filter "UE Culture": only C2.1.
+    await touches(driver, '#v-ref .choix-vue button[data-vue="tablec"]', Key.ENTER);
+    await choisir(await driver.findElement(By.css('#v-ref .tuile-filtre[data-kind="ue"] select')), 'UE Culture');
+    await driver.wait(async () => (await textes(driver, '#v-ref .tableau-comp .lien-comp strong')).join('|') === 'C2.1', 5_000);
+    await captures(app, 'explorateur-petit-tableau-competences');
+    await choisir(await driver.findElement(By.css('#v-ref .tuile-filtre[data-kind="ue"] select')), '');
+
+    // The search: the compact form ec11.2 finds the two competencies Dessin carries in year 2.
+    await touches(driver, '#v-ref .choix-vue button[data-vue="search"]', Key.ENTER);
+    const champ = await driver.wait(until.elementLocated(By.css('#v-ref .champ-recherche')), 5_000);
+    await champ.click();
+    await driver.actions().sendKeys('ec11.2').perform();
+    await driver.wait(async () => (await textes(driver, '#v-ref .compte-recherche'))[0] === '2 / 4', 5_000, 'ec11.2 trouve deux compétences');
+    assert.deepEqual(await textes(driver, '#v-ref .tableau-trouve td.code'), ['C1.1', 'C2.2']);
+    await captures(app, 'explorateur-petit-recherche');
+    await driver.actions().keyDown(Key.CONTROL).sendKeys('a').keyUp(Key.CONTROL).sendKeys(Key.BACK_SPACE, 'maquette').perform();
+    await driver.wait(async () => (await textes(driver, '#v-ref .tableau-trouve td.code')).join('|') === 'C1.2', 5_000);
+
+    // The chain on C1.1: semesters 1 to 3, the two workshop courses, their unit, the diploma.
+    await touches(driver, '#v-ref .choix-vue button[data-vue="chain"]', Key.ENTER);
+    await driver.wait(until.elementLocated(By.css('#v-ref .selecteur-pivot')), 5_000);
+    assert.deepEqual(await tetes(driver), ['Compétence 4']);
+    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="1:"] .label'), ['Semestre 1', 'Semestre 2', 'Semestre 3']);
+    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="3:"] .label'), ['UE Atelier']);
+
+    // Enter on the node S3 locks the semester column: the competencies of S3, the year-2 codes.
+    await touches(driver, '#v-ref .noeud-chaine[data-noeud="1:S3"]', Key.ENTER);
+    const pivot = async () => (await textes(driver, '#v-ref .selecteur-pivot .option-pivot'))[0];
+    await driver.wait(async () => (await pivot()) === 'Semestre 3', 5_000);
+    assert.deepEqual(await tetes(driver), ['Semestre 5'], 'the selector offers the five semesters courses run in');
+    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="0:"] .code'), ['C1.1', 'C1.2', 'C2.2']);
+    assert.deepEqual((await textes(driver, '#v-ref .noeud-chaine[data-noeud^="2:"] .code')).sort(), ['EC 11.1', 'EC 11.2']);
+    // The selector turns to the next semester: S4 holds C1.2 alone.
+    await touches(driver, '#v-ref .selecteur-pivot', Key.ARROW_DOWN, Key.ENTER);
+    await driver.wait(async () => (await pivot()) === 'Semestre 4', 5_000);
+    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="0:"] .code'), ['C1.2']);
+    await captures(app, 'explorateur-petit-chaine');
+    // The head of the unit column takes the lock onto its first unit.
+    const teteUe = (await driver.findElements(By.css('#v-ref .tete-colonne')))[3];
+    await driver.executeScript('arguments[0].focus()', teteUe);
+    await driver.actions().sendKeys(Key.ENTER).perform();
+    await driver.wait(async () => (await tetes(driver))[0] === "Unité d'enseignement 2", 5_000);
+  } catch (e) {
+    await app.capture('explorateur-petit-echec');
     throw e;
   } finally {
     await app.fermer();

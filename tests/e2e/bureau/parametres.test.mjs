@@ -3,7 +3,7 @@ import { rm } from 'node:fs/promises';
 import { test } from 'node:test';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
 import { Key } from 'selenium-webdriver';
-import { choisir, coffreQuand, creerEspace, deverrouiller, lu, messageAffiche, onglet, taperIci } from './etablissement-outils.mjs';
+import { choisir, coffreQuand, creerEspace, deverrouiller, lu, messageAffiche, onglet, raisonDuChamp, taperIci } from './etablissement-outils.mjs';
 
 const MOT_DE_PASSE = 'paramètres 2026';
 const interrupteur = (driver, cle) => driver.findElement(By.css(`.module[data-module="${cle}"] .interrupteur`));
@@ -28,15 +28,19 @@ test('modules, échelles et vocabulaire se règlent dans Paramètres et surviven
     await messageAffiche(driver, 'Niveaux DN MADE : activé');
     assert.equal(await compte(driver), '3 / 3');
 
-    // Switching the required module off takes the other one with it.
+    // Switching the required module off takes the other one with it: two messages, both in view.
     await interrupteur(driver, 'eleves').click();
-    await messageAffiche(driver, 'Niveaux DN MADE désactivé aussi : il nécessite le module Élèves.');
     await messageAffiche(driver, 'Élèves : désactivé');
+    const note = driver.findElement(By.css('.module[data-module="eleves"] .note-module'));
+    assert.equal(await note.getText(), 'Niveaux DN MADE désactivé aussi : il nécessite le module Élèves.');
+    assert.equal(await note.isDisplayed(), true);
+    assert.equal(await driver.findElement(By.css('.message-bref')).getText(), 'Élèves : désactivé');
     assert.equal(await interrupteur(driver, 'dn').isSelected(), false);
     assert.match(await driver.findElement(By.css('.module[data-module="dn"]')).getAttribute('class'), /grise/);
     assert.equal(await compte(driver), '1 / 3');
     await interrupteur(driver, 'eleves').click();
     await messageAffiche(driver, 'Élèves : activé');
+    assert.equal((await driver.findElements(By.css('.note-module'))).length, 0);
 
     // Another default scale; the former default can then be switched off.
     const echelle = (cle, quoi) => driver.findElement(By.css(`.echelle[data-echelle="${cle}"] ${quoi}`));
@@ -49,10 +53,16 @@ test('modules, échelles et vocabulaire se règlent dans Paramètres et surviven
     const libres = await echelle('libre', '.niveaux-libres');
     // Emptied and left, the field would come back to the levels in force: the text is replaced at once.
     await driver.executeScript('arguments[0].select()', libres);
+    await libres.sendKeys(Array.from({ length: 11 }, (_, i) => 'N' + i).join(' / '), Key.TAB);
+    assert.equal(await raisonDuChamp(libres), '10 niveaux au plus (ici 11) : les niveaux ne sont pas changés.');
+    await driver.executeScript('arguments[0].select()', libres);
     await libres.sendKeys('  Débutant //  Confirmé ', Key.TAB);
 
     // A name of one's own for the evaluation field.
     await choisir(driver.findElement(By.css('.choix-vocabulaire')), 'Autre…');
+    await taperIci(driver, '\u200b');
+    assert.match(await raisonDuChamp(driver.findElement(By.css('.nom-personnalise'))), /que des espaces ou des caractères invisibles/);
+    await taperIci(driver, Key.BACK_SPACE);
     await taperIci(driver, 'Savoir-faire');
 
     const avant = await coffreQuand(app, (e) => lu(e, 'dnmade.prefs')?.critLabel === 'Savoir-faire');

@@ -41,6 +41,8 @@ export type Repeinte = 'donnees';
 /** The one state container of the assessment screens: the records loaded at start, and their accessors. */
 export class Etat {
   private projete!: RefProjete;
+  /** What the projection was made from. */
+  private projeteDe: { revision: number; version: unknown } | null = null;
   /** The version of the referential that governs the draft, or none (the working referential). */
   versionDuBrouillon: ResolveurVersion = (data) => versionPourF(data, this.promos, this.F);
   /** Brings the draft in line with a new projection; set by the assessment record. Never drops lines. */
@@ -119,7 +121,18 @@ export class Etat {
 
   computeREF(): RefProjete {
     this.projete = computeREF(this.DATA, this.versionDuBrouillon);
+    this.projeteDe = { revision: this.donnees.revision, version: this.versionDuBrouillon(this.DATA) };
     return this.projete;
+  }
+
+  /**
+   * The projection for a repaint: projected again only when the school data changed through its
+   * accessor or the draft is governed by another version since the last projection.
+   */
+  projectionAJour(): RefProjete {
+    const avant = this.projeteDe;
+    if (avant && avant.revision === this.donnees.revision && avant.version === this.versionDuBrouillon(this.DATA)) return this.projete;
+    return this.computeREF();
   }
 
   /** Writes the school data record without its working view. */

@@ -1,5 +1,5 @@
 import type { Stockage } from '../../../src/stockage/magasin';
-import { profondeurAcceptable } from '../../../src/commun/json';
+import { profondeurTexteAcceptable } from '../../../src/commun/json';
 import { estObjet } from '../commun/objets';
 
 // The entry store comes from the bridge; every write reaches the vault's autosave.
@@ -57,8 +57,9 @@ const illisible = Symbol('illisible');
 
 function lireJson(texte: string): unknown {
   try {
-    const valeur = JSON.parse(texte) as unknown;
-    return profondeurAcceptable(valeur) ? valeur : illisible;
+    // Checked on the text: the records are large, and a second walk of the parsed tree costs as much as the parse.
+    if (!profondeurTexteAcceptable(texte)) return illisible;
+    return JSON.parse(texte) as unknown;
   } catch {
     return illisible; // also a parser that ran out of stack
   }

@@ -37,3 +37,13 @@ export function positionEtiquette(x: number, y: number, cible: { rect: Rect; d: 
   const ay = cible.rect.top + ANCRE.y;
   return { x: libre.x + (ax - libre.x) * k, y: libre.y + (ay - libre.y) * k };
 }
+
+const BORD_DEFILEMENT_PX = 48;
+const PAS_DEFILEMENT_PX = 24;
+
+/** How far the page scrolls for a pointer near the top or bottom edge while dragging. */
+export function defilement(y: number, hauteur: number): number {
+  if (y < BORD_DEFILEMENT_PX) return -PAS_DEFILEMENT_PX;
+  if (y > hauteur - BORD_DEFILEMENT_PX) return PAS_DEFILEMENT_PX;
+  return 0;
+}

@@ -15,7 +15,9 @@ export interface EleveFiche {
 
 /** The students of the assessment's promotions, each once, under the first promotion that lists them. */
 export function promoElevesOf(f: Pick<Fiche, 'classes' | 'promoId'>, promos: readonly Promo[]): EleveFiche[] {
-  let choisies = f.classes.map((nom) => promos.find((p) => p.nom === nom)).filter((p): p is Promo => !!p);
+  // Promotions may share a name: the one of promoId stands for its name.
+  const parId = promos.find((x) => x.id === f.promoId);
+  let choisies = f.classes.map((nom) => (parId?.nom === nom ? parId : promos.find((p) => p.nom === nom))).filter((p): p is Promo => !!p);
   if (!choisies.length) {
     const p = promos.find((x) => x.id === f.promoId);
     if (p) choisies = [p];

@@ -52,6 +52,15 @@ describe('percent model', () => {
     expect([k(100, 'Home', false, 1), k(0, 'ArrowRight', false, 1)]).toEqual([0, 100]);
   });
 
+  it('sets a level by its number, at the middle of its band', () => {
+    const k = (t: string, N: number) => pctClavier(null, t, false, N);
+    expect(['1', '2', '3', '4', '5', '0'].map((t) => k(t, 4))).toEqual([0, 33, 68, 100, undefined, undefined]);
+    expect(['2', '3', '4'].map((t) => k(t, 5))).toEqual([25, 50, 75]);
+    expect([k('1', 1), k('2', 2), k('2', 1)]).toEqual([100, 100, undefined]);
+    // The level a digit gives is the level shown.
+    expect(['1', '2', '3', '4'].map((t) => pctLvl(k(t, 4)!, 4))).toEqual([0, 1, 2, 3]);
+  });
+
   it('colours levels from red to green', () => {
     expect([0, 1, 2, 3].map((i) => nivColor(i, 4))).toEqual([
       'hsl(8, 58%, 56%)', 'hsl(54, 58%, 56%)', 'hsl(99, 58%, 56%)', 'hsl(145, 58%, 56%)',

@@ -54,11 +54,15 @@ export function pctOf(r: SaisieLigne | undefined, cle: string, N: number): numbe
   const brut = r?.p && Object.prototype.hasOwnProperty.call(r.p, cle) ? r.p[cle] : undefined;
   const p = typeof brut === 'number' || (typeof brut === 'string' && brut !== '') ? Number(brut) : NaN;
   if (Number.isFinite(p) && p >= 0 && p <= 100 && pctLvl(p, N) === v) return p;
-  if (v <= 0) return 0;
-  if (v >= N - 1) return 100;
+  return pctMilieu(Math.floor(v), N);
+}
+
+/** The position that stands for a whole level: 0 for the first, 100 for the last, the middle of its band otherwise. */
+export function pctMilieu(niveau: number, N: number): number {
+  if (niveau <= 0) return 0;
+  if (niveau >= N - 1) return 100;
   const t = pctBounds(N);
-  const i = Math.floor(v);
-  return arrondi((t[i]! + t[i + 1]!) / 2);
+  return arrondi((t[niveau]! + t[niveau + 1]!) / 2);
 }
 
 export function pctTxt(p: number | null, niveaux: readonly string[]): string {
@@ -104,7 +108,10 @@ export function pctClavier(v: number | null, touche: string, majuscule: boolean,
     case 'Delete':
     case 'Backspace':
       return null;
-    default:
-      return undefined;
+    default: {
+      // A digit names a level, from 1 for the first.
+      const d = /^[1-9]$/.test(touche) ? Number(touche) : 0;
+      return d && d <= N ? (N <= 1 ? pctSnap(0, N) : pctMilieu(d - 1, N)) : undefined;
+    }
   }
 }

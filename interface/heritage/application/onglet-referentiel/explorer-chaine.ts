@@ -15,6 +15,11 @@ export interface EtatChaine { pivot: Pivot | null }
 
 interface Noeud { id: string; code?: string; label: string[]; sous?: string; couleur: string; complet: string }
 
+// Drawn rather than an emoji: the padlock must show whatever fonts the system has.
+const cadenas = (ferme: boolean) => svg('svg', { class: 'cadenas', viewBox: '0 0 16 16', width: '12', height: '12', 'aria-hidden': 'true', focusable: 'false' },
+  svg('rect', { x: '2.5', y: '7', width: '11', height: '8', rx: '1.5', fill: 'currentColor' }),
+  svg('path', { d: ferme ? 'M5 7V5a3 3 0 0 1 6 0v2' : 'M5 7V5a3 3 0 0 1 5.8-1', fill: 'none', stroke: 'currentColor', 'stroke-width': '1.8' }));
+
 function noeud(c: ContexteReferentiel, kind: ChKind, x: Elements[ChKind], semUnique: string | null): Noeud {
   const { DATA } = c.etat;
   switch (kind) {
@@ -110,7 +115,7 @@ export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null
       type: 'button', class: 'tete-colonne' + (estPivot ? ' verrouillee' : ''), style: `left: ${x}px; width: ${estPivot ? CH_GEO.largeurPivot : CH_GEO.largeur}px`,
       title: estPivot ? 'Colonne verrouillée' : 'Verrouiller cette colonne', 'aria-pressed': estPivot ? 'true' : 'false',
       on: { click: () => { if (!estPivot) changerPivot(kind, kind === 'dip' ? DATA.activeDiplome : noeuds[i]![0]?.id ?? (ch.listes[kind][0] as { id: string } | undefined)?.id ?? ''); } },
-    }, el('span', { 'aria-hidden': 'true' }, estPivot ? '🔒' : '🔓'), ' ' + CH_LBL[kind] + ' ', el('span', { class: 'compte' }, String(compte))));
+    }, cadenas(estPivot), ' ' + CH_LBL[kind] + ' ', el('span', { class: 'compte' }, String(compte))));
     if (estPivot) { cadre.append(selecteur(place.boites[i]![0]!)); return; }
     noeuds[i]!.forEach((n, k) => {
       const b = place.boites[i]![k]!;

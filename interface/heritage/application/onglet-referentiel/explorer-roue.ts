@@ -11,7 +11,8 @@ import type { ContexteReferentiel } from './contexte';
 // The wheel, drawn from its geometry; its angle and zoom outlive repaints, the explosion does not.
 
 export interface EtatRoue { angle: number; zoom: number }
-export const etatRoueInitial = (): EtatRoue => ({ angle: 0, zoom: RAD.zoomMax });
+// The whole wheel first: at the maximum zoom only its lower-right quarter shows, which hides most units.
+export const etatRoueInitial = (): EtatRoue => ({ angle: 0, zoom: RAD.zoomMin });
 
 const C = RAD.centre;
 const f = (n: number) => n.toFixed(2);
@@ -231,6 +232,15 @@ export function carteRadiale(c: ContexteReferentiel, filtre: FiltreElement | nul
     dessiner();
   }, { passive: false });
   dessiner();
-  requestAnimationFrame(() => dessiner());
+  // Drawn before the map is in the page: once it is, the arrows move to where the window shows them
+  // and a narrow display shows the whole picture; the wheel itself is redrawn only in that case.
+  const etroitAvant = (carte.clientWidth || 1000) < 480;
+  requestAnimationFrame(() => {
+    if (!carte.isConnected) return;
+    if ((carte.clientWidth || 1000) < 480 !== etroitAvant) return dessiner();
+    const cad = cadre();
+    dessin.querySelector('[data-cle="fleche-haut"]')?.replaceWith(fleche(true, -60, cad));
+    dessin.querySelector('[data-cle="fleche-bas"]')?.replaceWith(fleche(false, 60, cad));
+  });
   return carte;
 }

@@ -67,6 +67,8 @@ describe('Explorer', () => {
     const { racine, textes } = monter();
     expect(racine.querySelector('.choix-vue [aria-pressed="true"]')!.textContent).toBe('Carte radiale');
     expect(textes('.info-roue .info-sorte')).toEqual(['Carte du référentiel']);
+    // The whole picture first, not a zoomed quarter of it.
+    expect(racine.querySelector('.roue')!.getAttribute('viewBox')).toBe('-100.00 -100.00 960.00 960.00');
     racine.querySelector<SVGElement>('.roue [data-cle="u:u1"]')!.dispatchEvent(new FocusEvent('focus'));
     expect(textes('.info-roue .info-titre')).toEqual(['Ateliers']);
     expect(textes('.info-roue .info-bas')).toEqual(['3 enseignements · 2 compétences']);
@@ -81,11 +83,11 @@ describe('Explorer', () => {
   it('lays the chain around a pivot that moves by click and narrows by typing', () => {
     const { racine, vue, textes } = monter();
     vue('chain');
-    expect(textes('.tete-colonne')[0]).toBe('🔒 Compétence 3');
+    expect(textes('.tete-colonne')[0]).toBe('Compétence 3');
     expect(textes('.selecteur-pivot .option-pivot')).toEqual(['C1.1 Utiliser les outils']);
     expect(textes('.noeud-chaine[data-noeud^="1:"] .label')).toEqual(['Semestre 1', 'Semestre 2', 'Semestre 3', 'Semestre 4', 'Semestre 6']);
     racine.querySelector<HTMLElement>('.noeud-chaine[data-noeud="1:S3"]')!.click();
-    expect(textes('.tete-colonne.verrouillee')).toEqual(['🔒 Semestre 6']);
+    expect(textes('.tete-colonne.verrouillee')).toEqual(['Semestre 6']);
     // Around S3 the one course with a competency linked there shows its year-2 code.
     expect(textes('.noeud-chaine[data-noeud^="2:"] .code')).toEqual(['EC 10.3']);
     const selecteur = racine.querySelector<HTMLElement>('.selecteur-pivot')!;

@@ -116,8 +116,11 @@ function vueCourante(c: ContexteReferentiel): TemplateResult {
     <div class="choix-vue" role="group" aria-label="Vue du référentiel">
       ${VUES.map((v) => html`<button type="button" data-vue=${v.cle} aria-pressed=${v.cle === vue.cle ? 'true' : 'false'}
         @click=${() => { c.explorateur.vue = v.cle; c.peindre(); }}>${v.titre}</button>`)}
+      <span class="aide-vue">
+        <button type="button" class="aide-vue-bouton" aria-label=${'Aide : ' + vue.titre} aria-describedby="aide-vue-texte">?</button>
+        <span class="bulle-aide" id="aide-vue-texte" role="tooltip">${vue.aide}</span>
+      </span>
     </div>
-    <p class="aide-vue">${vue.aide}</p>
     ${REF.competences.length === 0
       ? html`<p class="vide-explorateur">Aucune compétence dans ce référentiel : ajoute-les à l'étape 3 de « Constituer ».</p>`
       : nothing}

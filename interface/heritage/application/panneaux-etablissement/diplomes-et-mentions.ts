@@ -1,6 +1,8 @@
 import { live } from 'lit-html/directives/live.js';
-import { html, nothing, type TemplateResult } from 'lit-html';
+import { ref } from 'lit-html/directives/ref.js';
+import { html, render, type TemplateResult } from 'lit-html';
 import { dipDuree } from '../etablissement/promotions';
+import { LIMITES } from '../etablissement/saisies';
 import { ouvrirVue } from '../onglets/barre-onglets';
 import { autoDipCode, dipCode, dipLabel, diplomeDe } from '../referentiel/nommage';
 import type { Diplome } from '../referentiel/types';
@@ -8,6 +10,7 @@ import {
   ajouterMention, choisirActif, fixerDuree, groupesDiplomes, modifierMention, modifierNiveau, nouveauDiplome,
   renommerDiplome, supprimerDiplome,
 } from './actions/diplomes';
+import { champTexte } from './champ-texte';
 import { boutonArme, compte, panneauEditeur, valeurDe, type Contexte } from './editeur';
 
 // Pane "Diplômes et mentions", and below it the referential settings (active mention, years).
@@ -21,12 +24,17 @@ const DUREES = [1, 2, 3, 4, 5] as const;
 const libelleDuree = (k: number) => `${k} an${k >= 2 ? 's' : ''} · ${2 * k} sem.`;
 const exempleCode = (d: Diplome) => autoDipCode(d.nom, d.mention) || 'DNO';
 
-/** Typing a name or a mention changes the automatic code: the placeholders follow without a repaint. */
-function rafraichirExemples(mentions: readonly Diplome[]): void {
+/**
+ * Typing a name, a mention or a code changes the automatic code and the labels: the placeholders and
+ * the referential settings follow at once, while the rows (grouped by name) wait for the next repaint.
+ */
+function rafraichirExemples(c: Contexte, mentions: readonly Diplome[]): void {
   for (const d of mentions) {
     const champ = document.querySelector<HTMLInputElement>(`input[data-code-de="${CSS.escape(d.id)}"]`);
     if (champ) champ.placeholder = exempleCode(d);
   }
+  const hote = document.querySelector<HTMLElement>('.mon-etablissement .hote-reglages');
+  if (hote) render(reglagesReferentiel(c), hote);
 }
 
 function groupe(c: Contexte, mentions: Diplome[], plusieurs: boolean): TemplateResult {
@@ -36,8 +44,8 @@ function groupe(c: Contexte, mentions: Diplome[], plusieurs: boolean): TemplateR
   return html`<div class="groupe-diplome" role="rowgroup">
     <div class="tete-diplome">
       <label class="champ"><span>Diplôme</span>
-        <input type="text" class="nom-diplome" placeholder="DN MADE" .value=${live(premier.nom)}
-          @input=${(e: Event) => { renommerDiplome(c.etat, ids, valeurDe(e)); rafraichirExemples(mentions); }} />
+        ${champTexte({ classe: 'nom-diplome', etiquette: 'Diplôme', placeholder: 'DN MADE', valeur: premier.nom, max: LIMITES.nomDiplome, nom: true,
+          enregistrer: (v) => { renommerDiplome(c.etat, ids, v); rafraichirExemples(c, mentions); } })}
       </label>
       <label class="champ"><span>Durée</span>
         <select class="duree-diplome" @change=${(e: Event) => { fixerDuree(c.etat, ids, Number(valeurDe(e))); c.peindre(); }}>
@@ -53,10 +61,10 @@ function groupe(c: Contexte, mentions: Diplome[], plusieurs: boolean): TemplateR
       }}>+ Mention</button>
     </div>
     ${mentions.map((d) => html`<div class="ligne" role="row" data-diplome=${d.id}>
-      <input type="text" class="mention" aria-label="Mention" placeholder="Objet" data-focus=${'mention-' + d.id} .value=${live(d.mention ?? '')}
-        @input=${(e: Event) => { modifierMention(c.etat, d.id, 'mention', valeurDe(e)); rafraichirExemples([d]); }} />
-      <input type="text" class="code" aria-label="Code" data-code-de=${d.id} placeholder=${exempleCode(d)} .value=${live(d.code ?? '')}
-        @input=${(e: Event) => modifierMention(c.etat, d.id, 'code', valeurDe(e))} />
+      ${champTexte({ classe: 'mention', etiquette: 'Mention', placeholder: 'Objet', focus: 'mention-' + d.id, valeur: d.mention ?? '', max: LIMITES.mention, nom: true,
+        enregistrer: (v) => { modifierMention(c.etat, d.id, 'mention', v); rafraichirExemples(c, [d]); } })}
+      ${champTexte({ classe: 'code', etiquette: 'Code', code: d.id, placeholder: exempleCode(d), valeur: d.code ?? '', max: LIMITES.codeDiplome, nom: true,
+        enregistrer: (v) => { modifierMention(c.etat, d.id, 'code', v); rafraichirExemples(c, [d]); } })}
       ${plusieurs
         ? boutonArme(c, 'diplome:' + d.id, 'Supprimer', () => { supprimerDiplome(c.etat, d.id); c.peindre(); })
         : html`<span class="sans-action">—</span>`}
@@ -82,10 +90,10 @@ function reglagesReferentiel(c: Contexte): TemplateResult {
       <p class="note-aide">L'identifiant d'une année suit le code du diplôme (DNO1, DNO2…) — laisse-le vide pour qu'il suive, ou écris le tien.</p>
       ${niveaux.map((n) => html`<div class="ligne">
         <span>Année ${n.annee}</span>
-        <input type="text" aria-label=${'Identifiant de l’année ' + n.annee} placeholder=${code + n.annee} .value=${live(n.code ?? '')}
-          @input=${(e: Event) => modifierNiveau(c.etat, n.annee, 'code', valeurDe(e))} />
-        <input type="text" aria-label=${'Niveau de l’année ' + n.annee} .value=${live(n.label ?? '')}
-          @input=${(e: Event) => modifierNiveau(c.etat, n.annee, 'label', valeurDe(e))} />
+        ${champTexte({ classe: 'code-annee', etiquette: 'Identifiant de l’année ' + n.annee, placeholder: code + n.annee, valeur: n.code ?? '',
+          max: LIMITES.codeAnnee, nom: true, enregistrer: (v) => modifierNiveau(c.etat, n.annee, 'code', v) })}
+        ${champTexte({ classe: 'niveau-annee', etiquette: 'Niveau de l’année ' + n.annee, valeur: n.label ?? '',
+          max: LIMITES.libelleNiveau, enregistrer: (v) => modifierNiveau(c.etat, n.annee, 'label', v) })}
       </div>`)}
     </fieldset>
   </section>`;
@@ -106,5 +114,5 @@ export function paneDiplomes(c: Contexte): TemplateResult {
     colonnes: ['Mention', 'Code', ''],
     lignes: groupesDiplomes(diplomes).map((g) => groupe(c, g, plusieurs)),
     aide: AIDE,
-  })}${reglagesReferentiel(c)}${nothing}`;
+  })}<div class="hote-reglages" ${ref((el) => { if (el) render(reglagesReferentiel(c), el as HTMLElement); })}></div>`;
 }

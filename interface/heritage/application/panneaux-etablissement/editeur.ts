@@ -1,5 +1,6 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
 import { LIBELLE_ARME, type Armement } from '../commun/armement';
+import type { Identite } from '../../../src/identite/identite';
 import type { Etat } from '../etat/etat';
 
 // What every pane of "Mon établissement" receives, and the editor panel they share: a title, a
@@ -13,6 +14,8 @@ export interface Contexte {
   /** Repaints, then gives the focus to the element carrying this data-focus value. */
   peindreEtFocaliser(cle: string): void;
   annoncer(texte: string): void;
+  /** The user's identity, as the shell stored it; null when it cannot be read. */
+  identite(): Identite | null;
 }
 
 export interface PanneauEditeur {
@@ -23,6 +26,8 @@ export interface PanneauEditeur {
   colonnes: readonly string[];
   lignes: readonly TemplateResult[];
   aide?: TemplateResult | string;
+  /** Between the title and the rows. */
+  avant?: TemplateResult;
   apres?: TemplateResult;
 }
 
@@ -33,6 +38,7 @@ export function panneauEditeur(p: PanneauEditeur): TemplateResult {
       ${p.compte !== undefined ? html`<span class="compte">${p.compte}</span>` : nothing}
       <div class="panneau-actions">${p.actions ?? nothing}</div>
     </header>
+    ${p.avant ?? nothing}
     <div class="grille grille-${p.cle}" role="table">
       <div class="ligne ligne-titres" role="row">${p.colonnes.map((c) => html`<span role="columnheader">${c}</span>`)}</div>
       ${p.lignes.length ? p.lignes : html`<p class="vide">Rien pour l'instant.</p>`}

@@ -1,15 +1,16 @@
-import { live } from 'lit-html/directives/live.js';
 import { html, type TemplateResult } from 'lit-html';
+import { LIMITES } from '../etablissement/saisies';
 import type { Etab } from '../referentiel/types';
-import { valeurDe, type Contexte } from './editeur';
+import { champTexte } from './champ-texte';
+import type { Contexte } from './editeur';
 
 // Pane "Établissement": the school record, created empty the first time it is shown.
 
-const CHAMPS: readonly [keyof Etab, string, string][] = [
-  ['nom', "Nom de l'établissement", 'Lycée …'],
-  ['uai', 'Code UAI (RNE)', '0000000A'],
-  ['ville', 'Ville', ''],
-  ['academie', 'Académie', ''],
+const CHAMPS: readonly [keyof Etab, string, string, number][] = [
+  ['nom', "Nom de l'établissement", 'Lycée …', LIMITES.nomEtablissement],
+  ['uai', 'Code UAI (RNE)', '0000000A', LIMITES.uai],
+  ['ville', 'Ville', '', LIMITES.ville],
+  ['academie', 'Académie', '', LIMITES.academie],
 ];
 
 export function paneEtablissement(c: Contexte): TemplateResult {
@@ -20,10 +21,10 @@ export function paneEtablissement(c: Contexte): TemplateResult {
     <header class="panneau-tete"><h2>Établissement</h2></header>
     <p class="note-aide">Le nom de l'établissement figure en tête des documents Word et Excel exportés.</p>
     <div class="champs-deux-colonnes">
-      ${CHAMPS.map(([cle, libelle, exemple]) => html`<label class="champ">
+      ${CHAMPS.map(([cle, libelle, exemple, max]) => html`<label class="champ">
         <span>${libelle}</span>
-        <input type="text" name=${'etab-' + cle} placeholder=${exemple} .value=${live(typeof etab[cle] === 'string' ? etab[cle] : '')}
-          @input=${(e: Event) => c.etat.donnees.modifier(() => { etab[cle] = valeurDe(e); }, { projection: false })} />
+        ${champTexte({ classe: 'etab-' + cle, etiquette: libelle, placeholder: exemple, valeur: typeof etab[cle] === 'string' ? etab[cle] : '', max, nom: true,
+          enregistrer: (v) => c.etat.donnees.modifier(() => { etab[cle] = v; }, { projection: false }) })}
       </label>`)}
     </div>
   </section>`;

@@ -1,7 +1,8 @@
-import { live } from 'lit-html/directives/live.js';
 import { html, type TemplateResult } from 'lit-html';
+import { LIMITES } from '../etablissement/saisies';
 import { ajouterLivrableCatalogue, listeOrigine, modifierLivrable, NATURES, supprimerLivrable } from './actions/livrables';
-import { boutonArme, compte, panneauEditeur, valeurDe, type Contexte } from './editeur';
+import { champTexte } from './champ-texte';
+import { boutonArme, compte, panneauEditeur, type Contexte } from './editeur';
 
 // Pane "Livrables": the catalogue proposed in step 1 of an assessment.
 
@@ -22,10 +23,10 @@ export function paneLivrables(c: Contexte): TemplateResult {
     }, 'liste-origine')}`,
     colonnes: ['Nom', 'Nature', ''],
     lignes: liste.map((l, i) => html`<div class="ligne" role="row" data-livrable=${i}>
-      <input type="text" class="nom" aria-label="Nom" data-focus=${'livrable-' + i} .value=${live(l.nom)}
-        @input=${(e: Event) => modifierLivrable(c.etat, l, 'nom', valeurDe(e))} />
-      <input type="text" class="nature" aria-label="Nature" list="natures-livrables" placeholder="Écrit, oral, plastique…" .value=${live(l.type)}
-        @input=${(e: Event) => modifierLivrable(c.etat, l, 'type', valeurDe(e))} />
+      ${champTexte({ classe: 'nom', etiquette: 'Nom', focus: 'livrable-' + i, valeur: l.nom, max: LIMITES.livrable, nom: true,
+        enregistrer: (v) => modifierLivrable(c.etat, l, 'nom', v) })}
+      ${champTexte({ classe: 'nature', etiquette: 'Nature', liste: 'natures-livrables', placeholder: 'Écrit, oral, plastique…', valeur: l.type,
+        max: LIMITES.nature, nom: true, enregistrer: (v) => modifierLivrable(c.etat, l, 'type', v) })}
       ${boutonArme(c, 'livrable:' + i, 'Supprimer', () => { supprimerLivrable(c.etat, l); c.peindre(); })}
     </div>`),
     apres: html`<datalist id="natures-livrables">${NATURES.map((n) => html`<option value=${n}></option>`)}</datalist>`,

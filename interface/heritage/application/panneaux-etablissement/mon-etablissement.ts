@@ -1,5 +1,6 @@
 import './mon-etablissement.css';
 import { html, render, type TemplateResult } from 'lit-html';
+import { cleIdentite, lireIdentite, type Identite } from '../../../src/identite/identite';
 import { Armement } from '../commun/armement';
 import { message } from '../commun/message';
 import type { Etat } from '../etat/etat';
@@ -9,8 +10,8 @@ import type { Contexte } from './editeur';
 import { paneEnseignants } from './enseignants';
 import { paneEtablissement } from './etablissement';
 import { paneLivrables } from './livrables';
-import { panePromotions } from './promotions';
-import { paneRepartition } from './repartition-de-service';
+import { panePromotions, type EtatPromotions } from './promotions';
+import { paneRepartition, type EtatRepartition } from './repartition-de-service';
 
 // The tab "Mon établissement": six panes shown one at a time, "Diplômes et mentions" first.
 
@@ -29,7 +30,7 @@ export class MonEtablissement implements Contexte {
   panneau: ClePanneau = 'diplome';
   readonly armement = new Armement(() => this.peindre());
   /** Pane state kept while the application runs. */
-  readonly choix = { promoOuverte: null as string | null, anneeService: null as string | null, promoService: null as string | null };
+  readonly choix: EtatPromotions & EtatRepartition = { promoOuverte: null, anneeService: null, promoService: null, ajout: null };
 
   constructor(
     readonly etat: Etat,
@@ -64,6 +65,10 @@ export class MonEtablissement implements Contexte {
 
   annoncer(texte: string): void {
     message(texte);
+  }
+
+  identite(): Identite | null {
+    return lireIdentite(window.orvelPont?.stockage.getItem(cleIdentite));
   }
 
   private contenu(): TemplateResult {

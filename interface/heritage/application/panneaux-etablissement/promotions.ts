@@ -4,12 +4,14 @@ import { anneeScolaire } from '../etablissement/annee-scolaire';
 import { promoAnneeAt, promoShort } from '../etablissement/cohortes';
 import { promoDuree } from '../etablissement/promotions';
 import type { Promo } from '../etablissement/types';
-import type { Personne } from '../etablissement/personnes';
+import { composerNom, type Personne } from '../etablissement/personnes';
+import { ANNEE_DEBUT_MAX, ANNEE_DEBUT_MIN, idsEnDouble, libellesDistincts, LIMITES, type Collage } from '../etablissement/saisies';
 import { dipLabel } from '../referentiel/nommage';
 import {
   ajouterEleves, changerDiplomePromo, deplacerEleve, fixerDebut, modifierEleve, nouvellePromo, promosTriees,
   retirerEleve, supprimerPromo,
 } from './actions/promotions';
+import { champTexte } from './champ-texte';
 import { boutonArme, compte, panneauEditeur, valeurDe, type Contexte } from './editeur';
 
 // Pane "Promotions": cohorts followed from entry to exit, and, with the module "Élèves", their students.
@@ -18,9 +20,31 @@ const AIDE = "Une promotion suit un groupe d'un diplôme et d'une mention de son
 const AIDE_ELEVES = " Ouvre « élèves » pour gérer la liste : renommer, retirer, ajouter plusieurs noms d'un coup, ou faire passer un élève dans une autre promotion, y compris d'une autre mention. Ses résultats déjà saisis restent attachés aux évaluations de son ancienne promotion.";
 const AIDE_SANS_ELEVES = " Le module « Élèves et promotions » (Paramètres) permet en plus de gérer la liste des élèves de chaque promotion.";
 
-/** The state of the tab this pane needs: which promotion shows its students. */
+/** The state of the tab this pane needs: which promotion shows its students, what the last gesture said. */
 export interface EtatPromotions {
   promoOuverte: string | null;
+  /** The outcome of the last paste or refused change, shown by the promotion it concerns. */
+  ajout: { promoId: string; texte: string; doublonsEnAttente: string | null; erreur?: boolean } | null;
+}
+
+const pluriel = (n: number, un: string, plusieurs: string) => (n >= 2 ? `${n} ${plusieurs}` : `${n} ${un}`);
+
+/** What a paste did, in one paragraph. */
+function bilanCollage(r: Collage): string {
+  const phrases: string[] = [];
+  if (r.lignes.length) phrases.push(`${pluriel(r.lignes.length, 'élève ajouté', 'élèves ajoutés')}.`);
+  if (r.titres !== null) phrases.push(`Première ligne « ${r.titres} » lue comme des titres de colonnes : non ajoutée.`);
+  if (r.invisibles) phrases.push(`${pluriel(r.invisibles, 'ligne sans nom visible ignorée', 'lignes sans nom visible ignorées')}.`);
+  if (r.doublons.length) {
+    phrases.push(`Déjà dans la promotion, non ${r.doublons.length >= 2 ? 'ajoutés' : 'ajouté'} : ${r.doublons.join(', ')}. ` +
+      '« Ajouter » de nouveau les ajoute quand même (homonymes).');
+  }
+  return phrases.join(' ');
+}
+
+function retour(ouvert: EtatPromotions, p: Promo): TemplateResult | typeof nothing {
+  const a = ouvert.ajout;
+  return a && a.promoId === p.id ? html`<p class="retour-promo ${a.erreur ? 'erreur' : ''}" role="status">${a.texte}</p>` : nothing;
 }
 
 function etatEn(c: Contexte, p: Promo, as: string): string {
@@ -30,7 +54,7 @@ function etatEn(c: Contexte, p: Promo, as: string): string {
   return `${promoShort(c.etat.ecole(), p)} · Année ${a}`;
 }
 
-function choixPromotion(c: Contexte, p: Promo, s: Personne): TemplateResult {
+function choixPromotion(c: Contexte, p: Promo, s: Personne, libelles: ReadonlyMap<Promo, string>): TemplateResult {
   const { DATA, promos } = c.etat;
   const groupes = DATA.diplomes
     .map((d) => ({ d, liste: promos.filter((x) => x.diplomeId === d.id) }))
@@ -42,32 +66,48 @@ function choixPromotion(c: Contexte, p: Promo, s: Personne): TemplateResult {
       c.peindre();
     }}>
     ${groupes.map((g) => html`<optgroup label=${dipLabel(g.d)}>
-      ${g.liste.map((x) => html`<option value=${x.id} .selected=${live(x === p)}>${x.nom}</option>`)}
+      ${g.liste.map((x) => html`<option value=${x.id} .selected=${live(x === p)}>${libelles.get(x)}</option>`)}
     </optgroup>`)}
   </select>`;
 }
 
-function eleves(c: Contexte, p: Promo): TemplateResult {
+const enDouble = (liste: readonly Personne[]) => idsEnDouble(liste, (s) => composerNom(s.prenom, s.nomFam));
+
+function eleves(c: Contexte, p: Promo, ouvert: EtatPromotions, libelles: ReadonlyMap<Promo, string>): TemplateResult {
+  const doubles = enDouble(p.liste);
+  const modifier = (s: Personne, champ: 'prenom' | 'nomFam', valeur: string) => {
+    modifierEleve(c.etat, p, s, champ, valeur);
+    const apres = enDouble(p.liste);
+    if (apres.size !== doubles.size || [...apres].some((id) => !doubles.has(id))) c.peindre();
+  };
+  const ajouter = (e: Event) => {
+    const champ = (e.currentTarget as HTMLElement).closest('.ajout-eleves')!.querySelector('textarea')!;
+    const attente = ouvert.ajout?.promoId === p.id ? ouvert.ajout.doublonsEnAttente : null;
+    const r = ajouterEleves(c.etat, p, champ.value, attente !== null && champ.value === attente);
+    // Names already there stay in the field, so that nothing typed is lost.
+    champ.value = r.doublons.join('\n');
+    const texte = bilanCollage(r);
+    ouvert.ajout = texte ? { promoId: p.id, texte, doublonsEnAttente: r.doublons.length ? champ.value : null } : null;
+    c.peindreEtFocaliser('eleves-' + p.id);
+  };
   return html`<div class="eleves" data-eleves-de=${p.id}>
     ${p.liste.length
       ? p.liste.map((s) => html`<div class="ligne" role="row" data-eleve=${s.id}>
-          <input type="text" class="prenom" aria-label="Prénom" placeholder="Prénom" .value=${live(s.prenom)}
-            @input=${(e: Event) => modifierEleve(c.etat, p, s, 'prenom', valeurDe(e))} />
-          <input type="text" class="nom-famille" aria-label="Nom" placeholder="Nom" .value=${live(s.nomFam)}
-            @input=${(e: Event) => modifierEleve(c.etat, p, s, 'nomFam', valeurDe(e))} />
-          ${choixPromotion(c, p, s)}
+          ${champTexte({ classe: 'prenom', etiquette: 'Prénom', placeholder: 'Prénom', valeur: s.prenom, max: LIMITES.nomPersonne, nom: true,
+            enregistrer: (v) => modifier(s, 'prenom', v) })}
+          ${champTexte({ classe: 'nom-famille', etiquette: 'Nom', placeholder: 'Nom', valeur: s.nomFam, max: LIMITES.nomPersonne, nom: true,
+            enregistrer: (v) => modifier(s, 'nomFam', v) })}
+          ${choixPromotion(c, p, s, libelles)}
           ${boutonArme(c, 'eleve:' + s.id, 'Retirer', () => { retirerEleve(c.etat, p, s); c.peindre(); })}
+          ${doubles.has(s.id) ? html`<p class="doublon" role="note">Même nom qu'un autre élève de cette promotion : homonyme, ou élève saisi deux fois ?</p>` : nothing}
         </div>`)
       : html`<p class="vide">Aucun élève dans cette promotion.</p>`}
     <div class="ajout-eleves">
-      <textarea class="nouveaux-eleves" rows="4" data-focus=${'eleves-' + p.id}
+      <textarea class="nouveaux-eleves" rows="4" data-focus=${'eleves-' + p.id} aria-label="Ajouter des élèves"
         placeholder="Ajouter des élèves — un par ligne : prénom puis nom, ou deux colonnes Prénom / Nom collées d'un tableur"></textarea>
-      <button type="button" class="ajouter-eleves" @click=${(e: Event) => {
-        const champ = (e.currentTarget as HTMLElement).closest('.ajout-eleves')!.querySelector('textarea')!;
-        if (ajouterEleves(c.etat, p, champ.value)) champ.value = '';
-        c.peindreEtFocaliser('eleves-' + p.id);
-      }}>Ajouter</button>
+      <button type="button" class="ajouter-eleves" @click=${ajouter}>Ajouter</button>
     </div>
+    ${ouvert.ajout?.erreur ? nothing : retour(ouvert, p)}
   </div>`;
 }
 
@@ -76,6 +116,12 @@ export function panePromotions(c: Contexte, ouvert: EtatPromotions): TemplateRes
   const as = anneeScolaire(null, etat.aujourdhui());
   const moduleEleves = etat.MOD.eleves === true;
   const liste = promosTriees(etat);
+  const libelles = new Map(libellesDistincts(etat.promos.map((p) => p.nom)).map((l, i) => [etat.promos[i]!, l]));
+  const memesNoms = idsEnDouble(liste, (p) => p.nom);
+  const refuser = (p: Promo, erreur: string | null) => {
+    ouvert.ajout = erreur ? { promoId: p.id, texte: erreur, doublonsEnAttente: null, erreur: true } : null;
+    c.peindre();
+  };
   const colonnes = ['Diplôme · mention', 'Début', 'Promotion', 'En ' + as, ...(moduleEleves ? ['Élèves'] : []), ''];
   return panneauEditeur({
     cle: 'promos',
@@ -83,7 +129,8 @@ export function panePromotions(c: Contexte, ouvert: EtatPromotions): TemplateRes
     compte: compte(liste.length, 'promotion'),
     actions: html`<button type="button" class="ajouter" @click=${() => {
       const p = nouvellePromo(etat);
-      c.peindreEtFocaliser('diplome-' + p.id);
+      if (p) c.peindreEtFocaliser('diplome-' + p.id);
+      else c.annoncer(`Toutes les années de début de ${ANNEE_DEBUT_MIN} à ${ANNEE_DEBUT_MAX} ont déjà une promotion de la mention active.`);
     }}>+ Promotion</button>`,
     colonnes,
     lignes: liste.map((p) => {
@@ -91,11 +138,11 @@ export function panePromotions(c: Contexte, ouvert: EtatPromotions): TemplateRes
       const n = p.liste.length;
       return html`<div class="ligne ${moduleEleves ? 'avec-eleves' : ''}" role="row" data-promo=${p.id}>
         <select class="diplome-promo" aria-label="Diplôme · mention" data-focus=${'diplome-' + p.id}
-          @change=${(e: Event) => { changerDiplomePromo(etat, p, valeurDe(e)); c.peindre(); }}>
+          @change=${(e: Event) => refuser(p, changerDiplomePromo(etat, p, valeurDe(e)))}>
           ${etat.DATA.diplomes.map((d) => html`<option value=${d.id} .selected=${live(d.id === p.diplomeId)}>${dipLabel(d)}</option>`)}
         </select>
-        <input type="number" class="debut" aria-label="Début" min="2000" max="2100" step="1" .value=${live(String(p.debut))}
-          @change=${(e: Event) => { fixerDebut(etat, p, valeurDe(e)); c.peindre(); }} />
+        <input type="number" class="debut" aria-label="Début" min=${ANNEE_DEBUT_MIN} max=${ANNEE_DEBUT_MAX} step="1" .value=${live(String(p.debut))}
+          @change=${(e: Event) => refuser(p, fixerDebut(etat, p, valeurDe(e)))} />
         <output class="nom-promo" title=${`Code du diplôme · début · fin (${promoDuree(etat.DATA, p)} ans)`}>${p.nom}</output>
         <span class="etat-promo">${etatEn(c, p, as)}</span>
         ${moduleEleves
@@ -105,8 +152,12 @@ export function panePromotions(c: Contexte, ouvert: EtatPromotions): TemplateRes
             }}>${compte(n, 'élève')} ${ouverte ? '▴' : '▾'}</button>`
           : nothing}
         ${boutonArme(c, 'promo:' + p.id, 'Supprimer', () => { supprimerPromo(etat, p); c.peindre(); })}
+        ${memesNoms.has(p.id)
+          ? html`<p class="doublon" role="note">Même nom qu'une autre promotion : changez son année de début, ou le code de sa mention (Diplômes et mentions).</p>`
+          : nothing}
       </div>
-      ${ouverte ? eleves(c, p) : nothing}`;
+      ${ouvert.ajout?.erreur ? retour(ouvert, p) : nothing}
+      ${ouverte ? eleves(c, p, ouvert, libelles) : nothing}`;
     }),
     aide: AIDE + (moduleEleves ? AIDE_ELEVES : AIDE_SANS_ELEVES),
   });

@@ -2,6 +2,7 @@ import { html, nothing, type TemplateResult } from 'lit-html';
 import { tidy } from '../commun/texte';
 import { anneeScolaire, asOf, asStart } from '../etablissement/annee-scolaire';
 import { promoAnneeAt, promoEcs, promoShort, type EcDePromo } from '../etablissement/cohortes';
+import { libellesDistincts } from '../etablissement/saisies';
 import { affGet } from '../etablissement/service';
 import { promoDuree } from '../etablissement/promotions';
 import type { Promo } from '../etablissement/types';
@@ -118,12 +119,14 @@ export function paneRepartition(c: Contexte, choix: EtatRepartition): TemplateRe
   if (!etat.DATA.enseignants.length) return cadre(html`${annees}<p class="vide">Ajoute d'abord les enseignants (volet Enseignants).</p>`);
   if (!enCours.length) return cadre(html`${annees}<p class="vide">Aucune promotion en ${as} (volet Promotions).</p>`);
   const choisie = enCours.find((p) => p.id === choix.promoService) ?? enCours[0]!;
+  // Two mentions may share a code: their promotions' buttons must still differ.
+  const libelles = libellesDistincts(enCours.map((p) => promoShort(ecole, p) || p.nom));
   return cadre(html`<p class="note-aide">${AIDE}</p>
     ${annees}
     <div class="segments promos-service">
-      ${enCours.map((p) => html`<button type="button" aria-pressed=${p === choisie ? 'true' : 'false'} data-promo=${p.id}
+      ${enCours.map((p, i) => html`<button type="button" aria-pressed=${p === choisie ? 'true' : 'false'} data-promo=${p.id}
         title=${p.nom + ' · ' + dipLabel(diplomeDe(etat.DATA, p.diplomeId))}
-        @click=${() => { choix.promoService = p.id; c.peindre(); }}>${promoShort(ecole, p) || p.nom}</button>`)}
+        @click=${() => { choix.promoService = p.id; c.peindre(); }}>${libelles[i]}</button>`)}
     </div>
     ${detail(c, choisie, as)}`);
 }

@@ -90,17 +90,17 @@ export function etatModule(mod: Modules, m: Module): { actif: boolean; modifiabl
 }
 
 /**
- * Switches one module and applies the dependencies; returns the messages to show, or null when
- * the switch cannot change (locked, unknown, or its requirement is off).
+ * Switches one module and applies the dependencies; returns the switch's message and one message
+ * per module switched off with it, or null when the switch cannot change (locked, unknown, or its
+ * requirement is off).
  */
-export function basculerModule(mod: Modules, cle: string, actif: boolean): string[] | null {
+export function basculerModule(mod: Modules, cle: string, actif: boolean): { message: string; dependances: string[] } | null {
   const m = module(cle);
   if (!m || !etatModule(mod, m).modifiable) return null;
   mod[cle] = actif;
-  const messages = modDeps(mod).map((d) => `${d.nom} désactivé aussi : il nécessite le module ${m.nom}.`);
+  const dependances = modDeps(mod).map((d) => `${d.nom} désactivé aussi : il nécessite le module ${m.nom}.`);
   forcerBase(mod);
-  messages.push(`${m.nom} : ${actif ? 'activé' : 'désactivé'}`);
-  return messages;
+  return { message: `${m.nom} : ${actif ? 'activé' : 'désactivé'}`, dependances };
 }
 
 /** "Valeurs par défaut": every switch back to its default, in place. */

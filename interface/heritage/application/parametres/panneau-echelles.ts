@@ -2,7 +2,7 @@ import { html, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
 import { echellesProposees, niveauxDe, type ReglagesEchelles } from '../evaluations/echelles';
 import type { ContexteReglages } from './parametres';
-import { activerEchelle, choisirDefaut, fixerNiveauxLibres } from './reglages-echelles';
+import { activerEchelle, choisirDefaut, fixerNiveauxLibres, refusNiveauxLibres } from './reglages-echelles';
 
 // Panel "Échelles d'évaluation".
 
@@ -28,8 +28,22 @@ export function panneauEchelles(c: ContexteReglages): TemplateResult {
         <label class="par-defaut"><input type="radio" name="echelle-defaut" .checked=${live(parDefaut)} ?disabled=${!actif}
           @change=${() => apres((ech) => choisirDefaut(ech, e.cle), 'Échelle par défaut : ' + e.nom)} /> par défaut</label>
         ${e.cle === 'libre'
-          ? html`<input type="text" class="niveaux-libres" aria-label="Niveaux de l'échelle personnalisée" placeholder="Niveau 1 / Niveau 2 / …"
-              .value=${live(niveaux.join(' / '))} @change=${(ev: Event) => apres((ech) => fixerNiveauxLibres(ech, (ev.target as HTMLInputElement).value))} />`
+          ? html`<span class="champ-verifie niveaux-libres-champ">
+              <input type="text" class="niveaux-libres" aria-label="Niveaux de l'échelle personnalisée" placeholder="Niveau 1 / Niveau 2 / …"
+                .value=${live(niveaux.join(' / '))} ?aria-invalid=${live(false)} @change=${(ev: Event) => {
+                  const champ = ev.target as HTMLInputElement;
+                  const refus = refusNiveauxLibres(champ.value);
+                  // Refused, the text stays in the field to be corrected.
+                  if (refus === null) apres((ech) => fixerNiveauxLibres(ech, champ.value));
+                  else {
+                    champ.setAttribute('aria-invalid', 'true');
+                    const raison = champ.nextElementSibling as HTMLElement;
+                    raison.textContent = refus;
+                    raison.hidden = false;
+                  }
+                }} />
+              <span class="erreur-champ" role="alert" ?hidden=${live(true)}></span>
+            </span>`
           : html`<span class="niveaux">${niveaux.map((n, i) => html`<span class="pilule">${i + 1}. ${n}</span>`)}</span>`}
       </div>`;
     })}

@@ -5,12 +5,17 @@ import type { ContexteReglages } from './parametres';
 
 // Panel "Modules de l'application".
 
+/**
+ * Two messages when a dependent module goes off too: that one stays by the switch that acted, the
+ * switch's own confirmation shows as every short confirmation does.
+ */
 function changer(c: ContexteReglages, cle: string, actif: boolean): void {
-  let messages = null as string[] | null;
-  c.etat.modules.modifierSi((MOD) => (messages = basculerModule(MOD, cle, actif)) !== null);
-  if (messages) {
+  let bascule = null as ReturnType<typeof basculerModule>;
+  c.etat.modules.modifierSi((MOD) => (bascule = basculerModule(MOD, cle, actif)) !== null);
+  c.noteModule = bascule && bascule.dependances.length ? { cle, textes: bascule.dependances } : null;
+  if (bascule) {
     c.etat.repeindre('donnees');
-    c.annoncer(messages.join(' '));
+    c.annoncer(bascule.message);
   }
   c.peindre();
 }
@@ -22,6 +27,7 @@ export function panneauModules(c: ContexteReglages): TemplateResult {
       <h2>Modules de l'application</h2>
       <span class="compte">${modulesActifs(MOD)} / ${MODULES.length}</span>
       <button type="button" class="modules-defaut" @click=${() => {
+        c.noteModule = null;
         c.etat.modules.modifier(remettreParDefaut);
         c.etat.repeindre('donnees');
         c.annoncer('Modules remis par défaut.');
@@ -42,6 +48,7 @@ export function panneauModules(c: ContexteReglages): TemplateResult {
           ${statut ? html`<p class="statut">${statut}</p>` : nothing}
         </div>
         ${m.visite ? html`<button type="button" class="visite" data-parcours=${m.visite}>Visite guidée</button>` : nothing}
+        ${c.noteModule?.cle === m.cle ? c.noteModule.textes.map((t) => html`<p class="note-module" role="status">${t}</p>`) : nothing}
       </div>`;
     })}
   </section>`;

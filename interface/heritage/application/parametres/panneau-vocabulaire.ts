@@ -1,5 +1,7 @@
 import { html, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
+import { LIMITES } from '../etablissement/saisies';
+import { champTexte } from '../panneaux-etablissement/champ-texte';
 import type { ContexteReglages } from './parametres';
 import { AUTRE, choixVocabulaire, CRIT_PRESETS } from './vocabulaire';
 
@@ -31,9 +33,8 @@ export function panneauVocabulaire(c: ContexteReglages): TemplateResult {
       </select>
     </label>
     <label class="champ" ?hidden=${choix !== AUTRE}><span>Nom personnalisé</span>
-      <input type="text" class="nom-personnalise" placeholder="Attendu, indicateur…"
-        .value=${live(choixVocabulaire(PREFS) === AUTRE ? PREFS.critLabel : '')}
-        @input=${(e: Event) => enregistrer((e.target as HTMLInputElement).value)} />
+      ${champTexte({ classe: 'nom-personnalise', etiquette: 'Nom personnalisé', placeholder: 'Attendu, indicateur…',
+        valeur: choixVocabulaire(PREFS) === AUTRE ? String(PREFS.critLabel ?? '') : '', max: LIMITES.vocabulaire, nom: true, enregistrer })}
     </label>
   </section>`;
 }

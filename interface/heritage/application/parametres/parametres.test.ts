@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { normaliserEchelles } from '../evaluations/echelles';
 import { detecterAppareil, type Indices } from './appareil';
 import { basculerModule, etatModule, modulesActifs, normaliserModules, remettreParDefaut, MODULES } from './modules';
-import { activerEchelle, choisirDefaut, fixerNiveauxLibres } from './reglages-echelles';
+import { activerEchelle, choisirDefaut, fixerNiveauxLibres, refusNiveauxLibres } from './reglages-echelles';
 import { choixVocabulaire, critLabel } from './vocabulaire';
 
 const dn = MODULES[2]!;
@@ -21,10 +21,10 @@ describe('module switches', () => {
 
   it('switching Élèves off takes Niveaux DN MADE with it, and says both', () => {
     const mod = normaliserModules({ eleves: true, dn: true });
-    expect(basculerModule(mod, 'eleves', false)).toEqual([
-      'Niveaux DN MADE désactivé aussi : il nécessite le module Élèves.',
-      'Élèves : désactivé',
-    ]);
+    expect(basculerModule(mod, 'eleves', false)).toEqual({
+      message: 'Élèves : désactivé',
+      dependances: ['Niveaux DN MADE désactivé aussi : il nécessite le module Élèves.'],
+    });
     expect(mod).toMatchObject({ eleves: false, dn: false });
     expect(etatModule(mod, dn)).toEqual({ actif: false, modifiable: false, statut: "activez d'abord le module Élèves" });
   });
@@ -35,8 +35,8 @@ describe('module switches', () => {
     expect(basculerModule(mod, 'dn', true)).toBeNull();
     expect(basculerModule(mod, 'inconnu', true)).toBeNull();
     expect(mod).toMatchObject({ base: true, dn: false });
-    expect(basculerModule(mod, 'eleves', true)).toEqual(['Élèves : activé']);
-    expect(basculerModule(mod, 'dn', true)).toEqual(['Niveaux DN MADE : activé']);
+    expect(basculerModule(mod, 'eleves', true)).toEqual({ message: 'Élèves : activé', dependances: [] });
+    expect(basculerModule(mod, 'dn', true)).toEqual({ message: 'Niveaux DN MADE : activé', dependances: [] });
     expect(modulesActifs(mod)).toBe(3);
     remettreParDefaut(mod);
     expect(modulesActifs(mod)).toBe(1);
@@ -67,12 +67,24 @@ describe('scales settings', () => {
     expect(fixerNiveauxLibres(ech, '  Débutant //  Confirmé ')).toBe(true);
     expect(ech.libre).toEqual(['Débutant', 'Confirmé']);
   });
+
+  it.each([
+    [Array.from({ length: 11 }, (_, i) => 'N' + i).join(' / '), '10 niveaux au plus (ici 11)'],
+    ['Débutant / ' + 'x'.repeat(41), 'Un niveau compte 40 caractères au plus'],
+    ['Débutant / \u200b\u200b', "Un niveau n'a que des caractères invisibles"],
+  ])('refuses the custom levels %j, keeping the former ones', (texte, raison) => {
+    const ech = normaliserEchelles({ libre: ['A', 'B'] });
+    expect(refusNiveauxLibres(texte)).toContain(raison);
+    expect(fixerNiveauxLibres(ech, texte)).toBe(false);
+    expect(ech.libre).toEqual(['A', 'B']);
+  });
 });
 
 describe('vocabulary', () => {
   it.each([
     [{}, 'Compétence opérationnelle', 'Compétence opérationnelle'],
     [{ critLabel: '   ' }, 'Compétence opérationnelle', 'Compétence opérationnelle'],
+    [{ critLabel: ' \u200b\u2060 ' }, 'Compétence opérationnelle', 'Compétence opérationnelle'],
     [{ critLabel: '  Attendu ' }, 'Attendu', 'Attendu'],
     [{ critLabel: 'Savoir-faire ' }, 'Savoir-faire', 'Autre…'],
   ])('%j is named %s and shown as %s', (prefs, nom, choix) => {

@@ -16,6 +16,8 @@ export interface ContexteReglages {
   racine: HTMLElement;
   /** "Autre…" was chosen and no name typed yet. */
   autreChoisi: boolean;
+  /** The modules switched off along with the last switch, told beside it. */
+  noteModule: { cle: string; textes: string[] } | null;
   peindre(): void;
   annoncer(texte: string): void;
 }
@@ -24,6 +26,7 @@ export const ID_PANNEAU_EXEMPLE = 'panneau-exemple';
 
 export class Parametres implements ContexteReglages {
   autreChoisi = false;
+  noteModule: ContexteReglages['noteModule'] = null;
   private readonly hotes: [HTMLElement, (c: ContexteReglages) => TemplateResult][];
 
   constructor(
@@ -41,6 +44,7 @@ export class Parametres implements ContexteReglages {
     this.hotes = [[modules, panneauModules], [echelles, panneauEchelles], [exemple, panneauExemple], [vocabulaire, panneauVocabulaire]];
     racine.addEventListener(EVENEMENT_VUE_OUVERTE, () => {
       this.autreChoisi = false;
+      this.noteModule = null;
       this.peindre();
     });
   }

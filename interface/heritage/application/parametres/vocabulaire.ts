@@ -1,3 +1,5 @@
+import { estInvisible } from '../etablissement/saisies';
+
 // The name of the evaluation field filled for each assessment line.
 
 export const CRIT_DEFAUT = 'Compétence opérationnelle';
@@ -12,10 +14,10 @@ export const CRIT_PRESETS = [
 
 export const AUTRE = 'Autre…';
 
-/** The effective name: the stored one trimmed, or the default when it is missing or blank. */
+/** The effective name: the stored one trimmed, or the default when it is missing, blank or invisible. */
 export function critLabel(prefs: { critLabel?: unknown }): string {
   const t = typeof prefs.critLabel === 'string' ? prefs.critLabel.trim() : '';
-  return t || CRIT_DEFAUT;
+  return t && !estInvisible(t) ? t : CRIT_DEFAUT;
 }
 
 /** The choice shown: a proposed name when the effective name is one, else "Autre…". */

@@ -38,8 +38,11 @@ export function chaine(vue: Vue, filtre: FiltreElement | null, voulu: Pivot | nu
       const ec = ecDe.get(l.id);
       if (ec) for (const s of semsDuLien(l, ec)) if (ec.sems.includes(s)) triplets.push([k, s, ec]);
     }
+  // Indexed once: the chain is laid out again on every pivot change, over hundreds of links.
+  const semsDe = new Map((vue.competences ?? []).map((k) => [k.id, new Set(k.ecs.flatMap((l) => semsDuLien(l, ecDe.get(l.id))))]));
+  const ecsDe = new Map((vue.competences ?? []).map((k) => [k.id, new Set(k.ecs.map((l) => l.id))]));
   const rel = {
-    comp: (k: VueComp, s: ItemSem) => k.ecs.some((l) => semsDuLien(l, ecDe.get(l.id)).includes(s.id)),
+    comp: (k: VueComp, s: ItemSem) => semsDe.get(k.id)?.has(s.id) ?? false,
     sem: (s: ItemSem, e: VueEc) => e.sems.includes(s.id),
     ec: (e: VueEc, u: VueUe) => e.ueId === u.id,
     ue: () => true,
@@ -49,18 +52,18 @@ export function chaine(vue: Vue, filtre: FiltreElement | null, voulu: Pivot | nu
   let C = vue.competences ?? [];
   let E = ecs;
   let U = ues;
-  const lies = (k: VueComp) => ecs.filter((e) => k.ecs.some((l) => l.id === e.id));
+  const lie = (k: VueComp, e: VueEc) => ecsDe.get(k.id)?.has(e.id) ?? false;
   if (filtre?.kind === 'ue') {
     U = ues.filter((u) => u.nom === filtre.value);
     E = ecs.filter((e) => U.some((u) => u.id === e.ueId));
-    C = C.filter((k) => lies(k).some((e) => E.includes(e)));
+    C = C.filter((k) => E.some((e) => lie(k, e)));
   } else if (filtre?.kind === 'ec') {
     E = ecs.filter((e) => e.id === filtre.value);
     U = ues.filter((u) => E.some((e) => e.ueId === u.id));
     C = C.filter((k) => k.ecs.some((l) => l.id === filtre.value));
   } else if (filtre?.kind === 'comp' || filtre?.kind === 'bloc') {
     C = C.filter((k) => (filtre.kind === 'comp' ? k.code === filtre.value : k.bloc === filtre.value));
-    E = ecs.filter((e) => C.some((k) => lies(k).includes(e)));
+    E = ecs.filter((e) => C.some((k) => lie(k, e)));
     U = ues.filter((u) => E.some((e) => e.ueId === u.id));
   }
   const semsVues = SEMS.filter((s) => ecs.some((e) => e.sems.includes(s))).map((s): ItemSem => ({ id: s, annee: anneeOf(s), num: s.slice(1) }));
@@ -96,8 +99,8 @@ export function chaine(vue: Vue, filtre: FiltreElement | null, voulu: Pivot | nu
   for (let i = p - 1; i >= 0; i--) cols[i] = (listes[CH_KINDS[i]!] as Un[]).filter((x) => cols[i + 1]!.some((d) => relie(i, x, d)));
 
   // Only real (competency, semester, course) triplets are kept among the first three columns.
-  const dans = (i: number, id: string) => cols[i]!.some((x) => x.id === id);
-  const gardes = triplets.filter(([k, s, e]) => dans(0, k.id) && dans(1, s) && dans(2, e.id));
+  const ids = cols.map((c) => new Set(c.map((x) => x.id)));
+  const gardes = triplets.filter(([k, s, e]) => ids[0]!.has(k.id) && ids[1]!.has(s) && ids[2]!.has(e.id));
   if (gardes.length) {
     const membres = [new Set(gardes.map((t) => t[0].id)), new Set(gardes.map((t) => t[1])), new Set(gardes.map((t) => t[2].id))];
     for (let i = 0; i < 3; i++) if (i !== p) cols[i] = cols[i]!.filter((x) => membres[i]!.has(x.id));
@@ -113,14 +116,15 @@ export function chaine(vue: Vue, filtre: FiltreElement | null, voulu: Pivot | nu
   }
   const paires = <G extends Un, D extends Un>(g: G[], d: D[], ok: (a: G, b: D) => boolean): [string, string][] =>
     g.flatMap((a) => d.filter((b) => ok(a, b)).map((b): [string, string] => [a.id, b.id]));
-  const dansTriplet = (f: (t: [VueComp, string, VueEc]) => boolean) => !gardes.length || gardes.some(f);
+  const compSem = new Set(gardes.map(([k, s]) => k.id + '\n' + s));
+  const semEc = new Set(gardes.map(([, s, e]) => s + '\n' + e.id));
   return {
     pivot: { kind, id: el.id },
     listes,
     colonnes,
     liens: {
-      comp: paires(colonnes.comp, colonnes.sem, (k, s) => rel.comp(k, s) && dansTriplet((t) => t[0] === k && t[1] === s.id)),
-      sem: paires(colonnes.sem, colonnes.ec, (s, e) => rel.sem(s, e) && dansTriplet((t) => t[1] === s.id && t[2] === e)),
+      comp: paires(colonnes.comp, colonnes.sem, (k, s) => rel.comp(k, s) && (!gardes.length || compSem.has(k.id + '\n' + s.id))),
+      sem: paires(colonnes.sem, colonnes.ec, (s, e) => rel.sem(s, e) && (!gardes.length || semEc.has(s.id + '\n' + e.id))),
       ec: paires(colonnes.ec, colonnes.ue, rel.ec),
       ue: paires(colonnes.ue, colonnes.dip, () => true),
     },
@@ -128,8 +132,8 @@ export function chaine(vue: Vue, filtre: FiltreElement | null, voulu: Pivot | nu
 }
 
 function parBlocCode(liste: readonly VueComp[]): VueComp[] {
-  return [...liste].map((k, i) => ({ k, i }))
-    .sort((a, b) => (Number(a.k.bloc) || 0) - (Number(b.k.bloc) || 0) || ecNum(a.k.code) - ecNum(b.k.code) || a.i - b.i)
+  return liste.map((k, i) => ({ k, i, b: Number(k.bloc) || 0, n: ecNum(k.code) }))
+    .sort((a, b) => a.b - b.b || a.n - b.n || a.i - b.i)
     .map((x) => x.k);
 }
 

@@ -68,6 +68,14 @@ export function disposerRoue(vue: Pick<Donnees, 'ues' | 'ecs' | 'blocs' | 'compe
   const groupes = groupesEc(vue, filtre);
   const total = groupes.reduce((n, g) => n + Math.max(1, g.ecs.length), 0);
   const comps = filtComps(vue, filtre?.kind === 'bloc' || filtre?.kind === 'comp' ? filtre : null);
+  // Each course's competencies in one pass, in the competencies' order.
+  const compsDe = new Map<string, VueComp[]>();
+  for (const k of comps)
+    for (const id of new Set(k.ecs.map((l) => l.id))) {
+      const liste = compsDe.get(id);
+      if (liste) liste.push(k);
+      else compsDe.set(id, [k]);
+    }
   const G = RAD.ecart;
   const segments: Segment[] = [];
   const points: Point[] = [];
@@ -88,7 +96,7 @@ export function disposerRoue(vue: Pick<Donnees, 'ues' | 'ecs' | 'blocs' | 'compe
       const [ci, ce] = RAD.anneaux[1];
       segments.push({ cle: 'e:' + ec.id, anneau: 1, a0: c0, a1: c1, couleur, ue: g.ue, ec, annee: null, sems: ec.sems, label: ajuster(ec.nom.trim(), (c1 - c0) * ((ci + ce) / 2) - 3, 9, 9.5, 4) });
       segments.push(...partsAnnees(ec, g.ue, c0, c1, couleur));
-      const liees = comps.filter((k) => k.ecs.some((l) => l.id === ec.id));
+      const liees = compsDe.get(ec.id) ?? [];
       liees.forEach((comp, j) => points.push({
         cle: 'p:' + ec.id + ':' + comp.id, anneau: 3, a: c0 + ((j + 0.5) / liees.length) * (c1 - c0), r: RAD.points + 10 * (j % 3), couleur, comp, ec, ue: g.ue,
       }));

@@ -40,7 +40,7 @@ function actionsSuivi(f: Fiche, ctx: ContexteSuivi, a: ActionsDialogue): Templat
     return html`<button type="button" @click=${a.retablir}>Rétablir l'évaluation</button>
       ${n > 0
         ? html`<button type="button" class="danger ${a.indivArme ? 'arme' : ''}" @click=${a.supprimerIndividuelles}>
-            ${a.indivArme ? 'Confirmer : supprimer définitivement' : `Supprimer les évaluations individuelles (${n})`}</button>`
+            ${a.indivArme ? 'Confirmer : supprimer définitivement' : `Supprimer les évaluations individuelles ${n}`}</button>`
         : html`<p class="indice">Aucune évaluation individuelle : l'évaluation peut être supprimée.</p>`}`;
   }
   const s = (f.suivi ?? {}) as { evalue?: string };

@@ -30,6 +30,8 @@ export function filtresActifs(f: Filtres): boolean {
 export interface Repere {
   ctx: ContexteSuivi;
   parNom: Map<string, Promo>;
+  /** The first promotion of each id. */
+  parId: Map<string, Promo>;
   enCours: Set<Promo>;
   /** The promotions the user teaches, or null when every assessment is visible. */
   mesPromos: Set<string> | null;
@@ -39,7 +41,9 @@ export interface Repere {
 export function reperer(ctx: ContexteSuivi): Repere {
   const { ecole } = ctx;
   const parNom = new Map<string, Promo>();
+  const parId = new Map<string, Promo>();
   for (const p of ecole.promos) {
+    if (!parId.has(p.id)) parId.set(p.id, p);
     if (!parNom.has(p.nom)) parNom.set(p.nom, p);
     const auto = promoNomAuto(ecole.data, p);
     if (!parNom.has(auto)) parNom.set(auto, p);
@@ -47,6 +51,7 @@ export function reperer(ctx: ContexteSuivi): Repere {
   return {
     ctx,
     parNom,
+    parId,
     enCours: new Set(ecole.promos.filter((p) => promoEnCours(ecole, p))),
     mesPromos: mesPromoIds(ecole),
     moi: moiNom(ecole.data),
@@ -61,7 +66,7 @@ export interface EnteteFiche {
 /** The promotions of an assessment: those named (its list, else its legacy text), and that of its legacy link. */
 export function promotionsDe(f: EnteteFiche, r: Repere): Promo[] {
   const promos = nomsPromotions(f).map((n) => r.parNom.get(n)).filter((p): p is Promo => p !== undefined);
-  const lien = f.promoId ? r.ctx.ecole.promos.find((p) => p.id === f.promoId) : undefined;
+  const lien = f.promoId ? r.parId.get(f.promoId as string) : undefined;
   if (lien && !promos.includes(lien)) promos.push(lien);
   return promos;
 }
@@ -71,13 +76,31 @@ function enseignantsDe(f: EnteteFiche): string[] {
   return (profs.length ? profs : texte(f.prof).split(',')).map((n) => n.trim()).filter(Boolean);
 }
 
+/** What the filters read of one assessment, derived once for as long as the list and the school stay as they are. */
+export interface Criteres {
+  /** The title in lower case, as the search compares it. */
+  titre: string;
+  semestre: string;
+  promos: Promo[];
+  enseignants: string[];
+}
+
+export function criteres(f: EnteteFiche, r: Repere): Criteres {
+  return { titre: texte(f.titre).toLowerCase(), semestre: texte(f.semestre), promos: promotionsDe(f, r), enseignants: enseignantsDe(f) };
+}
+
 /** Whether the assessment passes the filters; `statut` derives its status, only when the follow-up filter asks. */
 export function sfMatch(f: EnteteFiche, filtres: Filtres, r: Repere, statut: () => Statut = () => statutOf(lue(f as Record<string, unknown>), r.ctx)): boolean {
+  return correspond(criteres(f, r), filtres, r, statut);
+}
+
+/** `sfMatch` on criteria already derived: a keystroke in the search filters without deriving anything. */
+export function correspond(c: Criteres, filtres: Filtres, r: Repere, statut: () => Statut, recherche = filtres.q.toLowerCase()): boolean {
   // Every condition must hold; the cheap ones go first, the search being the one typed into.
-  if (filtres.q && !texte(f.titre).toLowerCase().includes(filtres.q.toLowerCase())) return false;
-  if (filtres.sem.length && !filtres.sem.includes(texte(f.semestre))) return false;
-  const promos = promotionsDe(f, r);
-  if (r.mesPromos && !promos.some((p) => r.mesPromos!.has(p.id)) && !(r.moi && enseignantsDe(f).includes(r.moi))) return false;
+  if (recherche && !c.titre.includes(recherche)) return false;
+  if (filtres.sem.length && !filtres.sem.includes(c.semestre)) return false;
+  const promos = c.promos;
+  if (r.mesPromos && !promos.some((p) => r.mesPromos!.has(p.id)) && !(r.moi && c.enseignants.includes(r.moi))) return false;
   if (filtres.per.length) {
     const courantes = filtres.per.includes(EN_COURS) && (!promos.length || promos.some((p) => r.enCours.has(p)));
     if (!courantes && !promos.some((p) => filtres.per.includes(p.id))) return false;

@@ -28,7 +28,7 @@ export function celluleSuivi(f: Fiche, st: Statut, ctx: ContexteSuivi, etapeOuve
         annulee
           ? html`<span class="frise-point ${points[k]}"><span class="pastille"></span><span class="frise-label">${label}</span></span>`
           : html`<button type="button" class="frise-point ${points[k]} ${k === STATUTS[st].etape ? 'courant' : ''} ${etapeOuverte === k ? 'ouvert' : ''}"
-              data-etape=${k} title=${`${label} — modifier les dates`} aria-expanded=${etapeOuverte === k ? 'true' : 'false'}
+              data-etape=${k} title=${`${label} — modifier les dates`} aria-label=${label} aria-expanded=${etapeOuverte === k ? 'true' : 'false'}
               @click=${(e: Event) => {
                 e.stopPropagation();
                 a.basculerEditeur(f.id, k);

@@ -53,7 +53,7 @@ describe('Mes évaluations', () => {
     expect(titres()).toEqual(['Maquette <img src=x onerror=alert(1)>', 'Projet annulé', 'Résultats à garder']);
     expect(racine.querySelector('img')).toBeNull();
     expect(racine.querySelector('.compteur')!.textContent).toBe('3 / 4');
-    expect(racine.querySelector('tbody tr td:nth-child(4)')!.textContent).toBe('Carnet +2');
+    expect(racine.querySelector('tbody tr td:nth-child(4)')!.textContent).toBe('Carnet+2');
   });
 
   it('filters at each keystroke without losing the focus of the search field', () => {
@@ -123,6 +123,22 @@ describe('Mes évaluations', () => {
     document.body.dispatchEvent(new Event('pointerdown', { bubbles: true }));
     expect(racine.querySelector('.editeur-etape')).toBeNull();
     expect(racine.querySelector('tr[data-id="f2"] .frise-point')!.tagName).toBe('SPAN');
+  });
+
+  it('opens the row from its follow-up cell outside the dots, never from a dot or the actions', () => {
+    const { racine, appels } = monter();
+    const rangee = () => racine.querySelector('tr[data-id="f1"]')!;
+    rangee().querySelector<HTMLButtonElement>('.frise-point[data-etape="1"]')!.click();
+    rangee().querySelector<HTMLElement>('.editeur-etape')!.click();
+    expect(appels).toEqual([]);
+    rangee().querySelector<HTMLElement>('.frise-statut')!.click();
+    expect(appels).toEqual(['ouvrir f1']);
+  });
+
+  it('labels the deletion of individual results with their number', () => {
+    const { racine, bouton } = monter();
+    racine.querySelector<HTMLButtonElement>('.bouton-actions[data-id="f3"]')!.click();
+    expect(bouton('Supprimer les évaluations individuelles').textContent!.trim()).toBe('Supprimer les évaluations individuelles 1');
   });
 
   it('duplicates into the draft without touching the saved list', () => {

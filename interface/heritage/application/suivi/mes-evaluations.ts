@@ -22,12 +22,13 @@ import {
 import { contenuActions } from './dialogue-actions';
 import { lue, titreOuSansTitre, type Fiche } from './fiche-lue';
 import {
-  EN_COURS, filtresActifs, filtresParDefaut, libellePromoMenu, nettoyerPer, promosDuMenu, reperer, resumePromotions,
-  resumeSemestres, resumeSuivi, sfMatch, type Filtres, type Repere,
+  correspond, criteres, EN_COURS, filtresActifs, filtresParDefaut, libellePromoMenu, nettoyerPer, promosDuMenu, reperer, resumePromotions,
+  resumeSemestres, resumeSuivi, type Criteres, type Filtres, type Repere,
 } from './filtres';
 import { celluleSuivi } from './frise-suivi';
-import { AIDE_SUIVI, nbIndiv, ORDRE_STATUTS, STATUTS, statutOf, type ContexteSuivi, type Statut } from './statut';
+import { AIDE_SUIVI, memoEleves, nbIndiv, ORDRE_STATUTS, STATUTS, statutOf, type ContexteSuivi, type Statut } from './statut';
 import './mes-evaluations.css';
+import { departager } from '../evaluations/libelles-promos';
 
 // "Mes évaluations": the table of saved assessments with their follow-up, the filters, and the
 // actions dialog of each assessment.
@@ -46,7 +47,7 @@ export interface LiensListe {
 }
 
 type Menu = 'per' | 'sem' | 'st';
-interface Rangee { brut: Stocke; position: number; statut: () => Statut }
+interface Rangee { brut: Stocke; position: number; criteres: Criteres; statut: () => Statut }
 
 const PREMIERES_RANGEES = 150;
 const PAR_PARTIE = 400;
@@ -63,6 +64,7 @@ export class MesEvaluations {
   private limite = PREMIERES_RANGEES;
   private suite: ReturnType<typeof setTimeout> | undefined;
   private readonly vues = new WeakMap<Stocke, Fiche>();
+  private index: { cle: string; rangees: Rangee[]; ctx: ContexteSuivi; repere: Repere } | null = null;
   private fermerAuClic = (e: Event) => {
     const cible = e.target as Element | null;
     let change = false;
@@ -110,18 +112,32 @@ export class MesEvaluations {
     return this.etat.fiches.find((f) => f.id === id);
   }
 
+  /**
+   * The rows of the whole list with what the filters read of them, derived once per change of the
+   * list, the school, the settings or the day: a keystroke in the search only filters them.
+   */
+  private indexListe(): { rangees: Rangee[]; ctx: ContexteSuivi; repere: Repere } {
+    const e = this.etat;
+    const ctx = { ...this.contexte(), memo: memoEleves() };
+    const cle = [e.evaluations, e.promotions, e.donnees, e.modules].map((x) => x.revision).join('/') + '/' + ctx.aujourdhui;
+    if (this.index?.cle === cle) return this.index;
+    const repere = reperer(ctx);
+    // The filters read the stored records as they are; only the rows shown need their full view.
+    const rangees: Rangee[] = e.fiches.map((brut, position) => {
+      let st: Statut | undefined;
+      return { brut, position, criteres: criteres(brut, repere), statut: () => (st ??= statutOf(this.vue(brut), ctx)) };
+    });
+    this.index = { cle, rangees, ctx, repere };
+    return this.index;
+  }
+
   /** paintSaved: the table and the filters, from the saved list as it is now. */
   peindre(): void {
     clearTimeout(this.suite);
-    const ctx = { ...this.contexte(), memo: new WeakMap() };
-    const repere = reperer(ctx);
+    const { rangees: lignes, ctx, repere } = this.indexListe();
     nettoyerPer(this.filtres, ctx.ecole);
-    // The filters read the stored records as they are; only the rows shown need their full view.
-    const lignes: Rangee[] = this.etat.fiches.map((brut, position) => {
-      let st: Statut | undefined;
-      return { brut, position, statut: () => (st ??= statutOf(this.vue(brut), ctx)) };
-    });
-    const visibles = lignes.filter((l) => sfMatch(l.brut, this.filtres, repere, l.statut));
+    const recherche = this.filtres.q.toLowerCase();
+    const visibles = lignes.filter((l) => correspond(l.criteres, this.filtres, repere, l.statut, recherche));
     render(this.gabarit(lignes.length, visibles.slice(0, this.limite), visibles.length, ctx, repere), this.racine);
     this.apresPeinture(lignes);
     // A long list arrives in parts, so that the first rows show at once.
@@ -170,7 +186,7 @@ export class MesEvaluations {
       <table class="table-evaluations">
         <thead><tr>
           <th>Promotion</th><th>Sem.</th><th>Intitulé</th><th>Livrables</th><th>Comp.</th>
-          <th title=${AIDE_SUIVI}>Suivi <span class="aide" aria-label=${AIDE_SUIVI}>?</span></th><th><span class="invisible">Actions</span></th>
+          <th title=${AIDE_SUIVI}>Suivi <span class="icone-aide" aria-label=${AIDE_SUIVI}>?</span></th><th><span class="invisible">Actions</span></th>
         </tr></thead>
         <tbody>
           ${rangees.length
@@ -221,8 +237,8 @@ export class MesEvaluations {
       <span>Filtrer</span>
       ${menu('per', 'Promotions', resumePromotions(this.filtres, ecole), html`
         ${coche('per', EN_COURS, `Promotions en cours (${enCours.length})`)}
-        ${enCours.length ? html`<div class="menu-groupe">En cours</div>${enCours.map((p) => coche('per', p.id, libellePromoMenu(ecole, p)))}` : nothing}
-        ${autres.length ? html`<div class="menu-groupe">Terminées ou à venir</div>${autres.map((p) => coche('per', p.id, p.nom))}` : nothing}`)}
+        ${enCours.length ? html`<div class="menu-groupe">En cours</div>${departager(enCours, (p) => libellePromoMenu(ecole, p), (p) => p.nom).map((l, i) => coche('per', enCours[i]!.id, l))}` : nothing}
+        ${autres.length ? html`<div class="menu-groupe">Terminées ou à venir</div>${departager(autres, (p) => p.nom, (p) => p.nom).map((l, i) => coche('per', autres[i]!.id, l))}` : nothing}`)}
       ${menu('sem', 'Semestres', resumeSemestres(this.filtres), html`${SEMS.map((s) => coche('sem', s, s))}`)}
       ${menu('st', 'Suivi', resumeSuivi(this.filtres), html`${ORDRE_STATUTS.map((s) => coche('st', s, STATUTS[s].label))}`)}
       <input type="search" class="recherche" placeholder="Rechercher un intitulé" aria-label="Rechercher un intitulé" .value=${live(this.filtres.q)}
@@ -239,13 +255,14 @@ export class MesEvaluations {
   private rangee(f: Fiche, st: Statut, position: number, ctx: ContexteSuivi, r: Repere): TemplateResult {
     const annulee = st === 'annulee';
     const promos = classesDisp(r.ctx.ecole, f) || f.classe || '—';
-    const livr = f.livrables.length ? f.livrables[0] + (f.livrables.length > 1 ? ` +${f.livrables.length - 1}` : '') : '—';
+    const livr = f.livrables.length ? f.livrables[0] + (f.livrables.length > 1 ? `+${f.livrables.length - 1}` : '') : '—';
     const indiv = annulee ? nbIndiv(f) : 0;
     const arme = this.armement.estArme('f:' + f.id);
     const ouvrir = () => this.liens.ouvrir(f.id);
     return html`<tr class="rangee ${annulee ? 'annulee' : ''}" tabindex="0" title="Ouvrir l'évaluation" data-id=${f.id}
         @click=${(e: Event) => {
-          if (!(e.target as Element).closest('.cellule-suivi, .cellule-actions')) ouvrir();
+          // The follow-up cell opens the row too, except on its dots and their editor.
+          if (!(e.target as Element).closest('.frise-point, .editeur-etape, .cellule-actions')) ouvrir();
         }}
         @keydown=${(e: KeyboardEvent) => {
           if (e.target === e.currentTarget && (e.key === 'Enter' || e.key === ' ')) {
@@ -466,7 +483,7 @@ function confirmerExport(noms: string[]): Promise<boolean> {
       focus: '.bouton-exporter-quand-meme',
       contenu: () => html`<p><strong>Évaluation pas terminée</strong>${former(' — {n} {élèves ne sont|élève n\'est} pas entièrement évalué{s} :', n, { n })} ${liste}.</p>
         <p class="indice">Les non rendus et les dispensés comptent comme terminés. Les restitutions de ces élèves seront incomplètes.</p>
-        <div class="rangee-boutons">
+        <div class="boutons-dialogue">
           <button type="button" @click=${() => m.fermer()}>Annuler</button>
           <button type="button" class="principal bouton-exporter-quand-meme" @click=${() => {
             reponse = true;

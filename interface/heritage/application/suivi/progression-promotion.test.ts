@@ -79,7 +79,7 @@ describe('Progression tab, student view', () => {
   it('shows where the student stands in the semester and what they acquired, against the class', () => {
     const { racine } = ouvrir();
     expect(texte(racine.querySelector('h2')!)).toBe('Progression élève ?');
-    expect(racine.querySelector('h2 .aide')!.getAttribute('title')).toMatch(/Initié \(année 1\) → Guidé \(année 2\) → Autonome \(année 3\), .+correspondante\.$/);
+    expect(racine.querySelector('h2 .icone-aide')!.getAttribute('title')).toMatch(/Initié \(année 1\) → Guidé \(année 2\) → Autonome \(année 3\), .+correspondante\.$/);
     expect(texte(racine.querySelector('.champ-eleve')!)).toMatch(/^Élève ‹ Léa Martin\s?Bo Li\s?Zoé Roux › 1 \/ 3$/);
     expect((racine.querySelector('.eleve-precedent') as HTMLButtonElement).disabled).toBe(true);
     expect(racine.querySelector('.barre-filtres')!.textContent).not.toContain('Compétences');

@@ -15,8 +15,9 @@ import {
   competencesAttendues, ETAT_LBL, filtreEnseignant, parBloc, progression, promosOffertes, semestresOfferts,
   type LigneProgression,
 } from './progression';
+import { departager } from '../evaluations/libelles-promos';
 import { aideProgressionEleve, champEleve, eleveMontre, TITRE_PROGRESSION_ELEVE, vueProgressionEleve } from './progression-eleve-vue';
-import type { ContexteSuivi } from './statut';
+import { memoEleves, type ContexteSuivi } from './statut';
 
 // The tab "Progression", view "Promotion": for one promotion and one semester, the competencies
 // the referential expects, what the saved assessments already cover, and the students' last levels.
@@ -76,7 +77,7 @@ export class ProgressionPromotion {
     const moduleDn = etat.MOD.dn === true;
     const [titre, aide] = vueEleve ? [TITRE_PROGRESSION_ELEVE, aideProgressionEleve(moduleDn)] : ['Progression', AIDE_PROGRESSION];
     const entete = html`<div class="progression-tete">
-      <h2>${titre} <span class="aide" title=${aide} aria-label=${aide}>?</span></h2>
+      <h2>${titre} <span class="icone-aide" title=${aide} aria-label=${aide}>?</span></h2>
       ${etat.MOD.eleves === true
         ? html`<div class="bascule-vue" role="group">
             ${(['promo', 'eleve'] as const).map((v) => html`<button type="button" aria-pressed=${this.vue.vue === v ? 'true' : 'false'}
@@ -109,7 +110,9 @@ export class ProgressionPromotion {
     const enseignants = impose ?? (this.vue.enseignant ? [this.vue.enseignant] : []);
 
     const diplomes = [...new Set(offertes.map((x) => x.diplomeId))];
-    const option = (x: Promo) => html`<option value=${x.id} ?selected=${x.id === p.id}>${libellePromo(ecole, x)}</option>`;
+    const distincts = departager(offertes, (y) => libellePromo(ecole, y), (y) => y.nom);
+    const libelles = new Map(offertes.map((x, i) => [x, distincts[i]!]));
+    const option = (x: Promo) => html`<option value=${x.id} ?selected=${x.id === p.id}>${libelles.get(x)}</option>`;
     const barre = html`<div class="barre-filtres">
       <span>Filtrer</span>
       <label>Promotion <select @change=${(e: Event) => this.changer({ promoId: (e.target as HTMLSelectElement).value })}>
@@ -136,14 +139,15 @@ export class ProgressionPromotion {
       </select></label>`}
     </div>`;
 
-    const ctx = this.contexte();
+    // One memo for the paint: the promotion's students are read once for all its assessments.
+    const ctx = { ...this.contexte(), memo: memoEleves() };
     const niveaux = niveauxDe(echelleDefaut(etat.ECH as ReglagesEchelles), etat.ECH as ReglagesEchelles);
     // The referential of the version that governs the promotion, whatever the draft follows.
     const REF = refDePromo(etat.DATA, p) ?? etat.REF;
     if (vueEleve) {
       this.vue.eleveId = eleveMontre(p, this.vue.eleveId);
       const corps = vueProgressionEleve({
-        REF, ecole, promo: p, sem, fiches: etat.fiches.map(lue), niveaux, ctx: { ...ctx, memo: new WeakMap() }, moduleDn,
+        REF, ecole, promo: p, sem, fiches: etat.fiches.map(lue), niveaux, ctx, moduleDn,
         eleveId: this.vue.eleveId, choisir: (id) => this.changer({ eleveId: id }),
       });
       return html`<div class="progression">${entete}${barre}${corps}</div>`;
@@ -157,6 +161,13 @@ export class ProgressionPromotion {
     const restent = attendues.length - prog.couvertes;
     const pourcent = attendues.length ? Math.round((prog.couvertes / attendues.length) * 100) : 0;
     const k = prog.fichesSemestre.length;
+    // A long semester lists the same few dates many times: each is formatted once per paint.
+    const dates = new Map<string, string>();
+    const dateFr = (iso: string) => {
+      let d = dates.get(iso);
+      if (d === undefined) dates.set(iso, (d = frDate(iso)));
+      return d;
+    };
 
     return html`<div class="progression">${entete}${barre}
       <div class="progression-resume">
@@ -167,16 +178,16 @@ export class ProgressionPromotion {
       ${montrees.length
         ? parBloc(montrees).map((b) => html`<section class="bloc">
             <h3>${b.bloc} - ${blocName(REF, b.bloc)}</h3>
-            ${b.lignes.map((l) => this.ligne(l, niveaux, prog.eleves, ctx.eleves))}
+            ${b.lignes.map((l) => this.ligne(l, niveaux, prog.eleves, ctx.eleves, dateFr))}
           </section>`)
         : html`<p>Rien à afficher pour ce filtre.</p>`}
     </div>`;
   }
 
-  private ligne(l: LigneProgression, niveaux: string[], eleves: number, moduleEleves: boolean): TemplateResult {
+  private ligne(l: LigneProgression, niveaux: string[], eleves: number, moduleEleves: boolean, dateFr: (iso: string) => string): TemplateResult {
     const NL = niveaux.length;
     const fiches = l.semestrielles.length
-      ? l.semestrielles.map((f) => html`<div>${titreOuSansTitre(f)} <span class="sous">${frDate(f.date)}</span></div>`)
+      ? l.semestrielles.map((f) => html`<div>${titreOuSansTitre(f)} <span class="sous">${dateFr(f.date)}</span></div>`)
       : l.couvrantes.length
         ? l.couvrantes.map((f) => html`<div>${f.semestre} · ${titreOuSansTitre(f)}</div>`)
         : html`—`;

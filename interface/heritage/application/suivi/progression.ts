@@ -1,6 +1,6 @@
 // Progression of a promotion over one semester: which competencies the referential attaches to it
 // are covered by the saved assessments of the promotion, and the last level of each student.
-import { propre, tableau, texte, type Dict } from '../commun/objets';
+import { estObjet, propre, tableau, texte, type Dict } from '../commun/objets';
 import { anneeScolaire, asOf, rangSemestre } from '../etablissement/annee-scolaire';
 import { promoAnneeAt, promoEcs } from '../etablissement/cohortes';
 import { promoDuree } from '../etablissement/promotions';
@@ -9,7 +9,8 @@ import type { Ecole, Promo } from '../etablissement/types';
 import { SEMS, anneeOf, ecNum } from '../referentiel/codes';
 import { compsFor, ecsOf } from '../referentiel/requetes';
 import type { RefProjete } from '../referentiel/types';
-import { estRempli, lireRes } from '../evaluations/eleves';
+import { estRempli } from '../evaluations/eleves';
+import type { Resultat } from '../evaluations/fiche';
 import { cleItem } from '../evaluations/lignes';
 import { niveauStocke } from '../evaluations/pourcentage';
 import type { Fiche } from './fiche-lue';
@@ -129,6 +130,16 @@ export function progression(
   const miennes = fichesDePromo(fiches, p);
   const duSemestre = miennes.filter((f) => f.semestre === sem);
   const eleves = tableau<{ id?: unknown }>(p.liste).map((s) => texte(s.id)).filter(Boolean);
+  const dansPromo = new Set(eleves);
+  const entrees = new Map<Fiche, [string, Resultat][]>();
+  const entreesResultats = (f: Fiche) => {
+    let e = entrees.get(f);
+    if (!e) {
+      e = (estObjet(f.res) ? Object.entries(f.res) : []).filter((x): x is [string, Resultat] => estObjet(x[1]));
+      entrees.set(f, e);
+    }
+    return e;
+  };
   const parDate = duSemestre.map((f, i) => ({ f, i })).sort((a, b) => {
     const da = texte(a.f.date);
     const db = texte(b.f.date);
@@ -136,21 +147,33 @@ export function progression(
   }).map((x) => x.f);
   const evaluee = new Map(duSemestre.map((f) => [f, evalueeF(f, ctx)]));
 
+  // The assessments of each competency, each list in its own order, built once for every line.
+  const parCode = (liste: Fiche[]) => {
+    const m = new Map<string, Fiche[]>();
+    for (const f of liste)
+      for (const code of new Set(f.items.map((i) => i.code))) {
+        const l = m.get(code);
+        if (l) l.push(f);
+        else m.set(code, [f]);
+      }
+    return (code: string) => m.get(code) ?? [];
+  };
+  const [couvrantesDe, semestriellesDe, parDateDe] = [parCode(miennes), parCode(duSemestre), parCode(parDate)];
+
   const lignes = attendues.map((comp): LigneProgression => {
-    const aLaComp = (f: Fiche) => f.items.some((i) => i.code === comp.code);
-    const couvrantes = miennes.filter(aLaComp);
-    const semestrielles = duSemestre.filter(aLaComp);
+    const couvrantes = couvrantesDe(comp.code);
+    const semestrielles = semestriellesDe(comp.code);
     const derniers = new Map<string, number>();
-    for (const f of parDate) {
-      if (!aLaComp(f)) continue;
+    for (const f of parDateDe(comp.code)) {
       const N = tableau(f.niveaux).length || NL;
+      const resultats = entreesResultats(f);
       for (const item of f.items) {
         if (item.code !== comp.code) continue;
         const cle = cleItem(item);
-        for (const id of eleves) {
-          const r = lireRes(f, id);
-          if (!estRempli(r, cle)) continue;
-          const v = niveauStocke(propre(r!.n, cle));
+        // The entries of the promotion's students: a large promotion is not walked for each line.
+        for (const [id, r] of resultats) {
+          if (!dansPromo.has(id) || !estRempli(r, cle)) continue;
+          const v = niveauStocke(propre(r.n, cle));
           if (v === null) continue;
           derniers.set(id, Math.min(NL - 1, Math.max(0, niveauNormalise(v, N, NL))));
         }

@@ -3,7 +3,8 @@
 import { estObjet, propre, tableau, texte, type Dict } from '../commun/objets';
 import { former } from '../commun/pluriel';
 import type { Ecole } from '../etablissement/types';
-import { estRempli, hasSaisie, lireRes, studentsOf, type EleveFiche } from '../evaluations/eleves';
+import { estRempli, hasSaisie, restriction, studentsOf, type EleveFiche } from '../evaluations/eleves';
+import type { Resultat } from '../evaluations/fiche';
 import { cleItem } from '../evaluations/lignes';
 import type { Fiche } from './fiche-lue';
 
@@ -21,18 +22,56 @@ export interface ContexteSuivi {
   /** The "Élèves" module: results are entered in the application. */
   eleves: boolean;
   ecole: Ecole;
-  /** The students of each assessment, kept for one paint of a long list. */
-  memo?: WeakMap<Fiche, EleveFiche[]>;
+  /** The students of each assessment, kept for one paint of a long list (`memoEleves()`). */
+  memo?: MemoEleves;
+}
+
+interface GroupeEleves { eleves: EleveFiche[]; ids: Set<string> }
+
+/**
+ * The students of the assessments of one paint. Assessments of the same promotions share one
+ * list: a large promotion is read once, not once per assessment.
+ */
+export interface MemoEleves { parFiche: WeakMap<Fiche, GroupeEleves>; parGroupe: Map<string, GroupeEleves> }
+
+export function memoEleves(): MemoEleves {
+  return { parFiche: new WeakMap(), parGroupe: new Map() };
+}
+
+function groupeDe(f: Fiche, ctx: ContexteSuivi): GroupeEleves {
+  const memo = ctx.memo;
+  let g = memo?.parFiche.get(f);
+  if (g) return g;
+  // What the list of students depends on: the promotions named, the legacy link, the choice, the free list.
+  const cle = JSON.stringify([f.classes, f.promoId, restriction(f), texte(f.eleves)]);
+  g = memo?.parGroupe.get(cle);
+  if (!g) {
+    const eleves = studentsOf(f, ctx.ecole.promos);
+    g = { eleves, ids: new Set(eleves.map((e) => e.id)) };
+    memo?.parGroupe.set(cle, g);
+  }
+  memo?.parFiche.set(f, g);
+  return g;
 }
 
 /** The students of the assessment, read once per paint when the context keeps them. */
 export function elevesDe(f: Fiche, ctx: ContexteSuivi): EleveFiche[] {
-  let eleves = ctx.memo?.get(f);
-  if (!eleves) {
-    eleves = studentsOf(f, ctx.ecole.promos);
-    ctx.memo?.set(f, eleves);
-  }
-  return eleves;
+  return groupeDe(f, ctx).eleves;
+}
+
+/** The ids of the assessment's students, read once per paint when the context keeps them. */
+export function idsElevesDe(f: Fiche, ctx: ContexteSuivi): ReadonlySet<string> {
+  return groupeDe(f, ctx).ids;
+}
+
+/**
+ * The result entries of the assessment's students: a student without an entry has no result, so
+ * walking the entries gives the same counts as walking a large promotion, at the cost of the data.
+ */
+function* resultatsDesEleves(f: Fiche, ctx: ContexteSuivi): Generator<[string, Resultat]> {
+  if (!estObjet(f.res)) return;
+  const ids = idsElevesDe(f, ctx);
+  for (const [id, r] of Object.entries(f.res as Dict<unknown>)) if (ids.has(id) && estObjet(r)) yield [id, r as unknown as Resultat];
 }
 
 export const STATUTS: Record<Statut, { rang: number; label: string; etape: number; commencee: boolean }> = {
@@ -86,19 +125,18 @@ export function promoRestituee(f: Fiche, nom: string): string {
 /** Students whose results were returned to them, out of the students; none without the module. */
 export function restEleves(f: Fiche, ctx: ContexteSuivi): { n: number; tot: number } {
   if (!ctx.eleves) return { n: 0, tot: 0 };
-  const eleves = elevesDe(f, ctx);
-  return { n: eleves.filter((s) => texte(lireRes(f, s.id)?.rest) !== '').length, tot: eleves.length };
+  let n = 0;
+  for (const [, r] of resultatsDesEleves(f, ctx)) if (texte(r.rest) !== '') n++;
+  return { n, tot: idsElevesDe(f, ctx).size };
 }
 
 /** Entry in the application: students begun, students complete, students. Absent and exempted count as both. */
 export function saisieOrvel(f: Fiche, ctx: ContexteSuivi): { any: number; full: number; tot: number } {
   const cles = [...new Set(f.items.map(cleItem))];
-  const eleves = elevesDe(f, ctx);
   let any = 0;
   let full = 0;
-  for (const s of eleves) {
-    const r = lireRes(f, s.id);
-    if (texte(r?.nr) || texte(r?.disp)) {
+  for (const [, r] of resultatsDesEleves(f, ctx)) {
+    if (texte(r.nr) || texte(r.disp)) {
       any++;
       full++;
       continue;
@@ -107,7 +145,7 @@ export function saisieOrvel(f: Fiche, ctx: ContexteSuivi): { any: number; full: 
     if (remplies > 0) any++;
     if (cles.length > 0 && remplies === cles.length) full++;
   }
-  return { any, full, tot: eleves.length };
+  return { any, full, tot: idsElevesDe(f, ctx).size };
 }
 
 export function statutOf(f: Fiche, ctx: ContexteSuivi): Statut {
@@ -147,16 +185,15 @@ export function nbIndiv(f: Fiche): number {
 /** Students with no hand-in state (neither handed in, absent, exempted, nor graded); none without the module. */
 export function rendusManquants(f: Fiche, ctx: ContexteSuivi): number {
   if (!ctx.eleves) return 0;
-  return elevesDe(f, ctx).filter((s) => {
-    const r = lireRes(f, s.id);
-    return !(texte(r?.nr) || texte(r?.disp) || texte(r?.rendu) || hasSaisie(r));
-  }).length;
+  let avecEtat = 0;
+  for (const [, r] of resultatsDesEleves(f, ctx)) if (texte(r.nr) || texte(r.disp) || texte(r.rendu) || hasSaisie(r)) avecEtat++;
+  return idsElevesDe(f, ctx).size - avecEtat;
 }
 
 /** The latest restitution date: of the whole, of each promotion and, with the module, of each student. */
 export function derniereRestitution(f: Fiche, ctx: ContexteSuivi): string {
   const dates = [texte(suiviLu(f).restitue), ...Object.values(restitDe(f)).map(texte)];
-  if (ctx.eleves) for (const s of elevesDe(f, ctx)) dates.push(texte(lireRes(f, s.id)?.rest));
+  if (ctx.eleves) for (const [, r] of resultatsDesEleves(f, ctx)) dates.push(texte(r.rest));
   return dates.filter(Boolean).sort().at(-1) ?? '';
 }
 

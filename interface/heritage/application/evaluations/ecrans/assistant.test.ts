@@ -46,6 +46,29 @@ describe('the wizard', () => {
     expect(brouillon()).toMatchObject({ semestre: 'S3', semManuel: false });
   });
 
+  it('tells apart promotions that share a name, and chooses them one by one', () => {
+    // Promotions of one diploma starting the same year bear the same name.
+    const memes = ['m1', 'm2'].map((id) => ({ id, debut: 2026, diplomeId: 'd0', liste: [{ id: 'e' + id, prenom: id, nomFam: 'X', nom: id + ' X' }] }));
+    const { boutons, brouillon } = ouvrir({ 'dnmade.promos': JSON.stringify([...promos, ...memes]), 'dnmade.modules': JSON.stringify({ eleves: true }) });
+    const puces = () => boutons('DI1 · DI-2026-2029');
+    expect(puces().map((b) => b.textContent)).toEqual([1, 2, 3].map((k) => `DI1 · DI-2026-2029 (${k})`));
+    puces()[2]!.click();
+    expect(brouillon()).toMatchObject({ classes: ['DI-2026-2029'], promoId: 'm2' });
+    expect(puces().map((b) => b.getAttribute('aria-pressed'))).toEqual(['false', 'false', 'true']);
+    expect([boutons('m2 X').length, boutons('A B').length]).toEqual([1, 0]);
+    puces()[1]!.click();
+    expect(brouillon()).toMatchObject({ classes: ['DI-2026-2029'], promoId: 'm1' });
+    expect(puces().map((b) => b.getAttribute('aria-pressed'))).toEqual(['false', 'true', 'false']);
+    puces()[1]!.click();
+    expect(brouillon()).toMatchObject({ classes: [], promoId: '' });
+  });
+
+  it('names a promotion without short name by its name and year of study', () => {
+    const future = { id: 'p3', debut: 2027, diplomeId: 'd0', liste: [] };
+    const { boutons } = ouvrir({ 'dnmade.promos': JSON.stringify([future]), 'dnmade.draft': JSON.stringify({ id: 'f1', distribPrev: '2027-10-01' }) });
+    expect(boutons('DI-2027-2030').map((b) => b.textContent)).toEqual(['DI-2027-2030 Année 1']);
+  });
+
   it('adds a deliverable of its own, and to the school’s list when the teacher says yes', async () => {
     const { racine, boutons, brouillon, etat } = ouvrir();
     boutons('Autre livrable…')[0]!.click();
@@ -95,5 +118,21 @@ describe('the wizard', () => {
     boutons('Délier')[0]!.click();
     expect(brouillon()).toMatchObject({ ops: [], items: [{ op: '', livrables: ['Carnet'] }, { op: '', livrables: [] }] });
     expect(document.querySelector('.message-bref')!.textContent).toBe('Compétences déliées.');
+  });
+
+  it('attaches a deliverable to a line from its menu, without dragging', () => {
+    const items = ['C1.1', 'C2.1'].map((code) => ({ code, ecs: [], op: '', libelle: '', livrables: code === 'C1.1' ? ['Carnet'] : [] }));
+    const { racine, brouillon } = ouvrir({ 'dnmade.draft': JSON.stringify({ id: 'f1', livrables: ['Carnet', 'Maquette'], items }) });
+    racine.querySelector<HTMLButtonElement>('.barre-etapes li:nth-child(3) button')!.click();
+    const menu = (rang: number) => racine.querySelector<HTMLSelectElement>(`select[aria-label="Associer un livrable à la ligne ${rang}"]`);
+    expect([...menu(1)!.options].map((o) => o.value)).toEqual(['', 'Maquette']);
+    menu(2)!.value = 'Carnet';
+    menu(2)!.dispatchEvent(new Event('change'));
+    expect(brouillon().items[1].livrables).toEqual(['Carnet']);
+    expect(menu(2)!.value).toBe('');
+    menu(1)!.value = 'Maquette';
+    menu(1)!.dispatchEvent(new Event('change'));
+    expect(brouillon().items[0].livrables).toEqual(['Carnet', 'Maquette']);
+    expect(menu(1)).toBeNull();
   });
 });

@@ -56,11 +56,32 @@ export class Assistant {
     return this.etat.MOD.eleves === true;
   }
 
+  /** Bumped at each repaint that may change any student's row of the grid. */
+  versionGrille = 0;
+  /** Bumped for one student when only their results changed: the grid repaints that row alone. */
+  private readonly versionsEleves = new Map<string, number>();
+  private repeinteDUnEleve = false;
+
   /** Every edit of the draft: written at once through its accessor, then the wizard repainted. */
   modifier<R>(changer: (F: Fiche) => R): R {
     const resultat = this.etat.brouillon.modifier(() => changer(this.F));
     this.peindre();
     return resultat;
+  }
+
+  /** An edit of one student's results only: written like any other, the other students' rows are kept. */
+  modifierEleve<R>(eleveId: string, changer: (F: Fiche) => R): R {
+    this.versionsEleves.set(eleveId, this.versionEleve(eleveId) + 1);
+    this.repeinteDUnEleve = true;
+    try {
+      return this.modifier(changer);
+    } finally {
+      this.repeinteDUnEleve = false;
+    }
+  }
+
+  versionEleve(eleveId: string): number {
+    return this.versionsEleves.get(eleveId) ?? 0;
   }
 
   /** An edit that may change nothing: written and repainted only when it did. */
@@ -83,8 +104,12 @@ export class Assistant {
   }
 
   peindre(): void {
-    this.etat.computeREF();
-    preparerFormulaire(this);
+    // Step 4 exists only with the grading of students; without it the wizard stands on step 3.
+    if (this.etape === 4 && !this.moduleEleves) this.etape = 3;
+    if (!this.repeinteDUnEleve) this.versionGrille++;
+    this.etat.projectionAJour();
+    // Bringing the form in line may change any row.
+    if (preparerFormulaire(this)) this.versionGrille++;
     render(this.vue(), this.racine);
     if (this.focusGroupe) {
       const id = this.focusGroupe;
@@ -139,7 +164,7 @@ export class Assistant {
       : this.etape === 2 ? etapeCompetences(this)
       : this.etape === 3 ? etapeFormulation(this)
       : saisieEleves(this);
-    return html`${this.entete()}${this.etape <= 3 ? this.barre() : nothing}
+    return html`${this.entete()}${this.barre()}
       <div class="assistant-panneau">${panneau}</div>`;
   }
 }

@@ -3,6 +3,7 @@ import { message } from '../../commun/message';
 import { ajouterLivrable, retirerLivrable } from '../regroupements';
 import type { Assistant } from './assistant';
 import { confirmer } from './confirmation';
+import { LONGUEUR_MAX } from './longueurs';
 
 // "Livrables attendus": the school's deliverables and the assessment's own, as toggle chips.
 
@@ -43,7 +44,7 @@ export function champLivrables(a: Assistant): TemplateResult {
     void ajouterAutre(a, champ.value);
   };
   const autre = a.autreLivrable
-    ? html`<input class="autre-livrable" type="text" placeholder="Nom du livrable" aria-label="Nom du livrable"
+    ? html`<input class="autre-livrable" type="text" maxlength=${LONGUEUR_MAX.livrable} placeholder="Nom du livrable" aria-label="Nom du livrable"
         @keydown=${(e: KeyboardEvent) => {
           if (e.key === 'Enter') { e.preventDefault(); valider(e.currentTarget as HTMLInputElement); }
           else if (e.key === 'Escape') { fait = true; a.autreLivrable = false; a.peindre(); }

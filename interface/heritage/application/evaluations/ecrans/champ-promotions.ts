@@ -8,7 +8,8 @@ import type { Promo } from '../../etablissement/types';
 import { diplomeDe } from '../../referentiel/nommage';
 import { anneeScolaireFiche, promoParNomExact, suivreAnnee } from '../calendrier';
 import { promoElevesOf } from '../eleves';
-import { setClasses } from '../fiche';
+import { setClasses, type Fiche } from '../fiche';
+import { departager } from '../libelles-promos';
 import type { Assistant } from './assistant';
 
 // "Promotions" and "Élèves" of step 1.
@@ -29,10 +30,24 @@ function enCours(a: Assistant): Candidate[] {
     .sort((x, y) => x.annee - y.annee || rang(x.promo) - rang(y.promo));
 }
 
-function basculerClasse(a: Assistant, nom: string): void {
+/** The promotion a chosen name stands for: that of `promoId` when it bears the name, else the first of that name. */
+function promoDuNom(F: Fiche, promos: readonly Promo[], nom: string): Promo | undefined {
+  const p = promos.find((x) => x.id === F.promoId);
+  return p?.nom === nom ? p : promoParNomExact(promos, nom);
+}
+
+/** Chips are told apart by promotion, not by name: promotions may share a name. */
+function basculerClasse(a: Assistant, promo: Promo | string): void {
+  const nom = typeof promo === 'string' ? promo : promo.nom;
+  const { promos } = a.etat;
   a.modifier((F) => {
-    setClasses(F, F.classes.includes(nom) ? F.classes.filter((n) => n !== nom) : [...F.classes, nom]);
-    const p = F.classes.map((n) => promoParNomExact(a.etat.promos, n)).find((x) => !!x);
+    const actuelle = F.classes.includes(nom) ? promoDuNom(F, promos, nom) : undefined;
+    const retirer = typeof promo === 'string' || actuelle === promo;
+    if (retirer) setClasses(F, F.classes.filter((n) => n !== nom));
+    else if (!actuelle) setClasses(F, [...F.classes, nom]);
+    // The chip chosen stands for its name, even when an earlier promotion bears the same one.
+    const elue = retirer ? undefined : (promo as Promo);
+    const p = F.classes.map((n) => (elue?.nom === n ? elue : promoDuNom(F, promos, n))).find((x) => !!x);
     F.promoId = p?.id ?? '';
     const { DATA } = a.etat;
     if (p && p.diplomeId !== DATA.activeDiplome && DATA.diplomes.some((d) => d.id === p.diplomeId)) {
@@ -49,18 +64,20 @@ export function champPromotions(a: Assistant): TemplateResult {
   const F = a.F;
   const candidates = enCours(a);
   const ecole = a.etat.ecole();
-  const anneeChoisie = candidates.find((c) => F.classes.includes(c.promo.nom))?.annee;
+  const estChoisie = (p: Promo) => F.classes.includes(p.nom) && promoDuNom(F, a.etat.promos, p.nom) === p;
+  const anneeChoisie = candidates.find((c) => estChoisie(c.promo))?.annee;
   const autres = F.classes.filter((n) => !candidates.some((c) => c.promo.nom === n));
   const as = anneeScolaireFiche(F, ecole.aujourdhui);
+  const libelles = departager(candidates, (c) => promoShort(ecole, c.promo) || `${c.promo.nom} Année ${c.annee}`, (c) => c.promo.nom);
   return html`<fieldset class="champ">
     <legend>Promotions</legend>
     <div class="puces">
-      ${candidates.map(({ promo, annee }) => {
-        const choisie = F.classes.includes(promo.nom);
+      ${candidates.map(({ promo, annee }, i) => {
+        const choisie = estChoisie(promo);
         const horsAnnee = !choisie && anneeChoisie !== undefined && annee !== anneeChoisie;
         return html`<button type="button" class="puce" aria-pressed=${choisie ? 'true' : 'false'} ?disabled=${horsAnnee}
           title=${promo.nom + (horsAnnee ? ' — autre année de formation que la promotion déjà choisie' : '')}
-          @click=${() => basculerClasse(a, promo.nom)}>${promoShort(ecole, promo) || `${promo.nom} · Année ${annee}`}</button>`;
+          @click=${() => basculerClasse(a, promo)}>${libelles[i]}</button>`;
       })}
       ${autres.map((nom) => html`<button type="button" class="puce" aria-pressed="true" title=${nom}
         @click=${() => basculerClasse(a, nom)}>${nom}</button>`)}

@@ -10,7 +10,7 @@ export function confirmer(o: { titre: string; question: string; non: string; oui
       titre: o.titre,
       focus: '.bouton-oui',
       contenu: () => html`<p>${o.question}</p>
-        <div class="rangee-boutons">
+        <div class="boutons-dialogue">
           <button type="button" @click=${() => dialogue.fermer()}>${o.non}</button>
           <button type="button" class="principal bouton-oui" @click=${() => {
             reponse = true;

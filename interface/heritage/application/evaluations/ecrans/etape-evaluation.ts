@@ -1,6 +1,7 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
 import type { Assistant } from './assistant';
+import { LONGUEUR_MAX } from './longueurs';
 import { rangee } from './rangee';
 import { blocEchelle } from './bloc-echelle';
 import { champLivrables } from './champ-livrables';
@@ -37,10 +38,10 @@ export function etapeEvaluation(a: Assistant): TemplateResult {
     <fieldset class="groupe">
       <legend>Identification</legend>
       <label class="champ">Intitulé de l'évaluation
-        <input type="text" class="titre-fiche" placeholder="Évaluation intermédiaire — …" .value=${live(F.titre)} @input=${texte('titre')} />
+        <input type="text" class="titre-fiche" maxlength=${LONGUEUR_MAX.titre} placeholder="Évaluation intermédiaire — …" .value=${live(F.titre)} @input=${texte('titre')} />
       </label>
       <label class="champ">Consignes données aux élèves
-        <textarea rows="3" .value=${live(F.consignes)} @input=${texte('consignes')}></textarea>
+        <textarea rows="3" maxlength=${LONGUEUR_MAX.consignes} .value=${live(F.consignes)} @input=${texte('consignes')}></textarea>
       </label>
       ${champLivrables(a)}
     </fieldset>

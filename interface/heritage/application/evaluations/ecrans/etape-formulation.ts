@@ -7,6 +7,7 @@ import { opIndex } from '../fiche';
 import { libelleRef, ligKey, lignesOf, type Ligne } from '../lignes';
 import { addLivrTo, attachTo, delier, detachCode, linkSelection, removeLivrFrom } from '../regroupements';
 import type { Assistant } from './assistant';
+import { LONGUEUR_MAX } from './longueurs';
 import { rangee } from './rangee';
 import { estEnregistree } from '../enregistrement';
 import { magnetDrag, type Lacher } from './glisser';
@@ -55,18 +56,36 @@ function ligne(a: Assistant, l: Ligne, rang: number): TemplateResult {
       }}>Délier</button>` : nothing}
     </div>
     <label class="formulation">${critLabel(a.etat.PREFS)}
-      <textarea rows="2" data-formulation=${l.op ? l.op.id : ''}
+      <textarea rows="2" maxlength=${LONGUEUR_MAX.formulation} data-formulation=${l.op ? l.op.id : ''}
         placeholder=${l.op ? 'Formuler ce qui est attendu pour ce regroupement…' : 'Formuler ce qui est attendu (sinon l\'intitulé du référentiel)…'}
         .value=${live(porteur.libelle)} @input=${formuler}></textarea>
     </label>
     <div class="livrables-ligne">
       ${porteur.livrables.length
         ? porteur.livrables.map((nom) => html`<button type="button" class="puce puce-livrable" title="Glisser à l'écart pour retirer"
+            aria-label=${`${nom} — retirer de la ligne ${rang}`}
             data-glisse="livrable" data-valeur=${nom} data-source=${cle}
             @click=${() => a.modifierSi((F) => removeLivrFrom(F, cle, nom))}>${nom}</button>`)
         : html`<span class="indice">aucun livrable — glisse-en un ici</span>`}
+      ${associerLivrable(a, cle, rang, porteur.livrables)}
     </div>
   </li>`;
+}
+
+/** The way to attach a deliverable without dragging: a menu of those the line does not hold yet. */
+function associerLivrable(a: Assistant, cle: string, rang: number, tenus: readonly string[]): TemplateResult | typeof nothing {
+  const offerts = a.F.livrables.filter((nom) => !tenus.includes(nom));
+  if (!offerts.length) return nothing;
+  return html`<select class="associer-livrable" aria-label=${`Associer un livrable à la ligne ${rang}`} .value=${live('')}
+    @change=${(e: Event) => {
+      const choix = e.target as HTMLSelectElement;
+      const nom = choix.value;
+      choix.value = '';
+      if (nom) a.modifierSi((F) => addLivrTo(F, cle, nom));
+    }}>
+    <option value="">+ Associer un livrable…</option>
+    ${offerts.map((nom) => html`<option value=${nom}>${nom}</option>`)}
+  </select>`;
 }
 
 export function etapeFormulation(a: Assistant): TemplateResult {
@@ -83,6 +102,7 @@ export function etapeFormulation(a: Assistant): TemplateResult {
   return html`<section class="panneau formulation-panneau" aria-labelledby="titre-etape-3"
       @pointerdown=${(e: PointerEvent) => magnetDrag(e, (l) => lacher(a, l))}>
     <h2 id="titre-etape-3">Formulation</h2>
+    <div class="formulation-corps">
     <div class="palette">
       <h3>À glisser</h3>
       <p class="aide">${AIDE}</p>
@@ -103,6 +123,7 @@ export function etapeFormulation(a: Assistant): TemplateResult {
       ${lignes.length
         ? html`<ol class="lignes-liste">${repeat(lignes, ligKey, (l, i) => ligne(a, l, i + 1))}</ol>`
         : html`<p class="vide">Aucune compétence retenue. Reviens à l'étape 2.</p>`}
+    </div>
     </div>
     ${rangee(a, {
       precedent: ['← Compétences', 2],

@@ -1,4 +1,4 @@
-import { cibleProche, departDeGlisse, positionEtiquette, type Rect } from '../aimant';
+import { cibleProche, defilement, departDeGlisse, positionEtiquette, type Rect } from '../aimant';
 
 // One magnetic drag of a chip of step 3, from the press to the release.
 
@@ -28,6 +28,8 @@ export function magnetDrag(e: PointerEvent, lacher: (l: Lacher) => void): void {
   const valeur = puce.dataset.valeur ?? '';
   const source = puce.dataset.source || null;
   const detachable = genre === 'competence' ? puce.dataset.groupe === 'oui' : source !== null;
+  // No text selection while a chip travels over the page.
+  e.preventDefault();
   const x0 = e.clientX;
   const y0 = e.clientY;
   let etiquette: HTMLElement | null = null;
@@ -46,12 +48,20 @@ export function magnetDrag(e: PointerEvent, lacher: (l: Lacher) => void): void {
       zones = [...document.querySelectorAll<HTMLElement>('[data-zone-ligne]')]
         .filter((el) => !(genre === 'competence' && el.dataset.zoneLigne === source))
         .map((el) => ({ cle: el.dataset.zoneLigne!, el, rect: el.getBoundingClientRect() }));
+      document.documentElement.classList.add('glisse-en-cours');
+      window.getSelection()?.removeAllRanges();
       etiquette = document.createElement('div');
       etiquette.className = 'etiquette-glissee';
       etiquette.append(document.createElement('span'), document.createElement('small'));
       etiquette.firstElementChild!.textContent = puce.textContent?.trim() ?? '';
       document.body.append(etiquette);
       puce.classList.add('en-glisse');
+    }
+    // Near the top or bottom edge the page scrolls, so that every line can be reached.
+    const pas = defilement(m.clientY, window.innerHeight);
+    if (pas) {
+      window.scrollBy(0, pas);
+      for (const z of zones) z.rect = z.el.getBoundingClientRect();
     }
     const proche = cibleProche(m.clientX, m.clientY, zones);
     marquer(proche?.zone ?? null);
@@ -65,6 +75,7 @@ export function magnetDrag(e: PointerEvent, lacher: (l: Lacher) => void): void {
     document.removeEventListener('pointercancel', annuler);
     if (!etiquette) return;
     etiquette.remove();
+    document.documentElement.classList.remove('glisse-en-cours');
     puce.classList.remove('en-glisse');
     const cle = cible?.cle ?? null;
     marquer(null);

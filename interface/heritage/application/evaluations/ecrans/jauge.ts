@@ -13,7 +13,7 @@ export interface OptionsJauge {
   commettre: (valeur: number | null) => void;
 }
 
-const INFOBULLE = 'Glisser ou cliquer · flèches pour ajuster · Suppr ou double-clic pour effacer';
+const INFOBULLE = 'Glisser ou cliquer · chiffre du niveau ou flèches pour ajuster · Suppr ou double-clic pour effacer';
 // A 0 still shows a short stub of the first level's colour, so that 0 differs from nothing.
 const BOUT_PX = 7;
 
@@ -92,6 +92,7 @@ function surDoubleClic(e: MouseEvent): void {
 }
 
 function surTouche(e: KeyboardEvent): void {
+  if (e.ctrlKey || e.altKey || e.metaKey) return;
   const j = e.currentTarget as ElementJauge;
   const valeur = j.options?.valeur ?? null;
   const v = pctClavier(valeur, e.key, e.shiftKey, N(j));

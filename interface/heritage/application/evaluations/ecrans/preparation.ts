@@ -30,8 +30,9 @@ function elevesChoisis(F: Fiche, a: Assistant): boolean {
   return JSON.stringify([F.eleveIds, F.eleveId]) !== avant;
 }
 
-export function preparerFormulaire(a: Assistant): void {
-  a.etat.brouillon.modifierSi(() => {
+/** Says whether it changed the draft. */
+export function preparerFormulaire(a: Assistant): boolean {
+  return a.etat.brouillon.modifierSi(() => {
     const F = a.F;
     let change = false;
     if (a.etape === 1) {

@@ -28,7 +28,7 @@ function ouvrir() {
   vue.ouvrir('f1');
   vue.afficherAssistant(4);
   const brouillon = () => JSON.parse(stockage.entrees.get('dnmade.draft')!);
-  return { racine, brouillon, stockage };
+  return { racine, brouillon, stockage, etat };
 }
 
 const touche = (el: Element, key: string, shiftKey = false) =>
@@ -87,6 +87,37 @@ describe('results entry', () => {
     touche(racine.querySelectorAll('.grille-promo tbody tr')[1]!.querySelector('[role="slider"]')!, 'End');
     expect(brouillon().res.s1).toMatchObject({ rendu: '2026-10-05', n: { 'one:C1.1': 3 } });
     expect(brouillon().res.s1.disp).toBeUndefined();
+  });
+
+  it('keeps showing « Rendu » when "—" is chosen for a graded student', () => {
+    const { racine, brouillon } = ouvrir();
+    const choix = () => racine.querySelector<HTMLSelectElement>('select[aria-label="Rendu de Bo Li"]')!;
+    expect(choix().value).toBe('rendu');
+    choix().value = '';
+    choix().dispatchEvent(new Event('change', { bubbles: true }));
+    expect(document.querySelector('.message-bref')!.textContent).toBe('Des niveaux sont saisis pour cet élève : il reste « Rendu ».');
+    expect(brouillon().res.s1.rendu).toBe('2026-10-05');
+    expect(choix().value).toBe('rendu');
+  });
+
+  it('grades with the level numbers, and the step bar stays above the grid', () => {
+    const { racine, brouillon } = ouvrir();
+    const jauges = [...racine.querySelectorAll<HTMLElement>('.grille-promo [role="slider"]')];
+    touche(jauges[0]!, '2');
+    touche(jauges[1]!, '4');
+    touche(jauges[1]!, '9');
+    expect(brouillon().res.s0).toMatchObject({ n: { 'one:C1.1': 1, 'one:C2.1': 3 }, p: { 'one:C1.1': 33, 'one:C2.1': 100 } });
+    expect(jauges[0]!.getAttribute('aria-valuetext')).toBe('Fragile');
+    expect(racine.querySelector('.barre-etapes')!.textContent).toContain('2 lignes');
+  });
+
+  it('goes back to step 3 when the grading of students is switched off', () => {
+    const { racine, etat } = ouvrir();
+    etat.modules.modifier((MOD) => { MOD.eleves = false; });
+    etat.repeindre('donnees');
+    expect(racine.querySelector('.grille-promo')).toBeNull();
+    expect(racine.querySelector('#titre-etape-3')).not.toBeNull();
+    expect(racine.querySelector('.barre-etapes [aria-current="step"]')!.textContent).toContain('Formulation');
   });
 
   it('shows one student’s sheet with observations and appreciation, from the name in the grid', () => {

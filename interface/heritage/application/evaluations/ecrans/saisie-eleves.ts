@@ -1,5 +1,6 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
+import { guard } from 'lit-html/directives/guard.js';
 import { repeat } from 'lit-html/directives/repeat.js';
 import { fmtDLong } from '../../suivi/statut';
 import { message } from '../../commun/message';
@@ -9,6 +10,7 @@ import { ligKey, ligTitre, lignesOf, type Ligne } from '../lignes';
 import { pctOf } from '../pourcentage';
 import { setAppreciation, setEst, setObservation, setPct, setRestitue } from '../resultats';
 import type { Assistant } from './assistant';
+import { LONGUEUR_MAX } from './longueurs';
 import { rangee } from './rangee';
 import { jauge } from './jauge';
 
@@ -28,16 +30,17 @@ function progression(a: Assistant): string {
 }
 
 function commettre(a: Assistant, eleveId: string, cle: string, v: number | null): void {
-  a.modifier((F) => setPct(F, eleveId, cle, v, a.etat.aujourdhui()));
+  a.modifierEleve(eleveId, (F) => setPct(F, eleveId, cle, v, a.etat.aujourdhui()));
 }
 
 function choixRendu(a: Assistant, e: EleveFiche, etiquette: string): TemplateResult {
   const etat = estOf(lireRes(a.F, e.id));
   const changer = (ev: Event) => {
-    const m = a.modifier((F) => setEst(F, e.id, (ev.target as HTMLSelectElement).value as EtatRendu, a.etat.aujourdhui()));
+    const m = a.modifierEleve(e.id, (F) => setEst(F, e.id, (ev.target as HTMLSelectElement).value as EtatRendu, a.etat.aujourdhui()));
     if (m) message(m);
   };
-  return html`<select class="rendu rendu-${etat || 'aucun'}" aria-label=${etiquette} @change=${changer}>
+  // The option's selected attribute sets only the first state; the value follows the record afterwards.
+  return html`<select class="rendu rendu-${etat || 'aucun'}" aria-label=${etiquette} .value=${live(etat)} @change=${changer}>
     ${(Object.keys(LIBELLES_RENDU) as EtatRendu[]).map((k) => html`<option value=${k} ?selected=${k === etat}>${LIBELLES_RENDU[k]}</option>`)}
   </select>`;
 }
@@ -46,7 +49,7 @@ function caseRestitue(a: Assistant, e: EleveFiche, etiquette: string): TemplateR
   const rest = lireRes(a.F, e.id)?.rest ?? '';
   return html`<input type="checkbox" aria-label=${etiquette} title=${rest ? `Restitué le ${fmtDLong(rest)}` : 'Pas encore restitué'}
     .checked=${live(!!rest)} @change=${(ev: Event) => {
-      a.modifier((F) => setRestitue(F, e.id, (ev.target as HTMLInputElement).checked, a.etat.aujourdhui()));
+      a.modifierEleve(e.id, (F) => setRestitue(F, e.id, (ev.target as HTMLInputElement).checked, a.etat.aujourdhui()));
     }} />`;
 }
 
@@ -73,7 +76,7 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
       <th scope="col" title="Résultat rendu à l'élève">Restitué</th>
       <th scope="col">Fait</th>
     </tr></thead>
-    <tbody>${repeat(eleves, (e) => e.id, (e) => {
+    <tbody>${repeat(eleves, (e) => e.id, (e) => guard([a.versionGrille, a.versionEleve(e.id)], () => {
       const r = lireRes(F, e.id);
       const { faits, lignes } = eleveDone(F, e.id);
       return html`<tr class=${marque(a, e)}>
@@ -86,7 +89,7 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
         <td>${caseRestitue(a, e, `Restitué à ${e.nom}`)}</td>
         <td class="fait">${faits}/${lignes}</td>
       </tr>`;
-    })}</tbody>
+    }))}</tbody>
   </table></div>
   <p class="indice">Une ligne par élève, une colonne par compétence évaluée. Un clic sur un nom ouvre sa fiche.</p>`;
 }
@@ -109,7 +112,7 @@ function ficheEleve(c: Contexte, eleves: EleveFiche[]): TemplateResult {
   return html`<div class="fiche-eleve ${marque(a, e)}">
     <div class="fiche-eleve-tete">
       <button type="button" aria-label="Élève précédent" ?disabled=${i === 0} @click=${() => aller(i - 1)}>←</button>
-      <select aria-label="Élève" @change=${(ev: Event) => aller(Number((ev.target as HTMLSelectElement).value))}>
+      <select aria-label="Élève" .value=${live(String(i))} @change=${(ev: Event) => aller(Number((ev.target as HTMLSelectElement).value))}>
         ${eleves.map((x, j) => html`<option value=${j} ?selected=${j === i}>${x.nom} — ${compte(x)}</option>`)}
       </select>
       <button type="button" aria-label="Élève suivant" ?disabled=${i === eleves.length - 1} @click=${() => aller(i + 1)}>→</button>
@@ -127,13 +130,13 @@ function ficheEleve(c: Contexte, eleves: EleveFiche[]): TemplateResult {
         })}
         <button type="button" class="effacer" title="Effacer" aria-label=${`Effacer ${l.code}`} @click=${() => commettre(a, e.id, l.cle, null)}>—</button>
       </div>
-      <input type="text" class="observation" placeholder="Observation (facultatif)" aria-label=${`Observation ${l.code}`}
+      <input type="text" class="observation" maxlength=${LONGUEUR_MAX.observation} placeholder="Observation (facultatif)" aria-label=${`Observation ${l.code}`}
         .value=${live(r?.obs?.[l.cle] ?? '')}
         @input=${(ev: Event) => a.modifier((F) => setObservation(F, e.id, l.cle, (ev.target as HTMLInputElement).value))} />
     </div>`)}
     <div class="bloc-ligne">
       <label class="ligne-titre">Appréciation générale
-        <textarea rows="3" class="appreciation" placeholder=${`Quelques lignes pour ${e.nom}…`} .value=${live(r?.appr ?? '')}
+        <textarea rows="3" class="appreciation" maxlength=${LONGUEUR_MAX.appreciation} placeholder=${`Quelques lignes pour ${e.nom}…`} .value=${live(r?.appr ?? '')}
           @input=${(ev: Event) => a.modifier((F) => setAppreciation(F, e.id, (ev.target as HTMLTextAreaElement).value))}></textarea>
       </label>
     </div>

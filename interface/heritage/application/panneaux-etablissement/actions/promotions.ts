@@ -1,7 +1,8 @@
 import { migPromoCohorte } from '../../chargement/promotions';
 import { anneeScolaire, asStart } from '../../etablissement/annee-scolaire';
-import { composerNom, lignesNoms, nouvellePersonne, type Personne } from '../../etablissement/personnes';
+import { composerNom, lignesNoms, nouvellePersonne, separerPrenomNom, type Personne } from '../../etablissement/personnes';
 import { promoNomAuto } from '../../etablissement/promotions';
+import { analyserCollage, anneeDebutLibre, lireAnneeDebut, type Collage } from '../../etablissement/saisies';
 import type { Promo } from '../../etablissement/types';
 import { newId, uid } from '../../etat/identifiants';
 import type { Etat } from '../../etat/etat';
@@ -32,33 +33,52 @@ function rafraichir(etat: Etat, p: Promo): void {
   p.eleves = p.liste.map((s) => s.nom).join('\n');
 }
 
-export function nouvellePromo(etat: Etat): Promo {
-  const debut = asStart(anneeScolaire(null, etat.aujourdhui()))!;
+/** The names borne by the other promotions. */
+function nomsPris(etat: Etat, sauf?: Promo): Set<string> {
+  return new Set(etat.promos.filter((p) => p !== sauf).map((p) => promoNomAuto(etat.DATA, p)));
+}
+
+const nomDejaPris = (nom: string) => `« ${nom} » est déjà le nom d'une autre promotion : choisissez une autre année de début ou une autre mention.`;
+
+/**
+ * A promotion of the active mention starting this school year or, when a promotion already bears
+ * that name, the latest earlier year still free; null when every year is taken.
+ */
+export function nouvellePromo(etat: Etat): Promo | null {
+  const diplomeId = etat.DATA.activeDiplome;
+  const debut = anneeDebutLibre(asStart(anneeScolaire(null, etat.aujourdhui()))!, (d) => promoNomAuto(etat.DATA, { diplomeId, debut: d }), nomsPris(etat));
+  if (debut === null) return null;
   const pris = new Set(etat.promos.map((p) => p.id));
-  const p: Promo = { id: uid((id) => pris.has(id)), nom: '', debut, diplomeId: etat.DATA.activeDiplome, eleves: '', liste: [] };
+  const p: Promo = { id: uid((id) => pris.has(id)), nom: '', debut, diplomeId, eleves: '', liste: [] };
   rafraichir(etat, p);
   etat.promotions.modifier((promos) => promos.push(p));
   return p;
 }
 
-export function changerDiplomePromo(etat: Etat, p: Promo, diplomeId: string): void {
-  if (!etat.DATA.diplomes.some((d) => d.id === diplomeId)) return;
+/** Null when done, else why it was refused (a name another promotion bears). */
+export function changerDiplomePromo(etat: Etat, p: Promo, diplomeId: string): string | null {
+  if (!etat.DATA.diplomes.some((d) => d.id === diplomeId) || p.diplomeId === diplomeId) return null;
+  const nom = promoNomAuto(etat.DATA, { diplomeId, debut: p.debut });
+  if (nomsPris(etat, p).has(nom)) return nomDejaPris(nom);
   etat.promotions.modifier(() => {
     p.diplomeId = diplomeId;
     rafraichir(etat, p);
   });
+  return null;
 }
 
-/** A value that does not read as a non-zero integer is ignored; returns whether it was taken. */
-export function fixerDebut(etat: Etat, p: Promo, saisie: string): boolean {
-  const t = String(saisie ?? '').trim();
-  const n = /^-?\d+$/.test(t) ? Number(t) : NaN;
-  if (!Number.isSafeInteger(n) || n === 0) return false;
+/** Null when the start year was taken, else why it was refused. */
+export function fixerDebut(etat: Etat, p: Promo, saisie: string): string | null {
+  const lu = lireAnneeDebut(saisie);
+  if ('erreur' in lu) return lu.erreur;
+  if (lu.annee === p.debut) return null;
+  const nom = promoNomAuto(etat.DATA, { diplomeId: p.diplomeId, debut: lu.annee });
+  if (nomsPris(etat, p).has(nom)) return nomDejaPris(nom);
   etat.promotions.modifier(() => {
-    p.debut = n;
+    p.debut = lu.annee;
     rafraichir(etat, p);
   });
-  return true;
+  return null;
 }
 
 export function supprimerPromo(etat: Etat, p: Promo): void {
@@ -87,13 +107,20 @@ function idsEleves(etat: Etat): Set<string> {
   return new Set(etat.promos.flatMap((p) => p.liste.map((s) => s.id)));
 }
 
-/** One new student per non-empty line, in order; returns how many. */
-export function ajouterEleves(etat: Etat, p: Promo, saisie: string): number {
-  const lignes = lignesNoms(saisie);
-  if (!lignes.length) return 0;
+/**
+ * One new student per pasted line, in order, except a first line of column titles, lines with
+ * nothing visible and, unless `forcer`, names already in the promotion; returns how the lines went.
+ */
+export function ajouterEleves(etat: Etat, p: Promo, saisie: string, forcer = false): Collage {
+  const nomDe = (ligne: string) => {
+    const { prenom, nomFam } = separerPrenomNom(ligne);
+    return composerNom(prenom, nomFam);
+  };
+  const collage = analyserCollage(lignesNoms(saisie), nomDe, p.liste.map((s) => s.nom), forcer);
+  if (!collage.lignes.length) return collage;
   const pris = idsEleves(etat);
   etat.promotions.modifier(() => {
-    for (const ligne of lignes) {
+    for (const ligne of collage.lignes) {
       let id = newId('s');
       while (pris.has(id)) id = newId('s');
       pris.add(id);
@@ -101,7 +128,7 @@ export function ajouterEleves(etat: Etat, p: Promo, saisie: string): number {
     }
     rafraichir(etat, p);
   });
-  return lignes.length;
+  return collage;
 }
 
 export function retirerEleve(etat: Etat, p: Promo, s: Personne): void {

@@ -1,0 +1,67 @@
+// The explorer on a referential far larger than the built-in one, in the real window: the time for a
+// filter change to repaint the wheel, and for a pivot change to repaint the chain, each measured from
+// the gesture to the next frame drawn.
+import { ouvrirOrvel, By, until } from '../outils/bureau.mjs';
+import { ecolePour, referentielGenere } from '../outils/referentiel.mjs';
+import { creerEspace, onglet, semer } from '../bureau/etablissement-outils.mjs';
+
+const tours = Number(process.env.TOURS ?? 9);
+// No bound is set on a referential's size but its six semesters: ten times the built-in one's links.
+const taille = { ues: 12, coursParUe: 8, blocs: 16, compsParBloc: 10, liens: 12 };
+const ref = referentielGenere(taille);
+const nLiens = ref.competences.reduce((n, k) => n + k.ecs.length, 0);
+const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+// Runs the gesture (the page allows no eval: it is pasted in), then waits for the frame that shows its result.
+const chronometre = (geste) => `
+  const args = [...arguments].slice(0, -1), fini = arguments[arguments.length - 1];
+  const t0 = performance.now();
+  ${geste}
+  const script = performance.now() - t0;
+  requestAnimationFrame(() => setTimeout(() => fini({ script, image: performance.now() - t0 }), 0));`;
+
+const app = await ouvrirOrvel();
+const { driver } = app;
+try {
+  await creerEspace(driver, 'banc explorateur');
+  await semer(app, { 'dnmade.data': ecolePour(ref), 'dnmade.promos': [], 'dnmade.fiches': [] });
+  await onglet(driver, 't-ref');
+  await driver.wait(until.elementLocated(By.css('#v-ref .roue .segment.anneau-0')), 15_000);
+  const dessin = await driver.executeScript('return document.querySelectorAll("#v-ref .roue .segment, #v-ref .roue .point").length');
+
+  // The wheel: each block in turn, then back to every element.
+  const filtre = `
+    const choix = document.querySelector('#v-ref .tuile-filtre[data-kind="bloc"] select');
+    choix.value = args[0];
+    choix.dispatchEvent(new Event('change', { bubbles: true }));`;
+  const roue = [];
+  for (let i = 0; i < tours; i++) {
+    roue.push(await driver.executeAsyncScript(chronometre(filtre), String(1 + (i % taille.blocs))));
+    roue.push(await driver.executeAsyncScript(chronometre(filtre), ''));
+  }
+  const ok = await driver.executeScript('return !!document.querySelector("#v-ref .roue .segment") && !document.querySelector("#v-ref .tuile-filtre.active")');
+  if (!ok) throw new Error('la roue ne s’est pas redessinée sans filtre');
+
+  // The chain: the pivot moves from competency to competency, then onto a semester and back.
+  await driver.findElement(By.css('#v-ref .choix-vue button[data-vue="chain"]')).click();
+  await driver.wait(until.elementLocated(By.css('#v-ref .noeud-chaine[data-noeud^="1:"]')), 15_000);
+  const pivot = `
+    const noeuds = [...document.querySelectorAll('#v-ref .noeud-chaine[data-noeud^="' + args[0] + ':"]')];
+    noeuds[args[1] % noeuds.length].dispatchEvent(new MouseEvent('click', { bubbles: true }));`;
+  const chaine = [];
+  for (let i = 0; i < tours; i++) {
+    chaine.push(await driver.executeAsyncScript(chronometre(pivot), '1', i));
+    chaine.push(await driver.executeAsyncScript(chronometre(pivot), '0', i * 3));
+  }
+  const noeuds = await driver.executeScript('return document.querySelectorAll("#v-ref .noeud-chaine").length');
+
+  const charge = (await import('node:os')).loadavg()[0].toFixed(1);
+  console.log(`référentiel de ${ref.competences.length} compétences, ${ref.familles.length} EC, ${taille.ues} UE, ${nLiens} liens (roue : ${dessin} segments et points)`);
+  const dire = (v) => `${mediane(v.map((m) => m.image)).toFixed(1)} ms (dont script ${mediane(v.map((m) => m.script)).toFixed(1)} ms ; max ${Math.max(...v.map((m) => m.image)).toFixed(1)} ms, ${v.length} mesures, objectif < 50 ms)`;
+  console.log(`roue : changement de filtre jusqu'à l'image ${dire(roue)}`);
+  console.log(`chaîne : changement de pivot jusqu'à l'image ${dire(chaine)}, ${noeuds} cases au dernier`);
+  console.log(`(web view ; charge de la machine ${charge})`);
+} finally {
+  await app.fermer();
+}
+process.exit(0);

@@ -1,0 +1,170 @@
+// The assessment screens at volume, in the real web view, each on a seeded school of its size:
+// - 3,000 saved assessments (the 14.5 MB school): "Évaluer les élèves" from the list to the next
+//   frame, and one XLSX export of a grid from the list (save included);
+// - one grid of 504 students × 60 lines: its opening and one level set with the keyboard, each to
+//   the next frame;
+// - "Progression" of a 20,000-student promotion with 3,000 assessments: its paint to the next frame,
+//   and the peak memory of the web process.
+// Printed, never asserted.
+import { readdir, readFile } from 'node:fs/promises';
+import { loadavg } from 'node:os';
+import { join } from 'node:path';
+import { racine, ouvrirOrvel } from '../outils/bureau.mjs';
+
+const { build } = await import(join(racine, 'interface/node_modules/esbuild/lib/main.js'));
+const tours = Number(process.env.TOURS ?? 3);
+
+const harnais = `
+import { charger } from './chargement/demarrage';
+import { normaliserEchelles } from './evaluations/echelles';
+import { brancherFiches } from './evaluations/enregistrement';
+import { stockageMemoire } from './etat/stockage';
+import { monterMesEvaluations } from './evaluations/ecrans/mes-evaluations';
+import { MesEvaluations } from './suivi/mes-evaluations';
+import { ProgressionPromotion } from './suivi/progression-promotion';
+import { genererEcole, genererGrandeEcole } from '../../../tests/e2e/bench/ecole-volume';
+
+const image = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+const repos = () => new Promise((r) => setTimeout(r, 50));
+/** Until the list has painted all its parts. */
+async function listeFinie(racine, n) {
+  for (let i = 0; i < 400 && racine.querySelectorAll('tbody tr.rangee').length < n; i++) await repos();
+}
+
+function ecrans(entrees) {
+  const etat = charger(stockageMemoire(entrees), { normaliserEchelles });
+  brancherFiches(etat);
+  const racine = document.createElement('section');
+  document.body.replaceChildren(racine);
+  return { etat, racine };
+}
+
+export async function liste() {
+  const { etat, racine } = ecrans(genererGrandeEcole());
+  const vue = monterMesEvaluations(etat, racine);
+  const enregistres = [];
+  const liste = new MesEvaluations(etat, vue.conteneurListe, {
+    ouvrir: (id) => vue.ouvrir(id), afficherAssistant: (e) => vue.afficherAssistant(e), nouvelle: () => vue.nouvelle(),
+    avantRemplacement: (suite) => vue.avantRemplacement(suite), chargerExemple() {},
+    telechargements: { save: async (d) => { enregistres.push(d.data.length); } },
+  });
+  liste.filtres = { per: [], sem: [], st: [], q: '' };
+  vue.brancherListe(() => liste.peindre());
+  await listeFinie(racine, etat.fiches.length);
+  await image();
+  const cible = etat.fiches[1234].id;
+  let t0 = performance.now();
+  liste.evaluer(cible);
+  const evaluer = (await image()) - t0;
+  const jauges = racine.querySelectorAll('.grille-promo [role="slider"]').length;
+  vue.montrerListe();
+  await listeFinie(racine, etat.fiches.length);
+  await image();
+  t0 = performance.now();
+  await liste.exporter(etat.fiches[2345].id, 'xlsx', 'eval');
+  const exporter = (await image()) - t0;
+  if (!enregistres.length) throw new Error("l'export n'a rien enregistré");
+  return { evaluer, exporter, jauges, octets: enregistres[0] };
+}
+
+export async function grille(tours) {
+  const entrees = genererEcole({ fiches: 1, promos: 1, eleves: 504, lignes: 60, evalues: 300 }, 0);
+  const { etat, racine } = ecrans(entrees);
+  const vue = monterMesEvaluations(etat, racine);
+  await image();
+  const ouvertures = [];
+  for (let i = 0; i < tours; i++) {
+    vue.afficherAssistant(3);
+    await image();
+    const t0 = performance.now();
+    vue.afficherAssistant(4);
+    ouvertures.push((await image()) - t0);
+  }
+  const jauges = [...racine.querySelectorAll('.grille-promo [role="slider"]')];
+  const clics = [];
+  for (let i = 0; i < tours * 5; i++) {
+    const j = jauges[(i * 7919) % jauges.length];
+    const t0 = performance.now();
+    j.dispatchEvent(new KeyboardEvent('keydown', { key: i % 2 ? 'ArrowLeft' : 'End', bubbles: true, cancelable: true }));
+    clics.push((await image()) - t0);
+  }
+  return { ouvertures, clics, jauges: jauges.length };
+}
+
+export async function progression() {
+  const { etat, racine } = ecrans(genererEcole({ fiches: 3000, promos: 1, eleves: 20000, lignes: 6, evalues: 35 }));
+  await image();
+  const vue = new ProgressionPromotion(etat, racine);
+  const t0 = performance.now();
+  vue.peindre();
+  const premiere = (await image()) - t0;
+  // What is left to compute arrives in parts; the paint is done when the summary is whole.
+  for (let i = 0; i < 600 && racine.querySelector('.progression [aria-busy="true"]'); i++) await repos();
+  const complete = performance.now() - t0;
+  return { premiere, complete, competences: racine.querySelectorAll('.comp').length };
+}
+`;
+
+const { outputFiles } = await build({
+  stdin: { contents: harnais, resolveDir: join(racine, 'interface/heritage/application'), loader: 'ts' },
+  bundle: true, format: 'iife', globalName: 'banc', write: false, platform: 'browser', target: 'es2022', logLevel: 'silent',
+  loader: { '.css': 'empty' },
+});
+const code = outputFiles[0].text;
+const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const centile = (v, q) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Math.floor(v.length * q))];
+const charge = () => `charge de la machine ${loadavg()[0].toFixed(1)}`;
+
+/** Peak resident memory of the web processes started by this bench, in MB. */
+async function picMemoireWeb() {
+  let total = 0;
+  for (const nom of await readdir('/proc')) {
+    if (!/^\d+$/.test(nom)) continue;
+    const statut = await readFile(`/proc/${nom}/status`, 'utf8').catch(() => '');
+    if (!/^Name:\s*WebKitWebProces/m.test(statut)) continue;
+    const environ = await readFile(`/proc/${nom}/environ`, 'utf8').catch(() => '');
+    if (!environ.split('\0').includes(`DISPLAY=${process.env.ORVEL_BANC_AFFICHAGE}`)) continue;
+    total += Number(/VmHWM:\s*(\d+)/.exec(statut)?.[1] ?? 0) / 1024;
+  }
+  return total;
+}
+
+async function scenario(app, nom, ...args) {
+  await app.driver.navigate().refresh();
+  const m = await app.driver.executeAsyncScript(`${code};
+    const fini = arguments[arguments.length - 1];
+    banc.${nom}(...[...arguments].slice(0, -1)).then(fini, (e) => fini({ erreur: String(e && e.stack || e) }));`, ...args);
+  if (m.erreur) throw new Error(`${nom} : ${m.erreur}`);
+  return m;
+}
+
+let app = await ouvrirOrvel();
+try {
+  await app.driver.manage().setTimeouts({ script: 1_800_000 });
+  const l = [];
+  for (let i = 0; i < tours; i++) l.push(await scenario(app, 'liste'));
+  console.log(`école de 3 000 évaluations : « Évaluer les élèves » jusqu'à l'image suivante ${mediane(l.map((x) => x.evaluer)).toFixed(0)} ms ` +
+    `(${l[0].jauges} jauges, objectif < 200 ms), un export XLSX ${mediane(l.map((x) => x.exporter)).toFixed(0)} ms ` +
+    `(${l[0].octets} octets, objectif < 300 ms) (médianes sur ${tours}, web view ; ${charge()})`);
+
+  const g = await scenario(app, 'grille', tours);
+  console.log(`grille de 504 élèves × 60 lignes (${g.jauges} jauges) : ouverture ${mediane(g.ouvertures).toFixed(0)} ms (objectif < 500 ms), ` +
+    `un niveau jusqu'à l'image suivante médiane ${mediane(g.clics).toFixed(0)} ms, 90e centile ${centile(g.clics, 0.9).toFixed(0)} ms ` +
+    `(objectif ≤ 16 ms) (${g.ouvertures.length} ouvertures, ${g.clics.length} niveaux, web view ; ${charge()})`);
+} finally {
+  await app.fermer();
+}
+
+// A fresh window, so that the peak memory is that of this paint alone.
+app = await ouvrirOrvel();
+process.env.ORVEL_BANC_AFFICHAGE = app.affichage;
+try {
+  await app.driver.manage().setTimeouts({ script: 1_800_000 });
+  const p = await scenario(app, 'progression');
+  console.log(`« Progression », promotion de 20 000 élèves et 3 000 évaluations : première image ${p.premiere.toFixed(0)} ms, ` +
+    `répartitions complètes ${p.complete.toFixed(0)} ms (${p.competences} compétences, objectif < 1 s), ` +
+    `pic mémoire du processus web ${(await picMemoireWeb()).toFixed(0)} Mo (web view ; ${charge()})`);
+} finally {
+  await app.fermer();
+}
+process.exit(0);

@@ -1,0 +1,88 @@
+// What the soak watches inside the page: every save sent to the host and the host's answer, the
+// map the vault opened with, and a fingerprint of the store. The bridge object is frozen, but the
+// message channel under it is not: the watcher wraps its postMessage before the password is given,
+// so it sees the opening too.
+
+/** Installed once per page, on the unlock screen. */
+export const installerCrochet = `
+  if (window.__endurance) return true;
+  const canal = window.webkit.messageHandlers.orvel;
+  const envoyer = canal.postMessage.bind(canal);
+  // The host may give the members back in another order: the fingerprint sorts the keys.
+  const empreinte = (entrees) => {
+    const texte = JSON.stringify(Object.keys(entrees).sort().map((k) => [k, entrees[k]]));
+    let h1 = 0xdeadbeef, h2 = 0x41c6ce57;
+    for (let i = 0; i < texte.length; i++) {
+      const c = texte.charCodeAt(i);
+      h1 = Math.imul(h1 ^ c, 2654435761);
+      h2 = Math.imul(h2 ^ c, 1597334677);
+    }
+    h1 = Math.imul(h1 ^ (h1 >>> 16), 2246822507) ^ Math.imul(h2 ^ (h2 >>> 13), 3266489909);
+    h2 = Math.imul(h2 ^ (h2 >>> 16), 2246822507) ^ Math.imul(h1 ^ (h1 >>> 13), 3266489909);
+    return (h2 >>> 0).toString(16).padStart(8, '0') + (h1 >>> 0).toString(16).padStart(8, '0') + ':' + texte.length;
+  };
+  const s = { empreinte, ouverture: null, envois: [], durees: [], acquits: 0, echecs: 0, n: 0, dernierAcquitte: null, guetteurs: [] };
+  const reponse = (texte) => { try { return JSON.parse(texte); } catch { return {}; } };
+  canal.postMessage = (texte) => {
+    let message;
+    try { message = JSON.parse(texte); } catch { return envoyer(texte); }
+    if (message.nom === 'enregistrer_coffre') {
+      const n = ++s.n;
+      const h = empreinte(message.arguments.entrees);
+      s.envois.push({ n, h });
+      for (const g of s.guetteurs.splice(0)) g();
+      const debut = performance.now();
+      return envoyer(texte).then((r) => {
+        if (Object.prototype.hasOwnProperty.call(reponse(r), 'resultat')) {
+          s.acquits++;
+          s.durees.push(performance.now() - debut);
+          if (!s.dernierAcquitte || s.dernierAcquitte.n < n) s.dernierAcquitte = { n, h, entrees: message.arguments.entrees };
+        } else s.echecs++;
+        return r;
+      });
+    }
+    if (message.nom === 'ouvrir_coffre')
+      return envoyer(texte).then((r) => {
+        const lu = reponse(r);
+        if (lu.resultat && typeof lu.resultat === 'object') s.ouverture = { h: empreinte(lu.resultat), entrees: lu.resultat };
+        return r;
+      });
+    return envoyer(texte);
+  };
+  window.__endurance = s;
+  return true;
+`;
+
+/**
+ * What the driver collects after each step: the saves sent and answered since the last call (then
+ * forgotten, so the page keeps no growing record), and the fingerprint of the store now.
+ * With a true argument, also the last acknowledged map in full (before a kill).
+ */
+export const releve = `
+  const s = window.__endurance;
+  if (!s) return null;
+  const envois = s.envois.splice(0);
+  const durees = s.durees.splice(0);
+  const pont = window.orvelPont;
+  return {
+    envois, durees, acquits: s.acquits, echecs: s.echecs,
+    h: pont ? s.empreinte(pont.stockage.entrees()) : null,
+    dernierAcquitte: s.dernierAcquitte ? { n: s.dernierAcquitte.n, h: s.dernierAcquitte.h, entrees: arguments[0] ? s.dernierAcquitte.entrees : undefined } : null,
+  };
+`;
+
+/** The map the vault opened with, once the unlock has answered. */
+export const ouverture = `
+  const s = window.__endurance;
+  return s && s.ouverture ? s.ouverture : null;
+`;
+
+/** The fingerprints of the vault on disk (read through the host) and of the store, side by side. */
+export const comparerCoffre = `
+  const fini = arguments[arguments.length - 1];
+  const s = window.__endurance;
+  window.orvelHote.invoquer('lire_coffre').then(
+    (e) => fini({ coffre: s.empreinte(e), magasin: s.empreinte(window.orvelPont.stockage.entrees()) }),
+    () => fini(null),
+  );
+`;
