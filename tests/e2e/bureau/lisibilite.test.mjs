@@ -9,6 +9,7 @@ import { verifierLisibilite } from '../outils/lisibilite.mjs';
 // What the measure must let through: text hidden on purpose, scrolled in its box, or scrolled
 // away from a fixed bar; and what it must catch, each once.
 const propre = `
+  <div style="position: sticky; top: 0; background: #fff; height: 30px">En-tête collant au-dessus des lignes</div>
   <div style="height: 40px; overflow: auto; width: 200px">${'<p>ligne défilante</p>'.repeat(12)}</div>
   <span style="position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0)">pour lecteur d’écran seulement</span>
   <p style="position: relative"><span>Au premier plan</span><span style="position: absolute; left: 0; opacity: 0">Transparent dessous</span></p>
@@ -50,6 +51,7 @@ test('la mesure de lisibilité laisse passer le texte lisible et nomme chaque d�
     await ecran(driver, 'creation'); // the start-up has settled
     await driver.manage().window().setRect({ width: 900, height: 600 });
     await montrer(driver, propre);
+    await driver.executeScript('scrollTo(0, 40)'); // lines now pass under the stuck header
     await verifierLisibilite(driver, 'lisibilite-essai-propre');
 
     await montrer(driver, fautif);

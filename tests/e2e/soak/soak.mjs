@@ -91,11 +91,11 @@ async function relever(debut, { complet = false } = {}) {
   return r;
 }
 
-function mesurerMemoire() {
+function mesurerMemoire(finDeVie = false) {
   const pid = pidOrvel(orvel, donnees);
   if (!pid) return;
   const { totalKio, detail } = memoire(pid);
-  bilan.memoire.push({ sauvegardes: bilan.sauvegardes, totalKio, processus: detail.map((d) => `${d.nom}:${d.pssKio}`).join(' ') });
+  bilan.memoire.push({ sauvegardes: bilan.sauvegardes, totalKio, finDeVie, processus: detail.map((d) => `${d.nom}:${d.pssKio}`).join(' ') });
 }
 
 async function ouvrir() {
@@ -157,6 +157,7 @@ async function tuerEtVerifier(mode) {
   const pid = pidOrvel(orvel, donnees);
   if (!pid) throw new Error('processus orvel introuvable');
   const groupe = arbre(pid);
+  mesurerMemoire(true);
   if (mode !== 'hasard') {
     // A change just made: killed at once, or as soon as the host starts writing it.
     const debut = Date.now();
@@ -276,7 +277,7 @@ try {
 
   // The end: everything saved, the memory read, then a normal restart must find exactly that.
   const final = await attendreAcquittement();
-  mesurerMemoire();
+  mesurerMemoire(true);
   const pid = pidOrvel(orvel, donnees);
   await demanderFermetureFenetre(app);
   if ((await attendreFin([pid], 15_000)).length) throw new Error("orvel ne s'est pas arrêté après la fermeture de sa fenêtre");
@@ -310,7 +311,9 @@ function rapport(duree) {
   const dixieme = Math.max(1, Math.floor(bilan.durees.length / 10));
   const premieres = mediane(bilan.durees.slice(0, dixieme));
   const dernieres = mediane(bilan.durees.slice(-dixieme));
-  const reference = bilan.memoire.find((m) => m.sauvegardes >= cible / 10) ?? bilan.memoire[0];
+  // Each kill starts the processes afresh: the end of the run is compared with the end of the
+  // first life that reached a tenth of the run, both read after a life's worth of gestures.
+  const reference = bilan.memoire.find((m) => m.finDeVie && m.sauvegardes >= cible / 10) ?? bilan.memoire.find((m) => m.sauvegardes >= cible / 10);
   const finale = bilan.memoire.at(-1);
   const derive = reference && finale ? ((finale.totalKio - reference.totalKio) / reference.totalKio) * 100 : NaN;
   const mio = (kio) => (kio / 1024).toFixed(1);
@@ -322,7 +325,7 @@ function rapport(duree) {
   console.log(`gestes : ${bilan.gestes} (en échec : ${bilan.gestesEnEchec}), exports : ${bilan.exports}`);
   console.log(`changements vérifiés : ${bilan.verifies}`);
   console.log(`changements perdus : ${bilan.perdus}`);
-  console.log(`mémoire (PSS, tous les processus) : ${mio(reference?.totalKio ?? NaN)} Mio au premier dixième, ${mio(finale?.totalKio ?? NaN)} Mio à la fin, dérive ${derive.toFixed(1)} %`);
+  console.log(`mémoire (PSS, tous les processus) : ${mio(reference?.totalKio ?? NaN)} Mio en fin de vie après le premier dixième (${reference?.sauvegardes} enregistrements), ${mio(finale?.totalKio ?? NaN)} Mio à la fin, dérive ${derive.toFixed(1)} %`);
   console.log(`aller-retour d'enregistrement médian : ${premieres.toFixed(1)} ms (premiers), ${dernieres.toFixed(1)} ms (derniers)`);
 
   const echecs = [];
@@ -348,6 +351,6 @@ function rapport(duree) {
 /** The memory readings, kept as an artefact to look at the curve. */
 async function garderMemoire() {
   await mkdir(artefacts, { recursive: true });
-  const lignes = bilan.memoire.map((m) => `${m.sauvegardes},${m.totalKio},${m.processus}`);
-  await writeFile(join(artefacts, `soak-memoire-${graine}.csv`), ['sauvegardes,pss_kio,detail', ...lignes].join('\n') + '\n');
+  const lignes = bilan.memoire.map((m) => `${m.sauvegardes},${m.totalKio},${m.finDeVie ? 1 : 0},${m.processus}`);
+  await writeFile(join(artefacts, `soak-memoire-${graine}.csv`), ['sauvegardes,pss_kio,fin_de_vie,detail', ...lignes].join('\n') + '\n');
 }

@@ -103,7 +103,7 @@ function eleves(c: Contexte, p: Promo, ouvert: EtatPromotions, libelles: Readonl
             enregistrer: (v) => modifier(s, 'nomFam', v) })}
           ${choixPromotion(c, p, s, libelles)}
           ${boutonArme(c, 'eleve:' + s.id, 'Retirer', () => { retirerEleve(c.etat, p, s); c.peindre(); })}
-          ${doubles.has(s.id) ? html`<p class="doublon" role="note">Même nom qu'un autre élève de cette promotion : homonyme, ou élève saisi deux fois ?</p>` : nothing}
+          ${doubles.has(s.id) ? html`<p class="doublon avertissement" role="note">Même nom qu'un autre élève de cette promotion : homonyme, ou élève saisi deux fois ?</p>` : nothing}
         </div>`)
       : html`<p class="vide">Aucun élève dans cette promotion.</p>`}
     <div class="ajout-eleves">
@@ -157,7 +157,7 @@ export function panePromotions(c: Contexte, ouvert: EtatPromotions): TemplateRes
           : nothing}
         ${boutonArme(c, 'promo:' + p.id, 'Supprimer', () => { supprimerPromo(etat, p); c.peindre(); })}
         ${memesNoms.has(p.id)
-          ? html`<p class="doublon" role="note">Même nom qu'une autre promotion : changez son année de début, ou le code de sa mention (Diplômes et mentions).</p>`
+          ? html`<p class="doublon avertissement" role="note">Même nom qu'une autre promotion : changez son année de début, ou le code de sa mention (Diplômes et mentions).</p>`
           : nothing}
       </div>
       ${ouvert.ajout?.erreur ? retour(ouvert, p) : nothing}

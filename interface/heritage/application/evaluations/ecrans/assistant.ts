@@ -45,6 +45,8 @@ export class Assistant {
 
   /** The rows of a large grid drawn at the last paint, and the height of one. */
   fenetre: (Fenetre & { ids: string[] }) | null = null;
+  /** A level set keeps the rows drawn: the window is not measured again (the gauge just changed). */
+  fenetreGardee: (Fenetre & { ids: string[] }) | null = null;
   hauteurRangee = 0;
   private verificationFenetre = 0;
 
@@ -113,10 +115,12 @@ export class Assistant {
   modifierEleve<R>(eleveId: string, changer: (F: Fiche) => R): R {
     this.versionsEleves.set(eleveId, this.versionEleve(eleveId) + 1);
     this.repeinteDUnEleve = true;
+    this.fenetreGardee = this.fenetre;
     try {
       return this.modifier(changer);
     } finally {
       this.repeinteDUnEleve = false;
+      this.fenetreGardee = null;
     }
   }
 

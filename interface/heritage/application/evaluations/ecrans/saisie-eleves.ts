@@ -75,7 +75,8 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
   let apres = 0;
   if (eleves.length * c.lignes.length > SEUIL_JAUGES) {
     const ids = eleves.map((e) => e.id);
-    const { debut, fin } = a.fenetreVoulue(ids);
+    const gardee = a.fenetreGardee;
+    const { debut, fin } = gardee && gardee.ids.length === ids.length && gardee.ids.every((id, i) => id === ids[i]) ? gardee : a.fenetreVoulue(ids);
     a.fenetre = { debut, fin, ids };
     montres = eleves.slice(debut, fin);
     const h = a.hauteurRangee || HAUTEUR_RANGEE_DEFAUT;
