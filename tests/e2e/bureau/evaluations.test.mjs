@@ -162,12 +162,18 @@ async function tailles(driver, controle) {
   await driver.manage().window().setRect({ width: 1280, height: 800 });
 }
 
-/** At both sizes: no wider than the window, and every visible text readable (short confirmations aside). */
+/** The screen itself: a short confirmation left over from the last action goes away first. */
+async function verifierPage(driver, nom) {
+  await driver.executeScript("document.querySelectorAll('.message-bref').forEach((m) => m.remove())");
+  await verifierLisibilite(driver, nom);
+}
+
+/** At both sizes: no wider than the window, and every visible text readable. */
 async function lisible(driver, nom, avant = () => driver.executeScript('window.scrollTo(0, 0)')) {
   await tailles(driver, async (taille) => {
     await avant(taille);
     await pasPlusLarge(driver, `${nom} ${taille}`);
-    await verifierLisibilite(driver, nom, { ignorer: ['.message-bref'] });
+    await verifierPage(driver, nom);
   });
 }
 
@@ -247,7 +253,7 @@ test('chaque étape se lit aux deux tailles, même avec des noms extrêmes, et u
       assert.ok(m.puce <= m.h && m.puce <= m.rangee, `pastilles hors de vue ou sur les boutons (${taille}) ${JSON.stringify(m)}`);
       await pasPlusLarge(driver, `étape 3 ${taille}`);
       await driver.executeScript('window.scrollTo(0, 0)');
-      await verifierLisibilite(driver, 'etape-3', { ignorer: ['.message-bref'] });
+      await verifierPage(driver, 'etape-3');
     });
     // A drag from the palette to the last line attaches the chip and selects no text.
     const puce = await driver.findElement(By.xpath('//div[@class="palette"]//span[normalize-space()="Maquette"]'));
