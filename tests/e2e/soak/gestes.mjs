@@ -74,6 +74,12 @@ async function remplacer(driver, champ, texte, ...suite) {
   await champ.sendKeys(texte, ...suite);
 }
 
+/** A click where the element is, out from under the sticky header. */
+async function cliquer(driver, element) {
+  await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', element);
+  await element.click();
+}
+
 const bouton = (driver, texte) => driver.wait(until.elementLocated(By.xpath(`//button[normalize-space()="${texte}"]`)), 5_000);
 const visibles = async (elements) => {
   const r = [];
@@ -86,7 +92,7 @@ async function liste(driver) {
   await onglet(driver, 't-saved');
   const retour = await driver.findElements(By.xpath('//button[normalize-space()="← Mes évaluations"]'));
   if (retour.length && (await retour[0].isDisplayed())) {
-    await retour[0].click();
+    await cliquer(driver, retour[0]);
     // Unsaved results or title: the window asks first, and the teacher saves.
     await driver.wait(async () => (await visibles(await driver.findElements(By.css('#v-saved .liste-evaluations, .dialogue-quitter-brouillon')))).length > 0, 5_000);
     await degager(driver);
@@ -107,8 +113,11 @@ async function grille(driver, h) {
   const deja = await visibles(await driver.findElements(By.css('.grille-promo')));
   if (deja.length && h.suivant() < 0.85) return deja[0];
   await liste(driver);
-  await driver.findElement(By.css(`.bouton-actions[data-id="${h.choisir(idsFiches)}"]`)).click();
-  await (await bouton(driver, 'Évaluer les élèves')).click();
+  await cliquer(driver, await driver.findElement(By.css(`.bouton-actions[data-id="${h.choisir(idsFiches)}"]`)));
+  await cliquer(driver, await bouton(driver, 'Évaluer les élèves'));
+  // Another assessment replaces the draft: unsaved input is asked about first.
+  await driver.wait(async () => (await visibles(await driver.findElements(By.css('.grille-promo, .dialogue-quitter-brouillon')))).length > 0, 5_000);
+  await degager(driver);
   return driver.wait(until.elementLocated(By.css('.grille-promo')), 5_000);
 }
 
@@ -172,12 +181,12 @@ export const gestes = [
       await onglet(driver, 't-saved');
       if (!(await visibles(await driver.findElements(By.css('.assistant')))).length) {
         await liste(driver);
-        await driver.findElement(By.css(`tr.rangee[data-id="${h.choisir(idsFiches)}"] td:nth-child(3)`)).click();
+        await cliquer(driver, await driver.findElement(By.css(`tr.rangee[data-id="${h.choisir(idsFiches)}"] td:nth-child(3)`)));
       }
       // The wizard opens at the step last shown; the steps bar is there up to step 3.
       const formulation = await visibles(await driver.findElements(By.xpath('//button[normalize-space()="← Formulation"]')));
-      if (formulation.length) await formulation[0].click();
-      await (await driver.wait(until.elementLocated(By.css('.barre-etapes li:first-child button')), 5_000)).click();
+      if (formulation.length) await cliquer(driver, formulation[0]);
+      await cliquer(driver, await driver.wait(until.elementLocated(By.css('.barre-etapes li:first-child button')), 5_000));
       const titre = await driver.wait(until.elementLocated(By.css('.titre-fiche')), 5_000);
       await remplacer(driver, titre, `${h.choisir(['Assise', 'Lampe', 'Tabouret', 'Étagère'])} ${h.texte(3, 10)}`);
     },
@@ -188,7 +197,7 @@ export const gestes = [
     async faire({ driver }) {
       const boutons = await visibles(await driver.findElements(By.xpath('//button[normalize-space()="Enregistrer l\'évaluation"]')));
       if (!boutons.length) return;
-      await boutons[0].click();
+      await cliquer(driver, boutons[0]);
     },
   },
   {
@@ -204,7 +213,7 @@ export const gestes = [
     async faire({ driver, h, exporte }) {
       await liste(driver);
       const id = h.choisir(idsFiches);
-      await driver.findElement(By.css(`.bouton-actions[data-id="${id}"]`)).click();
+      await cliquer(driver, await driver.findElement(By.css(`.bouton-actions[data-id="${id}"]`)));
       const format = h.choisir(['xlsx', 'ods']);
       const avant = Date.now();
       await (await driver.wait(until.elementLocated(By.css(`[role="dialog"] button[data-format="${format}"][data-mode="eval"]`)), 5_000)).click();

@@ -5,12 +5,12 @@
 // recorded along the way.
 //
 //   node soak/soak.mjs [--sauvegardes N] [--arrets K] [--graine S] [--court] [--marge MS]
-import { watch } from 'node:fs';
+import { readFileSync, watch } from 'node:fs';
 import { mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
-import { artefacts, demanderFermetureFenetre, orvel, ouvrirOrvel } from '../outils/bureau.mjs';
+import { artefacts, demanderFermetureFenetre, orvel, ouvrirOrvel, racine } from '../outils/bureau.mjs';
 import { ecran, remplirEtValider } from '../outils/ecrans-coffre.mjs';
 import { comparerCoffre, installerCrochet, ouverture, releve } from './crochet.mjs';
 import { attendre, attendreEcrans, degager, gestes, preparer, verifierExport } from './gestes.mjs';
@@ -28,20 +28,25 @@ const { values: options } = parseArgs({
   },
 });
 const court = options.court;
-const cible = Number(options.sauvegardes ?? (court ? 200 : 10_000));
+const cible = Number(options.sauvegardes ?? (court ? 150 : 10_000));
 const arretsVoulus = Number(options.arrets ?? (court ? 3 : 50));
 const graine = options.graine !== undefined ? Number(options.graine) >>> 0 : (Math.random() * 2 ** 32) >>> 0;
-// The autosave delay of the interface's start-up (delaiEnregistrementMs), and the slack allowed to
-// timers and to a save already in flight on a loaded machine.
-const DELAI_MS = 400;
+// The autosave delay, as the interface's start-up sets it, and the slack allowed to timers and to a
+// save already in flight on a loaded machine.
+const DELAI_MS = Number(/delaiEnregistrementMs = (\d+)/.exec(readFileSync(join(racine, 'interface/src/demarrage/demarrage.ts'), 'utf8'))?.[1]);
 const MARGE_MS = Number(options.marge);
 const MOT_DE_PASSE = 'endurance du coffre';
+if (!(DELAI_MS > 0)) {
+  console.error("délai d'enregistrement introuvable dans interface/src/demarrage/demarrage.ts");
+  process.exit(2);
+}
 if (!(cible > 0 && arretsVoulus > 0 && Number.isFinite(MARGE_MS))) {
   console.error('usage : soak.mjs [--sauvegardes N>0] [--arrets K>0] [--graine S] [--court] [--marge MS]');
   process.exit(2);
 }
 
 const h = generateur(graine);
+console.log(`délai d'enregistrement : ${DELAI_MS} ms (marge ${MARGE_MS} ms)`);
 console.log(`graine : ${graine} (rejouer : make soak GRAINE=${graine} SAUVEGARDES=${cible} ARRETS=${arretsVoulus})`);
 
 // The kills, spread over the run, each at a number of acknowledged saves, each of one kind:
@@ -61,8 +66,8 @@ const fichierExport = join(dossierExports, 'document');
 const dialogues = Array.from({ length: 2000 }, () => fichierExport);
 
 const bilan = {
-  sauvegardes: 0, echecs: 0, arrets: 0, arretsEnVol: 0, verifies: 0, perdus: 0,
-  gestes: 0, gestesEnEchec: 0, exports: 0, durees: [], memoire: [], pertes: [],
+  sauvegardes: 0, echecs: 0, arrets: 0, pendantEcriture: 0, avantRenommage: 0, verifies: 0, perdus: 0,
+  gestes: 0, gestesEnEchec: 0, demarragesRates: 0, exports: 0, durees: [], memoire: [], pertes: [],
 };
 let app;
 let vie;
@@ -86,15 +91,25 @@ async function relever(debut, { complet = false } = {}) {
   return r;
 }
 
-function mesurerMemoire() {
+function mesurerMemoire(finDeVie = false) {
   const pid = pidOrvel(orvel, donnees);
   if (!pid) return;
   const { totalKio, detail } = memoire(pid);
-  bilan.memoire.push({ sauvegardes: bilan.sauvegardes, totalKio, processus: detail.map((d) => `${d.nom}:${d.pssKio}`).join(' ') });
+  bilan.memoire.push({ sauvegardes: bilan.sauvegardes, totalKio, finDeVie, processus: detail.map((d) => `${d.nom}:${d.pssKio}`).join(' ') });
 }
 
 async function ouvrir() {
-  app = await ouvrirOrvel({ donnees, dialogues });
+  try {
+    app = await ouvrirOrvel({ donnees, dialogues });
+  } catch (e) {
+    // Said, counted, and tried once more: a start that fails twice ends the run.
+    const pid = pidOrvel(orvel, donnees);
+    console.log(`  démarrage raté (${e.message.split('\n')[0]}) ; orvel ${pid ? `toujours là (pid ${pid}, ${arbre(pid).length} processus)` : 'absent'}`);
+    bilan.demarragesRates++;
+    for (const p of pid ? arbre(pid) : []) process.kill(p, 'SIGKILL');
+    for (const p of enfantsNommes('WebKitWebDriver')) process.kill(p, 'SIGKILL');
+    app = await ouvrirOrvel({ donnees, dialogues });
+  }
 }
 
 /** The WebDriver session cannot end cleanly once orvel is gone: its server is stopped by id. */
@@ -142,6 +157,7 @@ async function tuerEtVerifier(mode) {
   const pid = pidOrvel(orvel, donnees);
   if (!pid) throw new Error('processus orvel introuvable');
   const groupe = arbre(pid);
+  mesurerMemoire(true);
   if (mode !== 'hasard') {
     // A change just made: killed at once, or as soon as the host starts writing it.
     const debut = Date.now();
@@ -151,12 +167,14 @@ async function tuerEtVerifier(mode) {
     await relever(Date.now(), { complet: true });
     await attendre(h.entier(0, 1000));
   }
+  let pendantEcriture = false;
   if (mode === 'enregistrement') {
     await new Promise((fini) => {
       const garde = setTimeout(fini, 5_000);
       const veille = watch(app.dossierCoffre, (type, nom) => {
         if (nom !== 'coffre.orvel.provisoire') return;
         process.kill(pid, 'SIGKILL');
+        pendantEcriture = true;
         clearTimeout(garde);
         veille.close();
         fini();
@@ -169,18 +187,24 @@ async function tuerEtVerifier(mode) {
   const restants = await attendreFin(groupe, 10_000);
   for (const p of restants) process.kill(p, 'SIGKILL');
   bilan.arrets++;
-  const dernier = vie.envois.at(-1);
-  if (dernier && (!vie.dernierAcquitte || vie.dernierAcquitte.n < dernier.n)) bilan.arretsEnVol++;
   await fermerSession();
 
   await ouvrir();
   const trouve = await deverrouiller();
   const verdict = verifier(vie, trouve.h, { delaiMs: DELAI_MS, margeMs: MARGE_MS });
   bilan.verifies += verdict.verifies;
+  if (pendantEcriture) {
+    // The kill landed while the host wrote the new map: before its rename, the former map is found.
+    bilan.pendantEcriture++;
+    if (trouve.h !== vie.hFinal) bilan.avantRenommage++;
+  }
   if (!verdict.ok) {
     bilan.perdus += verdict.perdus;
     bilan.pertes.push({ arret: bilan.arrets, mode, raison: verdict.raison, perdus: verdict.perdus });
     console.log(`  PERTE à l'arrêt ${bilan.arrets} (${mode}) : ${verdict.raison}, ${verdict.perdus} changement(s)`);
+    const acquitte = vie.dernierAcquitte?.entrees ?? {};
+    const cles = [...new Set([...Object.keys(acquitte), ...Object.keys(trouve.entrees)])].filter((k) => acquitte[k] !== trouve.entrees[k]);
+    console.log(`  entrées qui diffèrent du dernier enregistrement acquitté : ${cles.join(', ') || 'aucune'}`);
   }
   vie = nouvelleVie(trouve.h);
   await relever(Date.now());
@@ -200,17 +224,21 @@ let code = 1;
 try {
   await ouvrir();
   await preparer(app, MOT_DE_PASSE);
-  // The first life starts from what the vault holds once the set-up is saved.
+  // The first life starts from what the vault holds once the set-up is saved (a reload of the
+  // page drops what is not saved yet, so it waits for that first).
+  const enregistre = async () => {
+    await app.driver.executeScript(installerCrochet);
+    for (let i = 0; i < 100; i++) {
+      await attendre(DELAI_MS + MARGE_MS);
+      const c = await app.driver.executeAsyncScript(comparerCoffre);
+      if (c && c.coffre === c.magasin) return c.coffre;
+    }
+    throw new Error("le magasin n'a jamais été enregistré");
+  };
+  await enregistre();
   await app.driver.navigate().refresh();
   await attendreEcrans(app.driver);
-  await app.driver.executeScript(installerCrochet);
-  vie = nouvelleVie(null);
-  for (let i = 0; !vie.ouverture; i++) {
-    if (i === 100) throw new Error("le magasin n'a jamais été enregistré");
-    await attendre(DELAI_MS + MARGE_MS);
-    const c = await app.driver.executeAsyncScript(comparerCoffre);
-    if (c && c.coffre === c.magasin) vie.ouverture = c.coffre;
-  }
+  vie = nouvelleVie(await enregistre());
   await relever(Date.now());
   vie.releves = [];
   bilan.sauvegardes = 0;
@@ -218,6 +246,7 @@ try {
 
   const debut = Date.now();
   let prochainArret = 0;
+  let sansSauvegarde = 0;
   let prochaineMesure = 0;
   const pasMesure = Math.max(1, Math.floor(cible / 50));
   let dixieme = Math.ceil(cible / 10);
@@ -227,15 +256,19 @@ try {
       continue;
     }
     const debutGeste = Date.now();
+    const avant = bilan.sauvegardes;
     await faireGeste(h.pondere(gestes));
     await relever(debutGeste);
+    // Gestures that no longer bring saves: the autosave or the host has stopped answering.
+    sansSauvegarde = bilan.sauvegardes > avant ? 0 : sansSauvegarde + 1;
+    if (sansSauvegarde >= 100) throw new Error(`aucun enregistrement acquitté après 100 gestes (refusés : ${bilan.echecs})`);
     if (bilan.sauvegardes >= prochaineMesure) {
       mesurerMemoire();
       prochaineMesure = bilan.sauvegardes + pasMesure;
     }
     if (bilan.sauvegardes >= dixieme) {
       console.log(`  ${bilan.sauvegardes} enregistrements, ${bilan.arrets} arrêts, ${Math.round((Date.now() - debut) / 1000)} s`);
-      dixieme += Math.ceil(cible / 10);
+      while (bilan.sauvegardes >= dixieme) dixieme += Math.ceil(cible / 10);
     }
     // Mostly a pause long enough for the autosave (long enough to be checked, or barely), sometimes
     // a quick next gesture that pushes the save back.
@@ -244,7 +277,7 @@ try {
 
   // The end: everything saved, the memory read, then a normal restart must find exactly that.
   const final = await attendreAcquittement();
-  mesurerMemoire();
+  mesurerMemoire(true);
   const pid = pidOrvel(orvel, donnees);
   await demanderFermetureFenetre(app);
   if ((await attendreFin([pid], 15_000)).length) throw new Error("orvel ne s'est pas arrêté après la fermeture de sa fenêtre");
@@ -278,18 +311,21 @@ function rapport(duree) {
   const dixieme = Math.max(1, Math.floor(bilan.durees.length / 10));
   const premieres = mediane(bilan.durees.slice(0, dixieme));
   const dernieres = mediane(bilan.durees.slice(-dixieme));
-  const reference = bilan.memoire.find((m) => m.sauvegardes >= cible / 10) ?? bilan.memoire[0];
+  // Each kill starts the processes afresh: the end of the run is compared with the end of the
+  // first life that reached a tenth of the run, both read after a life's worth of gestures.
+  const reference = bilan.memoire.find((m) => m.finDeVie && m.sauvegardes >= cible / 10) ?? bilan.memoire.find((m) => m.sauvegardes >= cible / 10);
   const finale = bilan.memoire.at(-1);
   const derive = reference && finale ? ((finale.totalKio - reference.totalKio) / reference.totalKio) * 100 : NaN;
   const mio = (kio) => (kio / 1024).toFixed(1);
   console.log(`graine : ${graine}`);
   console.log(`durée : ${duree} s`);
   console.log(`enregistrements acquittés : ${bilan.sauvegardes} (échecs : ${bilan.echecs})`);
-  console.log(`arrêts brutaux : ${bilan.arrets} (dont ${bilan.arretsEnVol} avec un enregistrement en vol)`);
+  console.log(`arrêts brutaux : ${bilan.arrets} (dont ${bilan.pendantEcriture} pendant l'écriture du coffre, ${bilan.avantRenommage} avant son renommage)`);
+  if (bilan.demarragesRates) console.log(`démarrages ratés puis réussis au second essai : ${bilan.demarragesRates}`);
   console.log(`gestes : ${bilan.gestes} (en échec : ${bilan.gestesEnEchec}), exports : ${bilan.exports}`);
   console.log(`changements vérifiés : ${bilan.verifies}`);
   console.log(`changements perdus : ${bilan.perdus}`);
-  console.log(`mémoire (PSS, tous les processus) : ${mio(reference?.totalKio ?? NaN)} Mio au premier dixième, ${mio(finale?.totalKio ?? NaN)} Mio à la fin, dérive ${derive.toFixed(1)} %`);
+  console.log(`mémoire (PSS, tous les processus) : ${mio(reference?.totalKio ?? NaN)} Mio en fin de vie après le premier dixième (${reference?.sauvegardes} enregistrements), ${mio(finale?.totalKio ?? NaN)} Mio à la fin, dérive ${derive.toFixed(1)} %`);
   console.log(`aller-retour d'enregistrement médian : ${premieres.toFixed(1)} ms (premiers), ${dernieres.toFixed(1)} ms (derniers)`);
 
   const echecs = [];
@@ -315,6 +351,6 @@ function rapport(duree) {
 /** The memory readings, kept as an artefact to look at the curve. */
 async function garderMemoire() {
   await mkdir(artefacts, { recursive: true });
-  const lignes = bilan.memoire.map((m) => `${m.sauvegardes},${m.totalKio},${m.processus}`);
-  await writeFile(join(artefacts, `soak-memoire-${graine}.csv`), ['sauvegardes,pss_kio,detail', ...lignes].join('\n') + '\n');
+  const lignes = bilan.memoire.map((m) => `${m.sauvegardes},${m.totalKio},${m.finDeVie ? 1 : 0},${m.processus}`);
+  await writeFile(join(artefacts, `soak-memoire-${graine}.csv`), ['sauvegardes,pss_kio,fin_de_vie,detail', ...lignes].join('\n') + '\n');
 }

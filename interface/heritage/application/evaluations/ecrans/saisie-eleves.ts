@@ -40,9 +40,9 @@ function choixRendu(a: Assistant, e: EleveFiche, etiquette: string): TemplateRes
     const m = a.modifierEleve(e.id, (F) => setEst(F, e.id, (ev.target as HTMLSelectElement).value as EtatRendu, a.etat.aujourdhui()));
     if (m) message(m);
   };
-  // The option's selected attribute sets only the first state; the value follows the record afterwards.
-  return html`<select class="rendu rendu-${etat || 'aucun'}" aria-label=${etiquette} .value=${live(etat)} @change=${changer}>
-    ${(Object.keys(LIBELLES_RENDU) as EtatRendu[]).map((k) => html`<option value=${k} ?selected=${k === etat}>${LIBELLES_RENDU[k]}</option>`)}
+  // The selected attribute only sets a first state: the live property follows the record afterwards.
+  return html`<select class="rendu rendu-${etat || 'aucun'}" aria-label=${etiquette} @change=${changer}>
+    ${(Object.keys(LIBELLES_RENDU) as EtatRendu[]).map((k) => html`<option value=${k} .selected=${live(k === etat)}>${LIBELLES_RENDU[k]}</option>`)}
   </select>`;
 }
 
@@ -129,9 +129,9 @@ function ficheEleve(c: Contexte, eleves: EleveFiche[]): TemplateResult {
   return html`<div class="fiche-eleve ${marque(a, e)}">
     <div class="fiche-eleve-tete">
       <button type="button" aria-label="Élève précédent" ?disabled=${i === 0} @click=${() => aller(i - 1)}>←</button>
-      <select aria-label="Élève" .value=${live(String(i))} @change=${(ev: Event) => aller(Number((ev.target as HTMLSelectElement).value))}>
-        ${eleves.map((x, j) => html`<option value=${j} ?selected=${j === i}>${x.nom} — ${compte(x)}</option>`)}
-      </select>
+      <span class="cadre-choix"><select aria-label="Élève" @change=${(ev: Event) => aller(Number((ev.target as HTMLSelectElement).value))}>
+        ${eleves.map((x, j) => html`<option value=${j} .selected=${live(j === i)}>${x.nom} — ${compte(x)}</option>`)}
+      </select></span>
       <button type="button" aria-label="Élève suivant" ?disabled=${i === eleves.length - 1} @click=${() => aller(i + 1)}>→</button>
       <span class="rang">${i + 1} / ${eleves.length}</span>
       <label>Rendu ${choixRendu(a, e, 'Rendu')}</label>
