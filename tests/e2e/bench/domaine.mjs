@@ -9,67 +9,22 @@ const tours = Number(process.env.TOURS ?? 5);
 
 const harnais = `
 import { charger } from './chargement/demarrage';
-import { buildData } from './chargement/construction';
-import { migrateData } from './chargement/migration';
-import { addMention } from './etablissement/diplomes';
-import { newId, uid } from './etat/identifiants';
 import { stockageMemoire } from './etat/stockage';
-import { projectRef } from './referentiel/projection';
-import { REF_DEFAULT } from './referentiel/ref-default';
+export { genererGrandeEcole as genererEcole } from '../../../tests/e2e/bench/ecole-volume';
 
-export function genererEcole() {
-  const data = migrateData(buildData(REF_DEFAULT(), ['Carnet de projet', 'Planches de projet']));
-  data.diplomes[0].code = 'DNO';
-  for (let i = 1; i < 10; i++) {
-    const d = addMention(data, data.diplomes[0].id, 'DN MADE');
-    d.mention = 'Mention ' + i;
-    d.code = 'DN' + String.fromCharCode(65 + i);
-  }
-  const comps = projectRef(data).competences;
-  const promos = [];
-  for (const d of data.diplomes)
-    for (let k = 0; k < 6; k++) {
-      const liste = Array.from({ length: 25 }, (_, i) => ({ id: newId('s'), prenom: 'Élève' + i, nomFam: d.code + k, nom: 'Élève' + i + ' ' + d.code + k }));
-      promos.push({ id: uid(), nom: '', debut: 2021 + k, diplomeId: d.id, liste, eleves: liste.map((s) => s.nom).join('\\n') });
-    }
-  const fiches = [];
-  for (let f = 0; f < 3000; f++) {
-    const p = promos[f % promos.length];
-    const items = Array.from({ length: 6 }, (_, j) => {
-      const k = comps[(f * 7 + j * 5) % comps.length];
-      return { code: k.code, ecs: k.ecs.slice(0, 2).map((e) => e.ec), livrables: ['Carnet de projet'] };
-    });
-    const res = {};
-    for (const s of p.liste) {
-      const r = {};
-      for (const it of items) r['one:' + it.code] = { n: (f + s.nom.length) % 4, p: 40 + (f % 50) };
-      res[s.id] = r;
-    }
-    fiches.push({ id: uid(), titre: 'Évaluation ' + f, classes: [p.nom], promoId: p.id, sem: 'S' + (1 + (f % 6)), echelle: 'maitrise', items, ops: [], res, date: '2026-0' + (1 + (f % 9)) + '-15' });
-  }
-  const persiste = { ...data };
-  for (const c of ['ues', 'ecs', 'blocs', 'competences', '_viewOf']) delete persiste[c];
-  return {
-    'dnmade.data': JSON.stringify(persiste),
-    'dnmade.promos': JSON.stringify(promos),
-    'dnmade.fiches': JSON.stringify(fiches),
-    'orvel.identite': JSON.stringify({ id: 'banc', nom: 'Banc Essai', prenom: 'Banc', nomFamille: 'Essai' }),
-  };
-}
-
-/** Load and one saveData on a store holding the entries, in whichever engine runs this. */
+/** Load and one save of the school data (the referential written through) on a store holding the entries, in whichever engine runs this. */
 export function mesurer(entrees) {
   const st = stockageMemoire(entrees);
   const t0 = performance.now();
   const etat = charger(st);
-  etat.persistData();
   const t1 = performance.now();
   // saveData runs after every edit: its first, cold run and its usual one are both of interest.
   const fois = [];
   for (let i = 0; i < 7; i++) {
     const debut = performance.now();
-    etat.DATA.competences[0].libelle += ' ';
-    etat.saveData(false);
+    etat.donnees.modifier((DATA) => {
+      DATA.competences[0].libelle += ' ';
+    }, { repeindre: false });
     fois.push(performance.now() - debut);
   }
   const usuel = fois.slice(1).sort((a, b) => a - b)[3];
