@@ -15,6 +15,7 @@ paquets=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstreamer-plugins-bad1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-bad gstreamer1.0-nice iproute2 util-linux
   librsvg2-bin desktop-file-utils appstream dpkg-dev file minisign openssl
+  locales
 )
 
 manquants=()
@@ -41,6 +42,19 @@ if ((${#manquants[@]})); then
     echo "Paquets manquants. Installez-les avec :" >&2
     echo "  sudo apt-get update && sudo ${commande[*]}" >&2
     exit 1
+  fi
+fi
+
+# The application speaks French whatever the session's locale: GTK's own texts need fr_FR.UTF-8.
+if ! locale -a 2>/dev/null | grep -qix 'fr_FR\.utf-\?8'; then
+  generer=(sh -c "sed -i 's/^# *\\(fr_FR\\.UTF-8 UTF-8\\)/\\1/' /etc/locale.gen && locale-gen")
+  if [[ $(id -u) -eq 0 ]]; then
+    "${generer[@]}" >/dev/null
+  elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+    sudo "${generer[@]}" >/dev/null
+  else
+    echo "Locale française absente (l'application restera en partie en anglais). Installez-la avec :" >&2
+    echo "  sudo sed -i 's/^# *\(fr_FR\.UTF-8 UTF-8\)/\1/' /etc/locale.gen && sudo locale-gen" >&2
   fi
 fi
 

@@ -13,6 +13,14 @@ endforeach()
 if(NOT ORVEL_MISE_A_JOUR_CLE MATCHES "^([A-Za-z0-9+/]{56})?$")
   message(FATAL_ERROR "ORVEL_MISE_A_JOUR_CLE must be the Base64 line of a minisign public key")
 endif()
+# A test build reads the manifest's address, the key and the authority from the environment, so that
+# a test can point the real window at its own loopback server. It never carries the release key.
+if(ORVEL_MISE_A_JOUR_ESSAI)
+  if(NOT ORVEL_MISE_A_JOUR_CLE STREQUAL "")
+    message(FATAL_ERROR "ORVEL_MISE_A_JOUR_ESSAI is for test builds, which carry no release key")
+  endif()
+  set_source_files_properties(src/mise_a_jour/mise_a_jour.cpp PROPERTIES COMPILE_DEFINITIONS ORVEL_MISE_A_JOUR_ESSAI)
+endif()
 configure_file(src/mise_a_jour/configuration_mise_a_jour.hpp.in
                ${CMAKE_BINARY_DIR}/genere/configuration_mise_a_jour.hpp @ONLY)
 

@@ -135,8 +135,8 @@ TEST(EnregistrerFichier, AnnulationEtEchecDEcritureLaissentLeDernierExport) {
   b.repondre((b.d.chemin() / "absent" / "x.ods").string());
   r = b.enregistrer(octets("2"));
   EXPECT_EQ(r.nature, Reponse::Nature::Rejet);
-  EXPECT_EQ(r.valeur.get<std::string>().rfind("écriture impossible : ", 0), 0u) << r.valeur;
-  EXPECT_GT(r.valeur.get<std::string>().size(), std::string("écriture impossible : ").size());
+  // The system's cause in French, whatever the locale.
+  EXPECT_EQ(r.valeur, "écriture impossible : dossier ou fichier introuvable");
   EXPECT_EQ(b.banc.dernierExport.chemin, premier);
 }
 

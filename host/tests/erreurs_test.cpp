@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cerrno>
+#include <clocale>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "base/erreurs.hpp"
+#include "base/erreurs_systeme.hpp"
 
 namespace orvel {
 namespace {
@@ -41,6 +44,16 @@ TEST(ListeDesErreurs, LaPageConnaitLesMemesCodesDansLeMemeOrdre) {
   std::vector<std::string> hote(codesErreur.begin(), codesErreur.end());
   EXPECT_EQ(page, hote);
   for (const auto& c : hote) EXPECT_FALSE(c.empty()) << "un code de l'énumération n'a pas de texte";
+}
+
+// The teacher reads the system's causes in French, under any locale, unknown numbers included.
+TEST(DescriptionSysteme, FrancaiseQuelleQueSoitLaLocale) {
+  std::setlocale(LC_ALL, "C");
+  EXPECT_EQ(descriptionSysteme(ENOENT), "dossier ou fichier introuvable");
+  EXPECT_EQ(descriptionSysteme(ENOSPC), "plus de place sur le disque");
+  EXPECT_EQ(descriptionSysteme(std::make_error_code(std::errc::permission_denied)), "accès refusé");
+  EXPECT_EQ(descriptionSysteme(std::error_code(EROFS, std::system_category())), "disque en lecture seule");
+  EXPECT_EQ(descriptionSysteme(9999), "erreur système n° 9999");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "app/dialogues_gtk.hpp"
 #include "app/icone_fenetre.hpp"
+#include "app/langue.hpp"
 #include "app/pont.hpp"
 #include "app/schema.hpp"
 #include "commandes/adresses.hpp"
@@ -82,6 +83,7 @@ void Application::surActivation(GtkApplication*, gpointer data) {
 
 void Application::creerFenetre() {
   contexteWeb_ = webkit_web_context_new_ephemeral();  // WebKit keeps nothing on disk
+  webkit_web_context_set_preferred_languages(contexteWeb_, languesPreferees);
   enregistrerSchema(contexteWeb_, *this);
 
   if (options_.automatisation) {

@@ -11,6 +11,8 @@
 #include <glib-unix.h>
 #include <glib.h>
 
+#include "base/erreurs_systeme.hpp"
+
 namespace orvel::app {
 
 namespace {
@@ -45,7 +47,7 @@ InstanceUnique::InstanceUnique(const std::string& cleDossier) {
   const sockaddr_un a = adresse(cleDossier, longueur);
   int s = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (s < 0) {
-    gardeIndisponible(std::strerror(errno));
+    gardeIndisponible(descriptionSysteme(errno).c_str());
     return;
   }
   if (bind(s, reinterpret_cast<const sockaddr*>(&a), longueur) == 0 && listen(s, 4) == 0) {
@@ -56,20 +58,20 @@ InstanceUnique::InstanceUnique(const std::string& cleDossier) {
   close(s);
   // No socket to be had: run on, unguarded, rather than refuse to start.
   if (numero != EADDRINUSE) {
-    gardeIndisponible(std::strerror(numero));
+    gardeIndisponible(descriptionSysteme(numero).c_str());
     return;
   }
 
   // Never blocks: a holder that does not accept (a full backlog) is not a running instance.
   int c = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (c < 0) {
-    gardeIndisponible(std::strerror(errno));
+    gardeIndisponible(descriptionSysteme(errno).c_str());
     return;
   }
   if (connect(c, reinterpret_cast<const sockaddr*>(&a), longueur) != 0) {
     const int echec = errno;
     close(c);
-    gardeIndisponible(std::strerror(echec));
+    gardeIndisponible(descriptionSysteme(echec).c_str());
     return;
   }
   if (!memeUtilisateur(c)) {

@@ -11,6 +11,8 @@
 #include "app/application.hpp"
 #include "app/icone_fenetre.hpp"
 #include "app/instance_unique.hpp"
+#include "app/langue.hpp"
+#include "base/erreurs_systeme.hpp"
 #include "commandes/memoire.hpp"
 #include "depot/dossier.hpp"
 #include "mise_a_jour/executable.hpp"
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
   char** args = arguments.data();
 
   if (sodium_init() < 0) return echecDemarrage("la bibliothèque cryptographique ne s'initialise pas");
+  gtk_disable_setlocale();
+  orvel::app::passerEnFrancais();
   if (!gtk_init_check(&nombre, &args))
     return echecDemarrage("aucun affichage graphique n'est disponible (DISPLAY ou WAYLAND_DISPLAY)");
   orvel::app::nommerProgramme();
@@ -60,7 +64,7 @@ int main(int argc, char** argv) {
     // The file installed now, which an update may have replaced since the start.
     if (!executable) return echecDemarrage("redémarrage impossible : exécutable introuvable");
     execv(executable->c_str(), argumentsOriginaux.data());
-    return echecDemarrage(std::string("redémarrage impossible : ") + std::strerror(errno));
+    return echecDemarrage(std::string("redémarrage impossible : ") + orvel::descriptionSysteme(errno));
   }
   return statut;
 }

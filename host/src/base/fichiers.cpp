@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/descripteur.hpp"
+#include "base/erreurs_systeme.hpp"
 #include "base/utf8.hpp"
 
 namespace orvel::fichiers {
@@ -22,7 +23,7 @@ constexpr std::string_view suffixeProvisoire = ".provisoire";
 
 Echec echecSysteme(int numero, std::string_view quoi, const fs::path& chemin) {
   return {std::error_code(numero, std::generic_category()),
-          std::string(quoi) + " " + chemin.string() + " : " + std::strerror(numero)};
+          std::string(quoi) + " " + chemin.string() + " : " + descriptionSysteme(numero)};
 }
 
 ResultatFichier<void> synchroniserDossier(const fs::path& dossier) {
@@ -141,7 +142,7 @@ Resultat<std::string> lireTexte(const fs::path& chemin, std::uint64_t tailleMaxi
 ResultatFichier<void> creerDossierPrive(const fs::path& dossier) {
   std::error_code ec;
   if (dossier.has_parent_path()) fs::create_directories(dossier.parent_path(), ec);
-  if (ec) return Echec{ec, "création du dossier " + dossier.parent_path().string() + " : " + ec.message()};
+  if (ec) return Echec{ec, "création du dossier " + dossier.parent_path().string() + " : " + descriptionSysteme(ec)};
   if (::mkdir(dossier.c_str(), 0700) == 0) return {};
   if (errno != EEXIST) return echecSysteme(errno, "création du dossier", dossier);
   struct stat infos {};

@@ -10,6 +10,7 @@
 #include "coffre/format.hpp"
 #include "depot/dossier.hpp"
 #include "depot/fichier_coffre.hpp"
+#include "base/erreurs_systeme.hpp"
 #include "base/utf8.hpp"
 
 namespace orvel::depot {
@@ -25,7 +26,7 @@ constexpr std::string_view prefixeAvantRestauration = "avant-restauration-";
 constexpr std::string_view extension = ".orvel";
 
 fichiers::Echec echec(std::error_code ec, std::string_view quoi, const fs::path& chemin) {
-  return {ec, std::string(quoi) + " " + chemin.string() + " : " + ec.message()};
+  return {ec, std::string(quoi) + " " + chemin.string() + " : " + descriptionSysteme(ec)};
 }
 
 bool chiffres(std::string_view s) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/descripteur.hpp"
+#include "base/erreurs_systeme.hpp"
 #include "base/fichiers.hpp"
 
 namespace orvel::mise_a_jour {
@@ -35,7 +36,7 @@ bool gereParLeSysteme(const fs::path& executable) {
 
 Resultat<void, std::string> remplacerExecutable(const fs::path& executable, std::span<const unsigned char> octets) {
   const auto echec = [](std::string_view quoi, const fs::path& p) {
-    return std::string(quoi) + " " + p.string() + " : " + std::strerror(errno);
+    return std::string(quoi) + " " + p.string() + " : " + descriptionSysteme(errno);
   };
   struct stat infos {};
   if (::stat(executable.c_str(), &infos) != 0) return echec("lecture de", executable);

@@ -1,5 +1,7 @@
 #include "mise_a_jour/mise_a_jour.hpp"
 
+#include <cstdlib>
+
 #include "configuration_mise_a_jour.hpp"
 #include "mise_a_jour/executable.hpp"
 #include "mise_a_jour/manifeste.hpp"
@@ -49,6 +51,16 @@ Configuration configurationCompilee() {
   c.clePublique = compilee::clePublique;
   c.versionCourante = version;
   c.pageVersions = compilee::pageVersions;
+#ifdef ORVEL_MISE_A_JOUR_ESSAI
+  // Test build only: the end-to-end test's loopback server, its key and its certificate.
+  const auto variable = [](const char* nom) {
+    const char* v = std::getenv(nom);
+    return std::string(v ? v : "");
+  };
+  c.adresseManifeste = variable("ORVEL_ESSAI_MANIFESTE");
+  c.clePublique = variable("ORVEL_ESSAI_CLE");
+  if (const auto autorite = variable("ORVEL_ESSAI_AUTORITE"); !autorite.empty()) c.reseau.autorite = autorite;
+#endif
   return c;
 }
 

@@ -32,3 +32,19 @@ export async function soumettreAvecBouton(e: Event, action: () => Promise<void>)
     bouton.disabled = false;
   }
 }
+
+/**
+ * The message for the first required field left empty or unticked, which takes the focus; null when
+ * none is. Forms say it themselves (novalidate): the engine's own tooltip follows the system's
+ * language and is gone as soon as the pointer moves.
+ */
+export function champRequisManquant(formulaire: HTMLFormElement): string | null {
+  for (const element of formulaire.querySelectorAll<HTMLInputElement>('input[required]')) {
+    const caseACocher = element.type === 'checkbox';
+    if (caseACocher ? element.checked : element.value !== '') continue;
+    element.focus();
+    const libelle = (element.closest('label')?.textContent ?? '').trim();
+    return caseACocher ? `Cochez « ${libelle} » pour continuer.` : `Remplissez le champ « ${libelle} ».`;
+  }
+  return null;
+}

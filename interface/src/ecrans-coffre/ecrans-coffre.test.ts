@@ -68,9 +68,12 @@ describe('vault screens', () => {
     dernier().reussir('ABCDE-FGHJK-LMNPQ-RSTUV');
     await attendre();
     expect($('.coffre-code').textContent).toBe('ABCDE-FGHJK-LMNPQ-RSTUV');
+    // The screen says why it stays, in its own words, not through the engine's tooltip.
     soumettre();
     await attendre();
     expect($('.ecran-code')).not.toBeNull();
+    expect($('.coffre-erreur').textContent).toBe("Cochez « J'ai noté ce code en lieu sûr » pour continuer.");
+    expect(document.activeElement).toBe($('[name="note"]'));
     $<HTMLInputElement>('[name="note"]').checked = true;
     soumettre();
     expect(Object.keys(await remis)).toEqual([]);
@@ -80,6 +83,9 @@ describe('vault screens', () => {
   it('keeps the typed password after a refusal, and hands over the map of the forgotten-password path', async () => {
     const { coffre, appels, dernier } = coffreManuel();
     const remis = montrerEcransCoffre('verrouille', coffre);
+    soumettre();
+    await attendre();
+    expect($('.coffre-erreur').textContent).toBe('Remplissez le champ « Mot de passe ».');
     saisir({ motDePasse: 'faux' });
     soumettre();
     dernier().echouer('pas une erreur du coffre');

@@ -1,7 +1,7 @@
 // The vault screens: create, note the recovery code, unlock, forgotten password. They end by
 // handing over the entry map.
 import { html, render, type TemplateResult } from 'lit-html';
-import { champ, ligneMessage, soumettreAvecBouton } from '../commun/message';
+import { champ, champRequisManquant, ligneMessage, soumettreAvecBouton } from '../commun/message';
 import { focaliserPremierChamp, ouvrirEcranPlein } from '../commun/ecran-plein';
 import type { CommandesCoffre } from '../hote/commandes-coffre';
 import { ErreurCoffre, messageErreur } from '../hote/erreurs';
@@ -52,6 +52,9 @@ export function montrerEcransCoffre(depart: 'absent' | 'verrouille', coffre: Com
     const soumettre = (action: (f: HTMLFormElement) => Promise<void>) => (e: Event) => {
       const formulaire = e.currentTarget as HTMLFormElement;
       void soumettreAvecBouton(e, async () => {
+        if (repriseEnCours) return;
+        const manquant = champRequisManquant(formulaire);
+        if (manquant) return montrerErreur(manquant);
         try {
           await action(formulaire);
         } catch (err) {
@@ -61,7 +64,6 @@ export function montrerEcransCoffre(depart: 'absent' | 'verrouille', coffre: Com
     };
 
     const creer = soumettre(async (f) => {
-      if (repriseEnCours) return;
       const motDePasse = champ(f, 'motDePasse');
       const refus = refusMotDePasse(motDePasse, champ(f, 'confirmation'));
       if (refus) return montrerErreur(refus);
@@ -85,8 +87,9 @@ export function montrerEcransCoffre(depart: 'absent' | 'verrouille', coffre: Com
 
     const continuer = (e: Event) => {
       e.preventDefault();
-      const f = e.currentTarget as HTMLFormElement;
-      if (f.querySelector<HTMLInputElement>('input[name="note"]')?.checked) terminer(entreesVides());
+      const manquant = champRequisManquant(e.currentTarget as HTMLFormElement);
+      if (manquant) montrerErreur(manquant);
+      else terminer(entreesVides());
     };
 
     const ouvrir = soumettre(async (f) => terminer(await coffre.ouvrir(champ(f, 'motDePasse'))));
@@ -105,7 +108,7 @@ export function montrerEcransCoffre(depart: 'absent' | 'verrouille', coffre: Com
     function gabarit(): TemplateResult {
       switch (ecran.nom) {
         case 'creation':
-          return html`<form class="ecran ecran-creation" @submit=${creer}>
+          return html`<form class="ecran ecran-creation" @submit=${creer} novalidate>
             <h1>Protégez vos données</h1>
             <p>ORVEL chiffre tout ce que vous saisissez — évaluations, élèves, résultats — avant de l'écrire sur cet ordinateur. Choisissez un mot de passe : il vous sera demandé à chaque ouverture.</p>
             ${motDePasse('motDePasse', 'Mot de passe (8 caractères au moins)', 'new-password')}
@@ -116,15 +119,16 @@ export function montrerEcransCoffre(depart: 'absent' | 'verrouille', coffre: Com
             <button type="submit">Créer mon espace protégé</button>
           </form>`;
         case 'code':
-          return html`<form class="ecran ecran-code" @submit=${continuer}>
+          return html`<form class="ecran ecran-code" @submit=${continuer} novalidate>
             <h1>Notez votre code de secours</h1>
             <p>Si vous oubliez votre mot de passe, ce code est le seul moyen de retrouver vos données. Il ne sera plus jamais affiché : recopiez-le sur papier et rangez-le hors de cet ordinateur.</p>
             <output class="coffre-code">${ecran.code}</output>
             <label class="case"><input type="checkbox" name="note" required />J'ai noté ce code en lieu sûr</label>
+            ${ligneErreur()}
             <button type="submit">Continuer</button>
           </form>`;
         case 'deverrouillage':
-          return html`<form class="ecran ecran-deverrouillage" @submit=${ouvrir}>
+          return html`<form class="ecran ecran-deverrouillage" @submit=${ouvrir} novalidate>
             <h1>ORVEL</h1>
             <p>Saisissez votre mot de passe pour ouvrir vos données.</p>
             ${motDePasse('motDePasse', 'Mot de passe', 'current-password')}
@@ -133,7 +137,7 @@ export function montrerEcransCoffre(depart: 'absent' | 'verrouille', coffre: Com
             <button type="submit">Ouvrir</button>
           </form>`;
         case 'oubli':
-          return html`<form class="ecran ecran-oubli" @submit=${recuperer}>
+          return html`<form class="ecran ecran-oubli" @submit=${recuperer} novalidate>
             <h1>Mot de passe oublié</h1>
             <p>Saisissez le code de secours noté à la création, puis choisissez un nouveau mot de passe.</p>
             <label>Code de secours<input type="text" name="codeSecours" required autocomplete="off" autocapitalize="off" spellcheck="false" /></label>

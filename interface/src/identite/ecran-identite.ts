@@ -10,7 +10,7 @@ export function demanderIdentite(nouvelId: () => string = () => crypto.randomUUI
     let erreur: string | undefined;
     const afficher = () =>
       render(
-        html`<form class="ecran ecran-identite" @submit=${valider}>
+        html`<form class="ecran ecran-identite" novalidate @submit=${valider}>
           <h1>Qui êtes-vous ?</h1>
           <p>Votre prénom et votre nom accompagnent ce que vous modifiez et signent les fichiers que vous envoyez à d'autres enseignants : chacun voit ainsi qui a écrit quoi.</p>
           <label>Votre prénom<input type="text" name="prenom" required maxlength=${longueurNomMaximale} autocomplete="given-name" /></label>

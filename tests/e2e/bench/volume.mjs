@@ -24,11 +24,19 @@ import { MesEvaluations } from './suivi/mes-evaluations';
 import { ProgressionPromotion } from './suivi/progression-promotion';
 import { genererEcole, genererGrandeEcole } from '../../../tests/e2e/bench/ecole-volume';
 
-const image = () => new Promise((r) => requestAnimationFrame(() => r(performance.now())));
+// The next frame drawn: its callbacks, then its style, layout and paint, then the next task.
+const image = () => new Promise((r) => requestAnimationFrame(() => setTimeout(() => r(performance.now()), 0)));
+/** Nothing left of earlier paints: their frames are drawn before a measure starts. */
+const calme = async () => { await image(); await image(); };
 const repos = () => new Promise((r) => setTimeout(r, 50));
-/** Until the list has painted all its parts. */
-async function listeFinie(racine, n) {
-  for (let i = 0; i < 400 && racine.querySelectorAll('tbody tr.rangee').length < n; i++) await repos();
+/** Until the list has painted the parts it paints without a scroll. */
+async function listeFinie(racine) {
+  let n = -1;
+  for (let i = 0; i < 400 && racine.querySelectorAll('tbody tr.rangee').length !== n; i++) {
+    n = racine.querySelectorAll('tbody tr.rangee').length;
+    await repos();
+    await calme();
+  }
 }
 
 function ecrans(entrees) {
@@ -50,16 +58,16 @@ export async function liste() {
   });
   liste.filtres = { per: [], sem: [], st: [], q: '' };
   vue.brancherListe(() => liste.peindre());
-  await listeFinie(racine, etat.fiches.length);
-  await image();
+  await listeFinie(racine);
+  await calme();
   const cible = etat.fiches[1234].id;
   let t0 = performance.now();
   liste.evaluer(cible);
   const evaluer = (await image()) - t0;
   const jauges = racine.querySelectorAll('.grille-promo [role="slider"]').length;
   vue.montrerListe();
-  await listeFinie(racine, etat.fiches.length);
-  await image();
+  await listeFinie(racine);
+  await calme();
   t0 = performance.now();
   await liste.exporter(etat.fiches[2345].id, 'xlsx', 'eval');
   const exporter = (await image()) - t0;
@@ -75,25 +83,29 @@ export async function grille(tours) {
   const ouvertures = [];
   for (let i = 0; i < tours; i++) {
     vue.afficherAssistant(3);
-    await image();
+    await calme();
     const t0 = performance.now();
     vue.afficherAssistant(4);
     ouvertures.push((await image()) - t0);
   }
-  const jauges = [...racine.querySelectorAll('.grille-promo [role="slider"]')];
+  // A large grid draws the rows near the window: the gauges are those drawn at each level set.
+  const jauges = () => [...racine.querySelectorAll('.grille-promo [role="slider"]')];
+  const dessinees = jauges().length;
   const clics = [];
   for (let i = 0; i < tours * 5; i++) {
-    const j = jauges[(i * 7919) % jauges.length];
+    const dessin = jauges();
+    const j = dessin[(i * 7919) % dessin.length];
+    await calme();
     const t0 = performance.now();
     j.dispatchEvent(new KeyboardEvent('keydown', { key: i % 2 ? 'ArrowLeft' : 'End', bubbles: true, cancelable: true }));
     clics.push((await image()) - t0);
   }
-  return { ouvertures, clics, jauges: jauges.length };
+  return { ouvertures, clics, dessinees };
 }
 
 export async function progression() {
   const { etat, racine } = ecrans(genererEcole({ fiches: 3000, promos: 1, eleves: 20000, lignes: 6, evalues: 35 }));
-  await image();
+  await calme();
   const vue = new ProgressionPromotion(etat, racine);
   const t0 = performance.now();
   vue.peindre();
@@ -133,7 +145,7 @@ async function scenario(app, nom, ...args) {
   await app.driver.navigate().refresh();
   const m = await app.driver.executeAsyncScript(`${code};
     const fini = arguments[arguments.length - 1];
-    banc.${nom}(...[...arguments].slice(0, -1)).then(fini, (e) => fini({ erreur: String(e && e.stack || e) }));`, ...args);
+    banc.${nom}(...[...arguments].slice(0, -1)).then(fini, (e) => fini({ erreur: String(e) + ' ' + String(e && e.stack) }));`, ...args);
   if (m.erreur) throw new Error(`${nom} : ${m.erreur}`);
   return m;
 }
@@ -148,7 +160,7 @@ try {
     `(${l[0].octets} octets, objectif < 300 ms) (médianes sur ${tours}, web view ; ${charge()})`);
 
   const g = await scenario(app, 'grille', tours);
-  console.log(`grille de 504 élèves × 60 lignes (${g.jauges} jauges) : ouverture ${mediane(g.ouvertures).toFixed(0)} ms (objectif < 500 ms), ` +
+  console.log(`grille de 504 élèves × 60 lignes (${g.dessinees} jauges dessinées sur 30 240) : ouverture ${mediane(g.ouvertures).toFixed(0)} ms (objectif < 500 ms), ` +
     `un niveau jusqu'à l'image suivante médiane ${mediane(g.clics).toFixed(0)} ms, 90e centile ${centile(g.clics, 0.9).toFixed(0)} ms ` +
     `(objectif ≤ 16 ms) (${g.ouvertures.length} ouvertures, ${g.clics.length} niveaux, web view ; ${charge()})`);
 } finally {

@@ -92,3 +92,8 @@ export async function raisonDuChamp(champ) {
   await champ.getDriver().wait(until.elementIsVisible(raison), 5_000, 'aucune raison affichée près du champ');
   return raison.getText();
 }
+
+/** The welcome panel of a school without referential gives the panes their room back, as the teacher would. */
+export async function masquerAccueil(driver) {
+  for (const b of await driver.findElements(By.xpath('//button[normalize-space()="Masquer"]'))) if (await b.isDisplayed()) await b.click();
+}

@@ -3,8 +3,9 @@ import { rm } from 'node:fs/promises';
 import { test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
+import { verifierLisibilite } from '../outils/lisibilite.mjs';
 import {
-  choisir, coffreQuand, creerEspace, deverrouiller, lu, messageAffiche, onglet, raisonDuChamp, sansDebordement, semer, taperIci, volet,
+  choisir, coffreQuand, creerEspace, deverrouiller, lu, masquerAccueil, messageAffiche, onglet, raisonDuChamp, sansDebordement, semer, taperIci, volet,
 } from './etablissement-outils.mjs';
 
 const MOT_DE_PASSE = 'établissement 2026';
@@ -232,6 +233,53 @@ test('Mon établissement refuse ce qui ne se voit pas ou dépasse, signale les d
   } catch (e) {
     await app.capture('etablissement-saisies-echec');
     throw e;
+  } finally {
+    await app.fermer();
+  }
+});
+
+const TAILLES = [[1280, 800], [900, 600]];
+
+test('chaque volet de Mon établissement se lit à 1280 × 800 et à 900 × 600, même avec des noms de 207 caractères', async () => {
+  const app = await ouvrirOrvel();
+  const { driver } = app;
+  const defauts = [];
+  try {
+    await creerEspace(driver, MOT_DE_PASSE);
+    const y = debutCourant();
+    await semer(app, {
+      'dnmade.data': {
+        ...ecole,
+        diplomes: [{ id: 'd0', nom: 'DN MADE', mention: 'Objet', code: '' }, { id: 'd1', nom: LONG, mention: LONG, code: 'LONGUEUR10', duree: 5 }],
+        refs: { ...ecole.refs, d1: ecole.refs.d0 },
+        niveaux: [{ annee: 1, code: '', label: LONG }, { annee: 2, code: 'DNO-2', label: 'Guidé' }],
+        etab: { nom: LONG, uai: '0000000A', ville: LONG, academie: 'Lyon' },
+        enseignants: [{ id: 't1', prenom: 'Paul', nomFam: LONG, nom: 'Paul ' + LONG, discipline: '' }, { id: 't2', prenom: 'Ana', nomFam: 'Ruiz', nom: 'Ana Ruiz', discipline: '' }],
+        affectH: { [`${y}-${y + 1}`]: { p1: { e1: ['t1', 't2'] } } },
+        livrables: [{ nom: LONG, type: LONG }, { nom: 'Diaporama', type: 'Oral' }],
+      },
+      'dnmade.modules': { eleves: true },
+      'dnmade.promos': [
+        { id: 'p1', nom: '', debut: y, diplomeId: 'd0', eleves: '', liste: [{ id: 's1', prenom: 'Zoé', nomFam: LONG, nom: 'Zoé ' + LONG }, { id: 's2', prenom: 'Jean', nomFam: 'Roy', nom: 'Jean Roy' }] },
+        { id: 'p2', nom: '', debut: y - 1, diplomeId: 'd1', eleves: '', liste: [] },
+      ],
+    });
+    await onglet(driver, 't-org');
+    await driver.wait(until.elementLocated(By.css('#v-org .panneau-diplome')), 5_000);
+    await masquerAccueil(driver);
+    for (const [width, height] of TAILLES) {
+      await driver.manage().window().setRect({ width, height });
+      for (const cle of ['etab', 'diplome', 'enseignants', 'promos', 'affect', 'livrables']) {
+        await volet(driver, cle);
+        if (cle === 'promos' && (await driver.findElements(By.css('.eleves'))).length === 0) await driver.findElement(By.css('.ouvrir-eleves')).click();
+        await sansDebordement(driver, `${cle} à ${width} × ${height}`).catch((e) => defauts.push(e.message));
+        await verifierLisibilite(driver, `etablissement-${cle}`).catch((e) => defauts.push(e.message));
+        // The end of a long pane, to be looked at too.
+        await driver.executeScript('window.scrollTo(0, document.documentElement.scrollHeight)');
+        await app.capture(`etablissement-${cle}-${width}x${height}-fin`);
+      }
+    }
+    assert.deepEqual(defauts, []);
   } finally {
     await app.fermer();
   }

@@ -3,6 +3,7 @@ import { test } from 'node:test';
 import { Key } from 'selenium-webdriver';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
 import { attendre, creerCoffre, entreesQuand, installerEcole } from '../outils/ecrans-coffre.mjs';
+import { verifierLisibilite } from '../outils/lisibilite.mjs';
 
 // Composing an assessment through the wizard, grading three students, and finding everything in
 // the vault after a reload.
@@ -142,6 +143,171 @@ test('une évaluation composée, enregistrée puis notée se retrouve entière d
     assert.deepEqual(await textes('Bo Li'), ['Très bonne maîtrise', 'Satisfaisant']);
     assert.deepEqual(await textes('Cy Dor'), ['non renseigné', 'non renseigné']);
     assert.equal(await (await ligneDe(driver, 'Cy Dor')).findElement(By.css('select')).getAttribute('value'), 'nr');
+  } finally {
+    await app.fermer();
+  }
+});
+
+// Every screen of an assessment at two window sizes, with extreme but real input, and a class
+// graded without the mouse.
+const LARGEURS = [[1280, 800], [900, 600]];
+const nomLong = `Anne-Charlotte ${'Delaunay-Montmorency'.repeat(5)} ${'Valentine '.repeat(9)}`.trim().padEnd(207, 'e');
+
+async function tailles(driver, controle) {
+  for (const [width, height] of LARGEURS) {
+    await driver.manage().window().setRect({ width, height });
+    await driver.sleep(150);
+    await controle(`${width}x${height}`);
+  }
+  await driver.manage().window().setRect({ width: 1280, height: 800 });
+}
+
+/** At both sizes: no wider than the window, and every visible text readable (short confirmations aside). */
+async function lisible(driver, nom, avant = () => driver.executeScript('window.scrollTo(0, 0)')) {
+  await tailles(driver, async (taille) => {
+    await avant(taille);
+    await pasPlusLarge(driver, `${nom} ${taille}`);
+    await verifierLisibilite(driver, nom, { ignorer: ['.message-bref'] });
+  });
+}
+
+/** The page is never wider than the window. */
+async function pasPlusLarge(driver, ou) {
+  const { sw, w, large } = await driver.executeScript(`const w = document.documentElement.clientWidth;
+    const large = [...document.querySelectorAll('body *')].filter((e) => e.getBoundingClientRect().right > w + 1 && e.getClientRects().length)
+      .slice(0, 3).map((e) => e.tagName + '.' + e.className + ' ' + Math.round(e.getBoundingClientRect().right));
+    return { sw: document.documentElement.scrollWidth, w, large };`);
+  assert.ok(sw <= w, `${ou} : page de ${sw} px pour une fenêtre de ${w} px (${large.join(' ; ')})`);
+}
+
+test('chaque étape se lit aux deux tailles, même avec des noms extrêmes, et une promotion se note au clavier', async () => {
+  const app = await ouvrirOrvel();
+  const { driver } = app;
+  try {
+    await creerCoffre(driver, 'lire à toutes les tailles');
+    await attendreApplication(driver);
+    const classe = [...eleves, { id: 's3', prenom: 'Anne-Charlotte', nomFam: nomLong.slice(15), nom: nomLong }];
+    await installerEcole(app, referentiel, [{ ...promos[0], liste: classe }]);
+    await attendreApplication(driver);
+    const nommees = await entreesQuand(app, (e) => e['dnmade.promos'] && JSON.parse(e['dnmade.promos'])[0]?.nom);
+    const nomPromo = JSON.parse(nommees['dnmade.promos'])[0].nom;
+    const base = {
+      semestre: 'S3', classes: [nomPromo], classe: nomPromo, date: '2026-09-01', livrables: ['Carnet de projet', 'Maquette', 'Dossier'],
+      items: ['C1.1', 'C2.1', 'C2.2'].map((code) => ({ code, op: '', ecs: ['EC 11.2'], libelle: '', livrables: [] })),
+      ops: [], preset: 'maitrise', niveaux: ['Insuffisant', 'Fragile', 'Satisfaisant', 'Très bonne maîtrise'], res: {},
+    };
+    // A received record may hold a title longer than the field lets anyone type.
+    const titreEnorme = 'Évaluation'.repeat(1000);
+    const fiches = [{ ...base, id: 'f1', titre: 'Assise en bois' }, { ...base, id: 'f2', titre: titreEnorme }];
+    await driver.executeScript("window.orvelPont.stockage.setItem('dnmade.fiches', arguments[0])", JSON.stringify(fiches));
+    await entreesQuand(app, (e) => e['dnmade.fiches']);
+    await driver.navigate().refresh();
+    await driver.wait(until.elementLocated(By.css('#v-saved .liste-evaluations')), 15_000);
+
+    // The list: the title and deliverables columns never run into each other.
+    await lisible(driver, 'mes-evaluations');
+    await tailles(driver, async (taille) => {
+      const [intitule, livrables] = await driver.executeScript(
+        "const td = document.querySelectorAll('#v-saved tbody tr.rangee')[0].children; return [td[2], td[3]].map((c) => { const r = c.getBoundingClientRect(); return { d: r.right, g: r.left, debord: c.scrollWidth - c.clientWidth }; })");
+      assert.ok(intitule.d <= livrables.g + 1 && intitule.debord <= 0 && livrables.debord <= 0, `${taille} ${JSON.stringify([intitule, livrables])}`);
+      assert.equal(await driver.findElement(By.css('#v-saved tbody tr.rangee td:nth-child(4)')).getText(), 'Carnet de projet+2');
+    });
+
+    // Step 1 of the huge title: as wide as the window, the tabs in view, and "Enregistrer" saves.
+    // Its row is taller than the window: opened from the keyboard.
+    await driver.executeScript("document.querySelector('tr.rangee[data-id=\"f2\"]').focus()");
+    await driver.actions().sendKeys(Key.ENTER).perform();
+    const consignes = await driver.wait(until.elementLocated(By.css('#titre-etape-1 ~ fieldset textarea')), 5_000);
+    assert.equal(await driver.findElement(By.css('.titre-fiche')).getAttribute('maxlength'), '200');
+    await lisible(driver, 'etape-1', () => driver.executeScript('window.scrollTo(0, 0)'));
+    await tailles(driver, async (taille) => {
+      await driver.executeScript('window.scrollTo(0, 0)');
+      const onglet = await driver.executeScript("const r = document.getElementById('t-prog').getBoundingClientRect(); return r.right <= innerWidth && r.left >= 0");
+      assert.ok(onglet, `onglets hors de vue ${taille}`);
+    });
+    await consignes.sendKeys('Lire le cahier des charges');
+    await cliquer(driver, 'Enregistrer');
+    const sauvee = await entreesQuand(app, (e) => JSON.parse(e['dnmade.fiches']).find((f) => f.id === 'f2').consignes === 'Lire le cahier des charges');
+    assert.equal(JSON.parse(sauvee['dnmade.fiches']).find((f) => f.id === 'f2').titre, titreEnorme);
+
+    // Step 3: the help reads as a column, the chips stand beside the lines and above the buttons.
+    await driver.executeScript('window.scrollTo(0, 0)');
+    await driver.findElement(By.xpath('//ol[@class="barre-etapes"]//button[contains(., "Compétences")]')).click();
+    await driver.wait(until.elementLocated(By.css('#titre-etape-2')), 5_000);
+    await lisible(driver, 'etape-2');
+    await driver.executeScript('window.scrollTo(0, 0)');
+    await driver.findElement(By.xpath('//ol[@class="barre-etapes"]//button[contains(., "Formulation")]')).click();
+    await driver.wait(until.elementLocated(By.css('.palette .puce-livrable')), 5_000);
+    await tailles(driver, async (taille) => {
+      await driver.executeScript('document.querySelector(".lignes-liste li:last-child").scrollIntoView({ block: "end" })');
+      const m = await driver.executeScript(`const r = (s) => document.querySelector(s).getBoundingClientRect();
+        return { aide: r('.palette .aide').width, puce: r('.palette .puces').bottom, rangee: r('.formulation-panneau > .rangee-boutons').top,
+          h: innerHeight };`);
+      assert.ok(m.aide > 150, `aide de ${m.aide} px (${taille})`);
+      assert.ok(m.puce <= m.h && m.puce <= m.rangee, `pastilles hors de vue ou sur les boutons (${taille}) ${JSON.stringify(m)}`);
+      await pasPlusLarge(driver, `étape 3 ${taille}`);
+      await driver.executeScript('window.scrollTo(0, 0)');
+      await verifierLisibilite(driver, 'etape-3', { ignorer: ['.message-bref'] });
+    });
+    // A drag from the palette to the last line attaches the chip and selects no text.
+    const puce = await driver.findElement(By.xpath('//div[@class="palette"]//span[normalize-space()="Maquette"]'));
+    const derniere = await driver.findElement(By.css('.lignes-liste li:last-child'));
+    await driver.actions().move({ origin: puce }).press().move({ origin: puce, x: 20, y: 10 })
+      .move({ origin: derniere, x: 0, y: 0, duration: 300 }).move({ origin: derniere, x: 5, y: 5 }).release().perform();
+    const apresGlisse = await entreesQuand(app, (e) => JSON.parse(e['dnmade.draft']).items[2].livrables.includes('Maquette'));
+    assert.deepEqual(JSON.parse(apresGlisse['dnmade.draft']).items[0].livrables, []);
+    assert.equal(await driver.executeScript('return String(getSelection())'), '');
+    // Without dragging: the line's menu.
+    const menu = await driver.findElement(By.css('select[aria-label="Associer un livrable à la ligne 1"]'));
+    await menu.findElement(By.xpath('.//option[normalize-space()="Dossier"]')).click();
+    await entreesQuand(app, (e) => JSON.parse(e['dnmade.draft']).items[0].livrables.includes('Dossier'));
+    await cliquer(driver, "Enregistrer l'évaluation");
+
+    // Step 4: the class graded from the keyboard alone, the focus always visible.
+    await driver.findElement(By.css('.bouton-actions[data-id="f2"]')).click();
+    await cliquer(driver, 'Évaluer les élèves');
+    await driver.wait(until.elementLocated(By.css('.grille-promo')), 10_000);
+    assert.ok(await driver.findElement(By.css('.barre-etapes')).isDisplayed());
+    await driver.executeScript("document.querySelector('.grille-promo tbody th button').focus()");
+    const focusVisible = () => driver.executeScript(
+      "const e = document.activeElement; const s = getComputedStyle(e); return e.matches(':focus-visible') && s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) >= 2");
+    for (const niveaux of [['3', '4', '2'], ['1', '2', '4'], ['4', '4', '4']]) {
+      await driver.actions().sendKeys(Key.TAB, Key.TAB).perform();
+      for (const n of niveaux) {
+        assert.equal(await driver.executeScript("return document.activeElement.getAttribute('role')"), 'slider');
+        assert.ok(await focusVisible(), 'focus invisible sur une jauge');
+        await driver.actions().sendKeys(n, Key.TAB).perform();
+      }
+      // Past "Restitué", to the next student's name.
+      await driver.actions().sendKeys(Key.TAB).perform();
+    }
+    const notee = await entreesQuand(app, (e) => JSON.parse(e['dnmade.draft']).res?.s2?.n && Object.keys(JSON.parse(e['dnmade.draft']).res.s2.n).length === 3);
+    const { res } = JSON.parse(notee['dnmade.draft']);
+    assert.deepEqual(['s0', 's1', 's2'].map((s) => Object.values(res[s].n)), [[2, 3, 1], [0, 1, 3], [3, 3, 3]]);
+    assert.equal(res.s0.p['one:C1.1'], 68);
+
+    // "—" for a graded student: the record and the choice both say « Rendu ».
+    await driver.executeScript("document.querySelector('select[aria-label=\"Rendu de Ana Bel\"]').focus()");
+    await driver.actions().sendKeys(Key.ARROW_UP).perform();
+    await driver.wait(until.elementLocated(By.xpath('//*[normalize-space()="Des niveaux sont saisis pour cet élève : il reste « Rendu »."]')), 5_000);
+    assert.equal(await driver.executeScript("return document.querySelector('select[aria-label=\"Rendu de Ana Bel\"]').value"), 'rendu');
+
+    // The student with the very long name, in the grid and in their sheet.
+    await lisible(driver, 'etape-4-grille');
+    await driver.findElement(By.xpath(`//table[contains(@class, "grille-promo")]//th//button[starts-with(normalize-space(), "Anne-Charlotte")]`)).click();
+    await driver.wait(until.elementLocated(By.css('.fiche-eleve')), 5_000);
+    await lisible(driver, 'etape-4-fiche');
+    await cliquer(driver, "Enregistrer l'évaluation");
+
+    // Progression, by promotion and for the long-named student.
+    await driver.findElement(By.id('t-prog')).click();
+    await driver.wait(until.elementLocated(By.css('#v-prog .progression .comp')), 10_000);
+    await lisible(driver, 'progression');
+    await driver.findElement(By.xpath('//div[contains(@class, "bascule-vue")]//button[normalize-space()="Élève"]')).click();
+    const choix = await driver.wait(until.elementLocated(By.css('.champ-eleve select')), 5_000);
+    await choix.findElement(By.xpath('.//option[starts-with(normalize-space(), "Anne-Charlotte")]')).click();
+    await driver.wait(until.elementTextContains(driver.findElement(By.css('.nom-eleve')), 'Anne-Charlotte'), 5_000);
+    await lisible(driver, 'progression-eleve');
   } finally {
     await app.fermer();
   }

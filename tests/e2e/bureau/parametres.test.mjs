@@ -2,8 +2,11 @@ import assert from 'node:assert/strict';
 import { rm } from 'node:fs/promises';
 import { test } from 'node:test';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
+import { verifierLisibilite } from '../outils/lisibilite.mjs';
 import { Key } from 'selenium-webdriver';
-import { choisir, coffreQuand, creerEspace, deverrouiller, lu, messageAffiche, onglet, raisonDuChamp, taperIci } from './etablissement-outils.mjs';
+import {
+  choisir, coffreQuand, creerEspace, deverrouiller, lu, masquerAccueil, messageAffiche, onglet, raisonDuChamp, sansDebordement, semer, taperIci,
+} from './etablissement-outils.mjs';
 
 const MOT_DE_PASSE = 'paramètres 2026';
 const interrupteur = (driver, cle) => driver.findElement(By.css(`.module[data-module="${cle}"] .interrupteur`));
@@ -85,5 +88,40 @@ test('modules, échelles et vocabulaire se règlent dans Paramètres et surviven
   } finally {
     await (relance ?? app).fermer();
     await rm(app.donnees, { recursive: true, force: true });
+  }
+});
+
+test('Paramètres se lit à 1280 × 800 et à 900 × 600, niveaux et vocabulaire longs compris', async () => {
+  const app = await ouvrirOrvel();
+  const { driver } = app;
+  const long = 'Autonomie-' + 'é'.repeat(197);
+  const defauts = [];
+  try {
+    await creerEspace(driver, MOT_DE_PASSE);
+    // Stored before any limit: what an older version or a received file may hold.
+    await semer(app, {
+      'dnmade.modules': { eleves: true, dn: true },
+      'dnmade.echelles': { actifs: ['maitrise', 'libre'], def: 'maitrise', libre: ['Débutant', long] },
+      'dnmade.prefs': { critLabel: long },
+    });
+    await onglet(driver, 't-set');
+    await driver.wait(until.elementLocated(By.css('#v-set .panneau-modules')), 5_000);
+    await masquerAccueil(driver);
+    // The two messages of a switch that takes a dependent module with it are in view as well.
+    await interrupteur(driver, 'eleves').click();
+    for (const [width, height] of [[1280, 800], [900, 600]]) {
+      await driver.manage().window().setRect({ width, height });
+      // The whole tab is measured at once, scrolled to the top: text is checked wherever it lies.
+      await driver.executeScript('window.scrollTo(0, 0)');
+      await sansDebordement(driver, `Paramètres à ${width} × ${height}`).catch((e) => defauts.push(e.message));
+      await verifierLisibilite(driver, 'parametres').catch((e) => defauts.push(e.message));
+      for (const panneau of ['echelles', 'vocabulaire']) {
+        await driver.executeScript('arguments[0].scrollIntoView({ block: "center" })', driver.findElement(By.css('.panneau-' + panneau)));
+        await app.capture(`parametres-${panneau}-${width}x${height}`);
+      }
+    }
+    assert.deepEqual(defauts, []);
+  } finally {
+    await app.fermer();
   }
 });

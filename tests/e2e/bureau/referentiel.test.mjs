@@ -195,7 +195,7 @@ test('un référentiel construit à la main, validé, versionné : la première 
     await etape(driver, 4);
     assert.equal(await badge(driver), 'Jamais validé — brouillon');
     await driver.executeScript(
-      "const c = document.querySelector('#v-ref .date-version'); c.value = arguments[0]; c.dispatchEvent(new Event('input', { bubbles: true }));",
+      "const c = document.querySelector('#v-ref .date-version'); c.value = arguments[0].split('-').reverse().join('/'); c.dispatchEvent(new Event('change', { bubbles: true }));",
       DATE_V1,
     );
     await (await dansRef(driver, '.note-version')).sendKeys('Première version');

@@ -16,7 +16,7 @@ const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
 // A time-out that does not keep the process alive once the race is won.
 const delai = (ms) => new Promise((r) => setTimeout(r, ms).unref());
 
-function portLibre() {
+export function portLibre() {
   return new Promise((ok, ko) => {
     const s = createServer();
     s.unref();
@@ -52,7 +52,7 @@ export async function ecran() {
   return xvfb;
 }
 
-async function attendrePort(port, delaiMs) {
+export async function attendrePort(port, delaiMs) {
   const fin = Date.now() + delaiMs;
   while (Date.now() < fin) {
     try {
@@ -70,6 +70,7 @@ async function attendrePort(port, delaiMs) {
  * @param {string} [options.donnees] an existing XDG_DATA_HOME to reuse (a restart)
  * @param {string[]} [options.dialogues] the scripted dialog answers (ORVEL_DIALOGUES)
  * @param {Record<string,string>} [options.variables] more environment variables for orvel
+ * @param {string} [options.executable] another build of orvel than build/orvel
  */
 export async function ouvrirOrvel(options = {}) {
   const { affichage } = await ecran();
@@ -101,7 +102,7 @@ export async function ouvrirOrvel(options = {}) {
       browserName: 'orvel',
       'webkitgtk:browserOptions': {
         binary: '/usr/bin/env',
-        args: [...Object.entries(variables).map(([k, v]) => `${k}=${v}`), orvel, '--automation'],
+        args: [...Object.entries(variables).map(([k, v]) => `${k}=${v}`), options.executable ?? orvel, '--automation'],
       },
     };
     const creation = new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capacites).build();

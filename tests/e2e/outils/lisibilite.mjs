@@ -169,6 +169,8 @@ function mesurer(ignorer) {
         texte,
         noeud: n,
         fixe,
+        // Text under a stuck header is hidden by it, not mixed with it: reachability says the rest.
+        collant: couvertures.find(({ e }) => e.contains(el) && style(e).position === 'sticky')?.e ?? null,
         left: vu.left + (fixe ? 0 : scrollX),
         right: vu.right + (fixe ? 0 : scrollX),
         top: vu.top + (fixe ? 0 : scrollY),
@@ -184,7 +186,7 @@ function mesurer(ignorer) {
     const a = boites[i];
     for (let j = i + 1; j < boites.length && boites[j].top < a.bottom; j++) {
       const b = boites[j];
-      if (a.fixe !== b.fixe || a.noeud === b.noeud) continue;
+      if (a.fixe !== b.fixe || a.noeud === b.noeud || a.collant !== b.collant) continue;
       const largeur = Math.min(a.right, b.right) - Math.max(a.left, b.left);
       const hauteur = Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top);
       const seuil = Math.max(2, PART_CHEVAUCHEMENT * Math.min(a.bottom - a.top, b.bottom - b.top));

@@ -1,11 +1,13 @@
 // The direct exchange between the interface in Chromium (the browser's own peer connection, through
 // the browser rig) and a real orvel window (the host's), inside a network namespace of the test's
-// own: a package goes each way, and a transfer closed from either side ends at once on the other.
+// own: a package goes from the window to the page, and a transfer closed from either side ends at
+// once on the other. The window's STUN setting goes through the host's address reader.
 import assert from 'node:assert/strict';
 import { after, afterEach, before, test } from 'node:test';
-import { By, ouvrirOrvel } from '../outils/bureau.mjs';
-import { creerCoffre } from '../outils/ecrans-coffre.mjs';
-import { attendreApplication, bouton, dialogue, ecole, installer } from '../outils/echange.mjs';
+import { join } from 'node:path';
+import { artefacts, By, ouvrirOrvel } from '../outils/bureau.mjs';
+import { creerCoffre, entreesQuand } from '../outils/ecrans-coffre.mjs';
+import { attendreApplication, bouton, capturer, choisir, dialogue, ecole, installer } from '../outils/echange.mjs';
 import { lancerCommandes, ouvrirPage as ouvrirInterface, servirInterface } from '../outils/navigateur.mjs';
 import { dansEspace, lancerChromium, relancerDansEspace } from './banc.mjs';
 import { choisirDirect, codeAffiche, coller, statut } from './dialogues-direct.mjs';
@@ -58,7 +60,12 @@ if (!dansEspace) {
   });
 
   // Whatever happened, no dialog is left open for the next test.
+  let numero = 0;
   afterEach(async () => {
+    // The state each test ended in, both sides, for when one fails.
+    numero++;
+    await page.screenshot({ path: join(artefacts, `navigateur-bureau-${numero}-page.png`) }).catch(() => {});
+    await app.capture(`navigateur-bureau-${numero}-fenetre`).catch(() => {});
     await page.evaluate(() => (window.__retenir = false));
     for (let i = 0; i < 3; i++) await page.keyboard.press('Escape');
     await app.driver.executeScript("for (let i = 0; i < 3; i++) document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))");
@@ -97,6 +104,36 @@ if (!dansEspace) {
       await page.evaluate(() => (window.__retenir = false));
     });
   }
+
+  test('la fenêtre règle ses serveurs de découverte, lus par l’hôte, et les rétablit', async () => {
+    await choisir(app.driver, 'Échange en direct');
+    const choix = await dialogue(app.driver, 'Échange en direct');
+    await (await choix.findElement(By.css('details.echange-reglages summary'))).click();
+    const zone = await choix.findElement(By.css('details.echange-reglages textarea'));
+    assert.equal(await zone.getAttribute('value'), 'stun:stun.linphone.org:3478\nstun:stun.ippi.fr:3478\nstun:stun.antisip.com:3478');
+    await capturer(app, 'echange-direct-serveurs');
+    await app.driver.manage().window().setRect({ width: 1280, height: 800 });
+    const ligne = () => app.driver.executeScript("return document.querySelector('details.echange-reglages .message')?.textContent ?? ''");
+
+    // Typed lines: the window's driver sends no line break, so the value is set as a paste does.
+    const saisir = (texte) => app.driver.executeScript('arguments[0].value = arguments[1]', zone, texte);
+    await saisir('stun:stun.exemple.fr\nstun:mal écrit:99');
+    await (await bouton(choix, 'Enregistrer les serveurs')).click();
+    await app.driver.wait(async () => (await ligne()).startsWith('Adresse non reconnue : « stun:mal écrit:99 »'), 15_000);
+    assert.equal((await entreesQuand(app, () => true))['orvel.serveursStun'], undefined);
+
+    await saisir('  stun:stun.exemple.fr  \n\nstun:b.exemple.fr:19302');
+    await (await bouton(choix, 'Enregistrer les serveurs')).click();
+    const apres = await entreesQuand(app, (e) => e['orvel.serveursStun'] !== undefined);
+    assert.deepEqual(JSON.parse(apres['orvel.serveursStun']), ['stun:stun.exemple.fr:3478', 'stun:b.exemple.fr:19302']);
+    assert.equal(await ligne(), 'Serveurs enregistrés.');
+
+    const retablir = await bouton(choix, 'Rétablir les serveurs par défaut');
+    await app.driver.executeScript('arguments[0].scrollIntoView()', retablir);
+    await retablir.click();
+    await entreesQuand(app, (e) => e['orvel.serveursStun'] === 'null');
+    await (await bouton(choix, 'Fermer')).click();
+  });
 
   // --- the page (Playwright)
 

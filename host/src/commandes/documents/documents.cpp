@@ -1,4 +1,5 @@
 // Saving exported documents where the user chooses, and opening the last one.
+#include "base/erreurs_systeme.hpp"
 #include "base/fichiers.hpp"
 #include "commandes/gestionnaires.hpp"
 #include "documents/nom_propose.hpp"
@@ -45,7 +46,7 @@ Reponse enregistrerFichier(Contexte& ctx, const Appel& appel) {
 
   const std::string_view octets(reinterpret_cast<const char*>(contenu->data()), contenu->size());
   if (auto ecrit = fichiers::ecrire(choix.chemin, octets, fichiers::Mode::FichierChoisi); !ecrit)
-    return Reponse::rejetDocument("écriture impossible : " + ecrit.erreur().code.message());
+    return Reponse::rejetDocument("écriture impossible : " + descriptionSysteme(ecrit.erreur().code));
   {
     std::lock_guard lock(ctx.dernierExport.verrou);
     ctx.dernierExport.chemin = choix.chemin;

@@ -1,10 +1,12 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { boutonArme } from './armement';
-import { frDate } from './dates';
+import { dateCourteFr, frDate, lireDateFr } from './dates';
 import { el, styleCouleur, svg } from './dom';
 import { message } from './message';
 import { former, pluriel } from './pluriel';
+import { saisieDate } from './saisie-date';
+import { render } from 'lit-html';
 
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
@@ -51,6 +53,16 @@ describe('page helpers', () => {
     vi.advanceTimersByTime(1);
     expect(document.querySelector('.message-bref')).toBeNull();
   });
+
+  it('put messages in the one notice area, or beside the control given a place', () => {
+    message('Enregistré.');
+    message('Encore.');
+    const zone = document.getElementById('zone-messages')!;
+    expect([zone.getAttribute('role'), zone.children.length, document.querySelectorAll('#zone-messages').length]).toEqual(['status', 1, 1]);
+    const panneau = document.body.appendChild(document.createElement('section'));
+    const ici = message('Ajouté ici.', panneau);
+    expect([ici.parentElement, ici.getAttribute('role')]).toEqual([panneau, 'status']);
+  });
 });
 
 describe('texts', () => {
@@ -63,5 +75,60 @@ describe('texts', () => {
   it('write dates in French long form', () => {
     expect(frDate('2026-12-14')).toBe('14 décembre 2026');
     expect(frDate('bientôt')).toBe('bientôt');
+  });
+
+  it('read dates typed the French way, and nothing else', () => {
+    const cas: [string, string | null][] = [
+      ['14/09/2026', '2026-09-14'],
+      [' 4/9/26 ', '2026-09-04'],
+      ['14.09.2026', '2026-09-14'],
+      ['14-09-2026', '2026-09-14'],
+      ['2026-09-14', '2026-09-14'],
+      ['', ''],
+      ['31/02/2026', null],
+      ['29/02/2028', '2028-02-29'],
+      ['09/14/2026', null],
+      ['14/09/99999', null],
+      ['14/09/0026', null],
+      ['demain', null],
+    ];
+    expect(cas.map(([t]) => lireDateFr(t))).toEqual(cas.map(([, iso]) => iso));
+    expect([dateCourteFr('2026-09-04'), dateCourteFr(''), dateCourteFr('n’importe')]).toEqual(['04/09/2026', '', '']);
+  });
+});
+
+describe('date field', () => {
+  function monter(options: Partial<Parameters<typeof saisieDate>[0]> = {}) {
+    const changer = vi.fn();
+    const racine = document.createElement('div');
+    render(saisieDate({ valeur: '2026-09-14', changer, ...options }), racine);
+    const champ = racine.querySelector('input')!;
+    const saisir = (texte: string) => {
+      champ.value = texte;
+      champ.dispatchEvent(new Event('change'));
+    };
+    return { changer, champ, saisir, erreur: () => racine.querySelector('[role="alert"]')!.textContent };
+  }
+
+  it('shows and takes jj/mm/aaaa, and stores ISO', () => {
+    const { changer, champ, saisir, erreur } = monter();
+    expect([champ.type, champ.value, champ.placeholder]).toEqual(['text', '14/09/2026', 'jj/mm/aaaa']);
+    saisir('1/10/2026');
+    expect(changer).toHaveBeenLastCalledWith('2026-10-01');
+    expect([champ.value, erreur(), champ.hasAttribute('aria-invalid')]).toEqual(['01/10/2026', '', false]);
+    saisir('');
+    expect(changer).toHaveBeenLastCalledWith('');
+  });
+
+  it('says why a text is refused and keeps the old date', () => {
+    const { changer, champ, saisir, erreur } = monter({ min: '2026-09-01' });
+    saisir('31/02/2026');
+    expect(erreur()).toBe("« 31/02/2026 » n'est pas une date : saisissez-la en jj/mm/aaaa, par exemple 14/09/2026.");
+    expect([champ.value, champ.getAttribute('aria-invalid')]).toEqual(['14/09/2026', 'true']);
+    saisir('31/08/2026');
+    expect(erreur()).toBe('La date doit être au plus tôt le 01/09/2026.');
+    expect(changer).not.toHaveBeenCalled();
+    saisir('15/09/2026');
+    expect([erreur(), changer.mock.calls]).toEqual(['', [['2026-09-15']]]);
   });
 });

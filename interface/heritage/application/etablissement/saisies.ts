@@ -85,20 +85,29 @@ export interface Collage {
   invisibles: number;
   /** Lines whose name is already in the promotion, or earlier in the paste. */
   doublons: string[];
+  /** Lines with a first or family name longer than a name may be. */
+  tropLongues: string[];
 }
 
 /**
- * Sorts pasted lines. `nomDe` composes the display name of a line, `existants` are the names
- * already there. With `forcer`, duplicates are added like the other lines.
+ * Sorts pasted lines. `partiesDe` splits a line into first and family name, `existants` are the
+ * names already there. With `forcer`, duplicates are added like the other lines.
  */
-export function analyserCollage(lignes: readonly string[], nomDe: (ligne: string) => string, existants: readonly string[], forcer = false): Collage {
-  const r: Collage = { lignes: [], titres: null, invisibles: 0, doublons: [] };
+export function analyserCollage(
+  lignes: readonly string[],
+  partiesDe: (ligne: string) => { prenom: string; nomFam: string },
+  existants: readonly string[],
+  forcer = false,
+): Collage {
+  const r: Collage = { lignes: [], titres: null, invisibles: 0, doublons: [], tropLongues: [] };
   const vus = new Set(existants.map(cleNom).filter(Boolean));
   lignes.forEach((ligne, i) => {
+    const { prenom, nomFam } = partiesDe(ligne);
     if (estInvisible(ligne)) r.invisibles++;
     else if (i === 0 && estLigneTitres(ligne)) r.titres = ligne;
+    else if (longueurPoints(prenom) > LIMITES.nomPersonne || longueurPoints(nomFam) > LIMITES.nomPersonne) r.tropLongues.push(ligne);
     else {
-      const cle = cleNom(nomDe(ligne));
+      const cle = cleNom(prenom + ' ' + nomFam);
       if (!forcer && vus.has(cle)) r.doublons.push(ligne);
       else r.lignes.push(ligne);
       vus.add(cle);

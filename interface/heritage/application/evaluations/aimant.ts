@@ -41,9 +41,9 @@ export function positionEtiquette(x: number, y: number, cible: { rect: Rect; d: 
 const BORD_DEFILEMENT_PX = 48;
 const PAS_DEFILEMENT_PX = 24;
 
-/** How far the page scrolls for a pointer near the top or bottom edge while dragging. */
-export function defilement(y: number, hauteur: number): number {
-  if (y < BORD_DEFILEMENT_PX) return -PAS_DEFILEMENT_PX;
-  if (y > hauteur - BORD_DEFILEMENT_PX) return PAS_DEFILEMENT_PX;
+/** How far the page scrolls for a pointer near the top or bottom of the visible band while dragging. */
+export function defilement(y: number, haut: number, bas: number): number {
+  if (y < haut + BORD_DEFILEMENT_PX) return -PAS_DEFILEMENT_PX;
+  if (y > bas - BORD_DEFILEMENT_PX) return PAS_DEFILEMENT_PX;
   return 0;
 }

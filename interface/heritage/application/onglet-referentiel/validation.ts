@@ -1,6 +1,7 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
 import { aujourdhuiISO, frDate } from '../commun/dates';
+import { saisieDate } from '../commun/saisie-date';
 import { promoEnCours, promoLabel } from '../etablissement/cohortes';
 import { promoNomAuto } from '../etablissement/promotions';
 import type { Promo } from '../etablissement/types';
@@ -140,7 +141,7 @@ export function etapeValidation(c: ContexteReferentiel): TemplateResult {
       ${nonPlanifiees > 0 ? html`<p class="avertissement">${nonPlanifiees} compétence${nonPlanifiees > 1 ? 's ne sont rattachées' : " n'est rattachée"} à aucun semestre (étape 3).</p>` : nothing}
       <div class="formulaire-validation">
         <label class="champ"><span>Date</span>
-          <input type="date" class="date-version" .value=${live(date)} @input=${(ev: Event) => { c.constituer.date = valeurDe(ev); }} /></label>
+          ${saisieDate({ valeur: date, classe: 'date-version', changer: (iso) => { c.constituer.date = iso; } })}</label>
         <input type="text" class="note-version" placeholder="Note (facultatif)" aria-label="Note" .value=${live(c.constituer.note)}
           @input=${(ev: Event) => { c.constituer.note = valeurDe(ev); }} />
         <button type="button" class="valider-version principal" @click=${() => valider(c)}>Valider cette version</button>

@@ -45,7 +45,7 @@ export function paneEnseignants(c: Contexte): TemplateResult {
       ${champTexte({ classe: 'nom-famille', etiquette: 'Nom', placeholder: 'Durand', valeur: e.nomFam, max: LIMITES.nomPersonne, nom: true,
         enregistrer: (v) => modifier(e, 'nomFam', v) })}
       ${boutonArme(c, 'enseignant:' + e.id, 'Supprimer', () => { supprimerEnseignant(c.etat, e); c.peindre(); })}
-      ${doubles.has(e.id) ? html`<p class="doublon" role="note">Même nom qu'un autre enseignant : vérifiez qu'il ne figure pas deux fois.</p>` : nothing}
+      ${doubles.has(e.id) ? html`<p class="doublon avertissement" role="note">Même nom qu'un autre enseignant : vérifiez qu'il ne figure pas deux fois.</p>` : nothing}
     </div>`),
     aide: AIDE,
   });

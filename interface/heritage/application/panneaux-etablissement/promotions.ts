@@ -35,6 +35,10 @@ function bilanCollage(r: Collage): string {
   if (r.lignes.length) phrases.push(`${pluriel(r.lignes.length, 'élève ajouté', 'élèves ajoutés')}.`);
   if (r.titres !== null) phrases.push(`Première ligne « ${r.titres} » lue comme des titres de colonnes : non ajoutée.`);
   if (r.invisibles) phrases.push(`${pluriel(r.invisibles, 'ligne sans nom visible ignorée', 'lignes sans nom visible ignorées')}.`);
+  if (r.tropLongues.length) {
+    phrases.push(`Prénom ou nom de plus de ${LIMITES.nomPersonne} caractères, laissé dans la zone d'ajout pour être raccourci : ` +
+      `${r.tropLongues.map((l) => (l.length > 40 ? l.slice(0, 39) + '…' : l)).join(', ')}.`);
+  }
   if (r.doublons.length) {
     phrases.push(`Déjà dans la promotion, non ${r.doublons.length >= 2 ? 'ajoutés' : 'ajouté'} : ${r.doublons.join(', ')}. ` +
       '« Ajouter » de nouveau les ajoute quand même (homonymes).');
@@ -84,10 +88,10 @@ function eleves(c: Contexte, p: Promo, ouvert: EtatPromotions, libelles: Readonl
     const champ = (e.currentTarget as HTMLElement).closest('.ajout-eleves')!.querySelector('textarea')!;
     const attente = ouvert.ajout?.promoId === p.id ? ouvert.ajout.doublonsEnAttente : null;
     const r = ajouterEleves(c.etat, p, champ.value, attente !== null && champ.value === attente);
-    // Names already there stay in the field, so that nothing typed is lost.
-    champ.value = r.doublons.join('\n');
+    // Lines left out but not wrong stay in the field, so that nothing typed is lost.
+    champ.value = [...r.tropLongues, ...r.doublons].join('\n');
     const texte = bilanCollage(r);
-    ouvert.ajout = texte ? { promoId: p.id, texte, doublonsEnAttente: r.doublons.length ? champ.value : null } : null;
+    ouvert.ajout = texte ? { promoId: p.id, texte, doublonsEnAttente: r.doublons.length && !r.tropLongues.length ? champ.value : null } : null;
     c.peindreEtFocaliser('eleves-' + p.id);
   };
   return html`<div class="eleves" data-eleves-de=${p.id}>
@@ -99,7 +103,7 @@ function eleves(c: Contexte, p: Promo, ouvert: EtatPromotions, libelles: Readonl
             enregistrer: (v) => modifier(s, 'nomFam', v) })}
           ${choixPromotion(c, p, s, libelles)}
           ${boutonArme(c, 'eleve:' + s.id, 'Retirer', () => { retirerEleve(c.etat, p, s); c.peindre(); })}
-          ${doubles.has(s.id) ? html`<p class="doublon" role="note">Même nom qu'un autre élève de cette promotion : homonyme, ou élève saisi deux fois ?</p>` : nothing}
+          ${doubles.has(s.id) ? html`<p class="doublon avertissement" role="note">Même nom qu'un autre élève de cette promotion : homonyme, ou élève saisi deux fois ?</p>` : nothing}
         </div>`)
       : html`<p class="vide">Aucun élève dans cette promotion.</p>`}
     <div class="ajout-eleves">
@@ -153,7 +157,7 @@ export function panePromotions(c: Contexte, ouvert: EtatPromotions): TemplateRes
           : nothing}
         ${boutonArme(c, 'promo:' + p.id, 'Supprimer', () => { supprimerPromo(etat, p); c.peindre(); })}
         ${memesNoms.has(p.id)
-          ? html`<p class="doublon" role="note">Même nom qu'une autre promotion : changez son année de début, ou le code de sa mention (Diplômes et mentions).</p>`
+          ? html`<p class="doublon avertissement" role="note">Même nom qu'une autre promotion : changez son année de début, ou le code de sa mention (Diplômes et mentions).</p>`
           : nothing}
       </div>
       ${ouvert.ajout?.erreur ? retour(ouvert, p) : nothing}

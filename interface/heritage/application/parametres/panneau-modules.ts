@@ -48,7 +48,7 @@ export function panneauModules(c: ContexteReglages): TemplateResult {
           ${statut ? html`<p class="statut">${statut}</p>` : nothing}
         </div>
         ${m.visite ? html`<button type="button" class="visite" data-parcours=${m.visite}>Visite guidée</button>` : nothing}
-        ${c.noteModule?.cle === m.cle ? c.noteModule.textes.map((t) => html`<p class="note-module" role="status">${t}</p>`) : nothing}
+        ${c.noteModule?.cle === m.cle ? c.noteModule.textes.map((t) => html`<p class="note-module avertissement" role="status">${t}</p>`) : nothing}
       </div>`;
     })}
   </section>`;

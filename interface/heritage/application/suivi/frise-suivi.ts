@@ -1,6 +1,6 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
-import { live } from 'lit-html/directives/live.js';
 import { estObjet, texte } from '../commun/objets';
+import { saisieDate } from '../commun/saisie-date';
 import { former } from '../commun/pluriel';
 import type { DatePrevue, DateSuivi } from './actions';
 import type { Fiche } from './fiche-lue';
@@ -43,7 +43,7 @@ export function celluleSuivi(f: Fiche, st: Statut, ctx: ContexteSuivi, etapeOuve
 
 function champDate(label: string, valeur: string, changer: (v: string) => void, desactive = false): TemplateResult {
   return html`<label class="editeur-champ">${label}
-    <input type="date" .value=${live(valeur)} ?disabled=${desactive} @change=${(e: Event) => changer((e.target as HTMLInputElement).value)} />
+    ${saisieDate({ valeur, changer, desactive })}
   </label>`;
 }
 

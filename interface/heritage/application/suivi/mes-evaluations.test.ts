@@ -111,8 +111,8 @@ describe('Mes évaluations', () => {
     point(1).click();
     const editeur = racine.querySelector('.editeur-etape')!;
     expect(editeur.textContent).toContain('Distribuée');
-    const prevue = editeur.querySelector<HTMLInputElement>('input[type="date"]')!;
-    prevue.value = '2026-10-01';
+    const prevue = editeur.querySelector<HTMLInputElement>('.saisie-date input')!;
+    prevue.value = '01/10/2026';
     prevue.dispatchEvent(new Event('change'));
     expect(JSON.parse(st.getItem('dnmade.fiches')!)[0].distribPrev).toBe('2026-10-01');
     expect(JSON.parse(st.getItem('dnmade.draft')!).distribPrev).toBe('2026-10-01');

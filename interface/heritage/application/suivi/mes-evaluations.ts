@@ -65,6 +65,8 @@ export class MesEvaluations {
   private suite: ReturnType<typeof setTimeout> | undefined;
   private readonly vues = new WeakMap<Stocke, Fiche>();
   private index: { cle: string; rangees: Rangee[]; ctx: ContexteSuivi; repere: Repere } | null = null;
+  private ecoleLue: { cle: string; ctx: ContexteSuivi; repere: Repere } | null = null;
+  private parFiche = new WeakMap<Stocke, { criteres: Criteres; statut?: Statut }>();
   private fermerAuClic = (e: Event) => {
     const cible = e.target as Element | null;
     let change = false;
@@ -113,19 +115,29 @@ export class MesEvaluations {
   }
 
   /**
-   * The rows of the whole list with what the filters read of them, derived once per change of the
-   * list, the school, the settings or the day: a keystroke in the search only filters them.
+   * The rows of the whole list with what the filters read of them. The school as the rows read it
+   * is derived once per change of the school, the settings or the day; each record's criteria and
+   * status once per record, until the list changes that record: a keystroke in the search only
+   * filters, and a change to one assessment derives that one again.
    */
   private indexListe(): { rangees: Rangee[]; ctx: ContexteSuivi; repere: Repere } {
     const e = this.etat;
-    const ctx = { ...this.contexte(), memo: memoEleves() };
-    const cle = [e.evaluations, e.promotions, e.donnees, e.modules].map((x) => x.revision).join('/') + '/' + ctx.aujourdhui;
+    const aujourdhui = aujourdhuiISO(e.aujourdhui());
+    const cleEcole = [e.promotions, e.donnees, e.modules].map((x) => x.revision).join('/') + '/' + aujourdhui;
+    if (this.ecoleLue?.cle !== cleEcole) {
+      const ctx = { ...this.contexte(), memo: memoEleves() };
+      this.ecoleLue = { cle: cleEcole, ctx, repere: reperer(ctx) };
+      this.parFiche = new WeakMap();
+    }
+    const { ctx, repere } = this.ecoleLue;
+    const cle = `${cleEcole}/${e.evaluations.revision}`;
     if (this.index?.cle === cle) return this.index;
-    const repere = reperer(ctx);
     // The filters read the stored records as they are; only the rows shown need their full view.
     const rangees: Rangee[] = e.fiches.map((brut, position) => {
-      let st: Statut | undefined;
-      return { brut, position, criteres: criteres(brut, repere), statut: () => (st ??= statutOf(this.vue(brut), ctx)) };
+      let lu = this.parFiche.get(brut);
+      if (!lu) this.parFiche.set(brut, (lu = { criteres: criteres(brut, repere) }));
+      const l = lu;
+      return { brut, position, criteres: l.criteres, statut: () => (l.statut ??= statutOf(this.vue(brut), ctx)) };
     });
     this.index = { cle, rangees, ctx, repere };
     return this.index;
@@ -141,13 +153,30 @@ export class MesEvaluations {
     render(this.gabarit(lignes.length, visibles.slice(0, this.limite), visibles.length, ctx, repere), this.racine);
     this.apresPeinture(lignes);
     // A long list arrives in parts, so that the first rows show at once.
-    if (visibles.length > this.limite) {
-      this.suite = setTimeout(() => {
-        this.limite += PAR_PARTIE;
-        this.peindre();
-      }, 0);
-    }
+    if (visibles.length > this.limite) this.suite = setTimeout(() => this.prolonger(), 0);
   }
+
+  /**
+   * The next part, once the end of the rows painted comes near the window: thousands of rows the
+   * teacher does not scroll to would weigh on every later frame (and on leaving the list).
+   */
+  private prolonger(): void {
+    window.removeEventListener('scroll', this.surDefilement);
+    const table = this.racine.querySelector('.table-evaluations');
+    const loin = !this.racine.isConnected || this.racine.closest('[hidden]') !== null
+      || (table !== null && table.getBoundingClientRect().bottom > 3 * window.innerHeight);
+    if (loin) {
+      window.addEventListener('scroll', this.surDefilement, { passive: true });
+      return;
+    }
+    this.limite += PAR_PARTIE;
+    this.peindre();
+  }
+
+  private readonly surDefilement = () => {
+    clearTimeout(this.suite);
+    this.suite = setTimeout(() => this.prolonger(), 50);
+  };
 
   /** The filters changed: the table starts again from its first rows. */
   private refiltrer(): void {
@@ -304,6 +333,7 @@ export class MesEvaluations {
     const s = this.stocke(id);
     if (!s || !this.etat.evaluations.modifierSi(() => changement(s) !== false)) return false;
     this.vues.delete(s);
+    this.parFiche.delete(s);
     this.etat.brouillon.modifierSi((F) => reporterDansBrouillon(s, F, champs));
     this.peindre();
     return true;

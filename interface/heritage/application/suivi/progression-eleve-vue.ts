@@ -1,3 +1,4 @@
+import { live } from 'lit-html/directives/live.js';
 import { html, nothing, type TemplateResult } from 'lit-html';
 import { estObjet, tableau, texte } from '../commun/objets';
 import { pluriel } from '../commun/pluriel';
@@ -60,9 +61,9 @@ export function champEleve(p: Promo, eleveId: string | null, choisir: (id: strin
     <label for="progression-eleve">Élève</label>
     <button type="button" class="eleve-precedent" title="Élève précédent" aria-label="Élève précédent" ?disabled=${i === 0}
       @click=${() => choisir(eleves[i - 1]!.id)}>‹</button>
-    <select id="progression-eleve" @change=${(e: Event) => choisir((e.target as HTMLSelectElement).value)}>
-      ${eleves.map((s) => html`<option value=${s.id} ?selected=${s.id === eleveId}>${s.nom}</option>`)}
-    </select>
+    <span class="cadre-choix"><select id="progression-eleve" @change=${(e: Event) => choisir((e.target as HTMLSelectElement).value)}>
+      ${eleves.map((s) => html`<option value=${s.id} .selected=${live(s.id === eleveId)}>${s.nom}</option>`)}
+    </select></span>
     <button type="button" class="eleve-suivant" title="Élève suivant" aria-label="Élève suivant" ?disabled=${i === eleves.length - 1}
       @click=${() => choisir(eleves[i + 1]!.id)}>›</button>
     <span class="rang-eleve">${i + 1} / ${eleves.length}</span>

@@ -11,6 +11,7 @@ import { etapeEvaluation } from './etape-evaluation';
 import { etapeCompetences } from './etape-competences';
 import { etapeFormulation } from './etape-formulation';
 import { saisieEleves } from './saisie-eleves';
+import { couvre, fenetreVisible, type Fenetre } from './fenetre-grille';
 
 // The wizard of "Mes évaluations": three steps of composition, and a fourth to grade the students.
 
@@ -42,11 +43,52 @@ export class Assistant {
   /** Set when the formulation field of a new group must take the focus. */
   focusGroupe: string | null = null;
 
+  /** The rows of a large grid drawn at the last paint, and the height of one. */
+  fenetre: (Fenetre & { ids: string[] }) | null = null;
+  /** A level set keeps the rows drawn: the window is not measured again (the gauge just changed). */
+  fenetreGardee: (Fenetre & { ids: string[] }) | null = null;
+  hauteurRangee = 0;
+  private verificationFenetre = 0;
+
   constructor(
     readonly etat: Etat,
     readonly racine: HTMLElement,
     readonly nav: Navigation,
-  ) {}
+  ) {
+    const suivre = () => this.verifierFenetre();
+    window.addEventListener('scroll', suivre, { passive: true });
+    window.addEventListener('resize', suivre, { passive: true });
+    this.racine.addEventListener('focusin', suivre);
+  }
+
+  /** The rows of a large grid that the window needs, from the grid as drawn now; the focused row among them. */
+  fenetreVoulue(ids: readonly string[]): Fenetre & { focus: number } {
+    const corps = this.racine.querySelector<HTMLElement>('.grille-promo tbody');
+    const id = (document.activeElement as HTMLElement | null)?.closest<HTMLElement>('.grille-promo tr[data-eleve]')?.dataset.eleve;
+    const focus = id === undefined ? -1 : ids.indexOf(id);
+    return { ...fenetreVisible(ids.length, corps?.getBoundingClientRect().top ?? 0, this.hauteurRangee, window.innerHeight, focus), focus };
+  }
+
+  /** After a scroll, a resize or a focus move: the rows around the window are drawn when they are not yet. */
+  private verifierFenetre(): void {
+    if (!this.fenetre || this.verificationFenetre) return;
+    this.verificationFenetre = requestAnimationFrame(() => {
+      this.verificationFenetre = 0;
+      const d = this.fenetre;
+      if (!d || this.etape !== 4 || this.mode !== 'grille' || !this.racine.isConnected || this.racine.closest('[hidden]')) return;
+      const rangee = this.racine.querySelector<HTMLElement>('.grille-promo tr[data-eleve]');
+      if (rangee) this.hauteurRangee = rangee.getBoundingClientRect().height;
+      const voulue = this.fenetreVoulue(d.ids);
+      if (couvre(d, voulue, d.ids.length) && (voulue.focus < 0 || (voulue.focus >= d.debut && voulue.focus < d.fin))) return;
+      // Only the rows change: those kept are not drawn again.
+      this.repeinteDUnEleve = true;
+      try {
+        this.peindre();
+      } finally {
+        this.repeinteDUnEleve = false;
+      }
+    });
+  }
 
   get F(): Fiche {
     return ficheCourante(this.etat);
@@ -73,10 +115,12 @@ export class Assistant {
   modifierEleve<R>(eleveId: string, changer: (F: Fiche) => R): R {
     this.versionsEleves.set(eleveId, this.versionEleve(eleveId) + 1);
     this.repeinteDUnEleve = true;
+    this.fenetreGardee = this.fenetre;
     try {
       return this.modifier(changer);
     } finally {
       this.repeinteDUnEleve = false;
+      this.fenetreGardee = null;
     }
   }
 
@@ -110,7 +154,10 @@ export class Assistant {
     this.etat.projectionAJour();
     // Bringing the form in line may change any row.
     if (preparerFormulaire(this)) this.versionGrille++;
+    this.fenetre = null;
     render(this.vue(), this.racine);
+    // A large grid just drawn: its rows are measured at the next frame, and the window filled.
+    if (this.fenetre) this.verifierFenetre();
     if (this.focusGroupe) {
       const id = this.focusGroupe;
       [...this.racine.querySelectorAll<HTMLElement>('[data-formulation]')].find((t) => t.dataset.formulation === id)?.focus();

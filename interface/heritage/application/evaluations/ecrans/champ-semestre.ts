@@ -1,5 +1,5 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
-import { live } from 'lit-html/directives/live.js';
+import { saisieDate } from '../../commun/saisie-date';
 import { SEMS } from '../../referentiel/codes';
 import { dnLabel } from '../../referentiel/nommage';
 import { compsFor } from '../../referentiel/requetes';
@@ -19,11 +19,10 @@ export function champDates(a: Assistant): TemplateResult {
   return html`<fieldset class="champ">
     <legend>Dates prévues <small>(facultatif)</small></legend>
     <label>Distribution aux élèves
-      <input type="date" .value=${live(F.distribPrev ?? '')} @change=${(e: Event) => fixer('distribPrev', (e.target as HTMLInputElement).value)} />
+      ${saisieDate({ valeur: F.distribPrev ?? '', changer: (iso) => fixer('distribPrev', iso) })}
     </label>
     <label>Date butoir de rendu
-      <input type="date" min=${F.distribPrev || ''} .value=${live(F.renduPrev ?? '')}
-        @change=${(e: Event) => fixer('renduPrev', (e.target as HTMLInputElement).value)} />
+      ${saisieDate({ valeur: F.renduPrev ?? '', min: F.distribPrev || undefined, changer: (iso) => fixer('renduPrev', iso) })}
     </label>
   </fieldset>`;
 }

@@ -30,6 +30,9 @@ export function magnetDrag(e: PointerEvent, lacher: (l: Lacher) => void): void {
   const detachable = genre === 'competence' ? puce.dataset.groupe === 'oui' : source !== null;
   // No text selection while a chip travels over the page.
   e.preventDefault();
+  // The band of the page between the fixed bar and the footer.
+  const style = getComputedStyle(document.documentElement);
+  const bande = { haut: parseFloat(style.getPropertyValue('--hauteur-barre')) || 0, pied: parseFloat(style.getPropertyValue('--hauteur-pied')) || 0 };
   const x0 = e.clientX;
   const y0 = e.clientY;
   let etiquette: HTMLElement | null = null;
@@ -58,7 +61,7 @@ export function magnetDrag(e: PointerEvent, lacher: (l: Lacher) => void): void {
       puce.classList.add('en-glisse');
     }
     // Near the top or bottom edge the page scrolls, so that every line can be reached.
-    const pas = defilement(m.clientY, window.innerHeight);
+    const pas = defilement(m.clientY, bande.haut, window.innerHeight - bande.pied);
     if (pas) {
       window.scrollBy(0, pas);
       for (const z of zones) z.rect = z.el.getBoundingClientRect();

@@ -108,6 +108,7 @@ describe('results entry', () => {
     touche(jauges[1]!, '9');
     expect(brouillon().res.s0).toMatchObject({ n: { 'one:C1.1': 1, 'one:C2.1': 3 }, p: { 'one:C1.1': 33, 'one:C2.1': 100 } });
     expect(jauges[0]!.getAttribute('aria-valuetext')).toBe('Fragile');
+    expect(racine.querySelector<HTMLSelectElement>('select[aria-label="Rendu de Ana Bel"]')!.value).toBe('rendu');
     expect(racine.querySelector('.barre-etapes')!.textContent).toContain('2 lignes');
   });
 

@@ -13,6 +13,7 @@ import type { Assistant } from './assistant';
 import { LONGUEUR_MAX } from './longueurs';
 import { rangee } from './rangee';
 import { jauge } from './jauge';
+import { HAUTEUR_RANGEE_DEFAUT, SEUIL_JAUGES } from './fenetre-grille';
 
 // Step 4, "Évaluation des élèves": a gauge per line and student, in the class grid or one student's sheet.
 
@@ -39,9 +40,9 @@ function choixRendu(a: Assistant, e: EleveFiche, etiquette: string): TemplateRes
     const m = a.modifierEleve(e.id, (F) => setEst(F, e.id, (ev.target as HTMLSelectElement).value as EtatRendu, a.etat.aujourdhui()));
     if (m) message(m);
   };
-  // The option's selected attribute sets only the first state; the value follows the record afterwards.
-  return html`<select class="rendu rendu-${etat || 'aucun'}" aria-label=${etiquette} .value=${live(etat)} @change=${changer}>
-    ${(Object.keys(LIBELLES_RENDU) as EtatRendu[]).map((k) => html`<option value=${k} ?selected=${k === etat}>${LIBELLES_RENDU[k]}</option>`)}
+  // The selected attribute only sets a first state: the live property follows the record afterwards.
+  return html`<select class="rendu rendu-${etat || 'aucun'}" aria-label=${etiquette} @change=${changer}>
+    ${(Object.keys(LIBELLES_RENDU) as EtatRendu[]).map((k) => html`<option value=${k} .selected=${live(k === etat)}>${LIBELLES_RENDU[k]}</option>`)}
   </select>`;
 }
 
@@ -68,6 +69,22 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
     a.mode = 'fiche';
     a.peindre();
   };
+  // A large grid draws the rows near the window only; spacers hold the others' place.
+  let montres = eleves;
+  let avant = 0;
+  let apres = 0;
+  if (eleves.length * c.lignes.length > SEUIL_JAUGES) {
+    const ids = eleves.map((e) => e.id);
+    const gardee = a.fenetreGardee;
+    const { debut, fin } = gardee && gardee.ids.length === ids.length && gardee.ids.every((id, i) => id === ids[i]) ? gardee : a.fenetreVoulue(ids);
+    a.fenetre = { debut, fin, ids };
+    montres = eleves.slice(debut, fin);
+    const h = a.hauteurRangee || HAUTEUR_RANGEE_DEFAUT;
+    [avant, apres] = [debut * h, (eleves.length - fin) * h];
+  }
+  const espace = (px: number) => px
+    ? html`<tr class="espace" aria-hidden="true"><td colspan=${c.lignes.length + 4} style=${`height: ${px}px; padding: 0; border: 0`}></td></tr>`
+    : nothing;
   return html`<div class="grille-defilement"><table class="grille-promo">
     <thead><tr>
       <th scope="col">Élève</th>
@@ -76,10 +93,10 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
       <th scope="col" title="Résultat rendu à l'élève">Restitué</th>
       <th scope="col">Fait</th>
     </tr></thead>
-    <tbody>${repeat(eleves, (e) => e.id, (e) => guard([a.versionGrille, a.versionEleve(e.id)], () => {
+    <tbody>${espace(avant)}${repeat(montres, (e) => e.id, (e) => guard([a.versionGrille, a.versionEleve(e.id)], () => {
       const r = lireRes(F, e.id);
       const { faits, lignes } = eleveDone(F, e.id);
-      return html`<tr class=${marque(a, e)}>
+      return html`<tr class=${marque(a, e)} data-eleve=${e.id}>
         <th scope="row"><button type="button" class="lien" @click=${() => ouvrir(e.id)}>${e.nom}</button></th>
         <td>${choixRendu(a, e, `Rendu de ${e.nom}`)}</td>
         ${c.lignes.map((l) => html`<td>${jauge({
@@ -89,7 +106,7 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
         <td>${caseRestitue(a, e, `Restitué à ${e.nom}`)}</td>
         <td class="fait">${faits}/${lignes}</td>
       </tr>`;
-    }))}</tbody>
+    }))}${espace(apres)}</tbody>
   </table></div>
   <p class="indice">Une ligne par élève, une colonne par compétence évaluée. Un clic sur un nom ouvre sa fiche.</p>`;
 }
@@ -112,9 +129,9 @@ function ficheEleve(c: Contexte, eleves: EleveFiche[]): TemplateResult {
   return html`<div class="fiche-eleve ${marque(a, e)}">
     <div class="fiche-eleve-tete">
       <button type="button" aria-label="Élève précédent" ?disabled=${i === 0} @click=${() => aller(i - 1)}>←</button>
-      <select aria-label="Élève" .value=${live(String(i))} @change=${(ev: Event) => aller(Number((ev.target as HTMLSelectElement).value))}>
-        ${eleves.map((x, j) => html`<option value=${j} ?selected=${j === i}>${x.nom} — ${compte(x)}</option>`)}
-      </select>
+      <span class="cadre-choix"><select aria-label="Élève" @change=${(ev: Event) => aller(Number((ev.target as HTMLSelectElement).value))}>
+        ${eleves.map((x, j) => html`<option value=${j} .selected=${live(j === i)}>${x.nom} — ${compte(x)}</option>`)}
+      </select></span>
       <button type="button" aria-label="Élève suivant" ?disabled=${i === eleves.length - 1} @click=${() => aller(i + 1)}>→</button>
       <span class="rang">${i + 1} / ${eleves.length}</span>
       <label>Rendu ${choixRendu(a, e, 'Rendu')}</label>

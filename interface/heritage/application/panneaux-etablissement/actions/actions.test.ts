@@ -121,8 +121,9 @@ describe('promotions and students', () => {
     const { etat } = ouvrir();
     const p = nouvellePromo(etat)!;
     ajouterEleves(etat, p, 'Léa Martin');
-    const collage = ajouterEleves(etat, p, 'NOM;Prénom\nJean Roy\n\u200b\u200b\u2060\nléa  MARTIN\nJean Roy\nBo Li');
-    expect(collage).toEqual({ lignes: ['Jean Roy', 'Bo Li'], titres: 'NOM;Prénom', invisibles: 1, doublons: ['léa  MARTIN', 'Jean Roy'] });
+    const long = 'Zoé ' + 'Ä'.repeat(81);
+    const collage = ajouterEleves(etat, p, `NOM;Prénom\nJean Roy\n\u200b\u200b\u2060\nléa  MARTIN\n${long}\nJean Roy\nBo Li`);
+    expect(collage).toEqual({ lignes: ['Jean Roy', 'Bo Li'], titres: 'NOM;Prénom', invisibles: 1, doublons: ['léa  MARTIN', 'Jean Roy'], tropLongues: [long] });
     expect(p.liste.map((s) => s.nom)).toEqual(['Léa Martin', 'Jean Roy', 'Bo Li']);
     expect(ajouterEleves(etat, p, collage.doublons.join('\n'), true).lignes).toHaveLength(2);
     expect(p.liste).toHaveLength(5);

@@ -109,14 +109,11 @@ function idsEleves(etat: Etat): Set<string> {
 
 /**
  * One new student per pasted line, in order, except a first line of column titles, lines with
- * nothing visible and, unless `forcer`, names already in the promotion; returns how the lines went.
+ * nothing visible, names too long and, unless `forcer`, names already in the promotion; returns
+ * how the lines went.
  */
 export function ajouterEleves(etat: Etat, p: Promo, saisie: string, forcer = false): Collage {
-  const nomDe = (ligne: string) => {
-    const { prenom, nomFam } = separerPrenomNom(ligne);
-    return composerNom(prenom, nomFam);
-  };
-  const collage = analyserCollage(lignesNoms(saisie), nomDe, p.liste.map((s) => s.nom), forcer);
+  const collage = analyserCollage(lignesNoms(saisie), separerPrenomNom, p.liste.map((s) => s.nom), forcer);
   if (!collage.lignes.length) return collage;
   const pris = idsEleves(etat);
   etat.promotions.modifier(() => {
