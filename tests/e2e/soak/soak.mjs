@@ -45,6 +45,8 @@ if (!(cible > 0 && arretsVoulus > 0 && Number.isFinite(MARGE_MS))) {
   process.exit(2);
 }
 
+// Each start of orvel leaves one exit listener (the WebDriver server's stop).
+process.setMaxListeners(arretsVoulus + 20);
 const h = generateur(graine);
 console.log(`délai d'enregistrement : ${DELAI_MS} ms (marge ${MARGE_MS} ms)`);
 console.log(`graine : ${graine} (rejouer : make soak GRAINE=${graine} SAUVEGARDES=${cible} ARRETS=${arretsVoulus})`);
