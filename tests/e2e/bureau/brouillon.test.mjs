@@ -5,6 +5,7 @@ import { test } from 'node:test';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
 import { attendre, creerCoffre, entreesQuand, installerEcole } from '../outils/ecrans-coffre.mjs';
 import { onglet, volet } from './etablissement-outils.mjs';
+import { debutAnnee, elevesNommes } from '../outils/ecole-type.mjs';
 
 const referentiel = {
   meta: { diplome: 'DN MADE mention Objet', niveaux: [], blocTint: '#D1F1DA' },
@@ -15,9 +16,7 @@ const referentiel = {
     code, libelle, bloc: 1, ecs: ['S3', 'S4'].map((sem) => ({ ec: 'EC 10.3', famille: 'EC Outils numériques', sem })),
   })),
 };
-const maintenant = new Date();
-const debutAnnee = maintenant.getMonth() >= 8 ? maintenant.getFullYear() : maintenant.getFullYear() - 1;
-const eleves = [['s0', 'Ana', 'Bel'], ['s1', 'Bo', 'Li']].map(([id, prenom, nomFam]) => ({ id, prenom, nomFam, nom: `${prenom} ${nomFam}` }));
+const eleves = elevesNommes(['Ana Bel', 'Bo Li']);
 const promos = [{ id: 'p1', debut: debutAnnee - 1, diplomeId: 'd0', liste: eleves }];
 const fiche = (id, titre) => ({ id, titre, promoId: 'p1', semestre: 'S3', items: [{ code: 'C1.1' }, { code: 'C1.2' }], res: {} });
 

@@ -4,6 +4,7 @@ import { Key } from 'selenium-webdriver';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
 import { attendre, creerCoffre, entreesQuand, installerEcole } from '../outils/ecrans-coffre.mjs';
 import { verifierLisibilite } from '../outils/lisibilite.mjs';
+import { debutAnnee, elevesNommes } from '../outils/ecole-type.mjs';
 
 // Composing an assessment through the wizard, grading three students, and finding everything in
 // the vault after a reload.
@@ -26,9 +27,7 @@ const referentiel = {
     code, libelle, bloc, ecs: ['S3', 'S4'].map((sem) => ({ ec, famille, sem })),
   })),
 };
-const maintenant = new Date();
-const debutAnnee = maintenant.getMonth() >= 8 ? maintenant.getFullYear() : maintenant.getFullYear() - 1;
-const eleves = [['s0', 'Ana', 'Bel'], ['s1', 'Bo', 'Li'], ['s2', 'Cy', 'Dor']].map(([id, prenom, nomFam]) => ({ id, prenom, nomFam, nom: `${prenom} ${nomFam}` }));
+const eleves = elevesNommes(['Ana Bel', 'Bo Li', 'Cy Dor']);
 const promos = [{ id: 'p1', debut: debutAnnee - 1, diplomeId: 'd0', liste: eleves }];
 
 async function attendreApplication(driver) {

@@ -4,12 +4,11 @@ import { Key } from 'selenium-webdriver';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
 import { creerCoffre, entreesQuand } from '../outils/ecrans-coffre.mjs';
 import { attendre, semer } from './etablissement-outils.mjs';
+import { debutAnnee } from '../outils/ecole-type.mjs';
 
 // A new teacher with a promotion of their own loads the example school, follows the first tour with
 // the keyboard, makes an assessment of their own, then removes the example: what is theirs stays.
 
-const maintenant = new Date();
-const debutAnnee = maintenant.getMonth() >= 8 ? maintenant.getFullYear() : maintenant.getFullYear() - 1;
 const eleves = [['m0', 'Ana', 'Vrai'], ['m1', 'Bo', 'Réel']].map(([id, prenom, nomFam]) => ({ id, prenom, nomFam, nom: `${prenom} ${nomFam}` }));
 const bouton = (racine, texte) => racine.findElement(By.xpath(`.//button[normalize-space()="${texte}"]`));
 const attendreBouton = (driver, texte) => driver.wait(until.elementLocated(By.xpath(`//button[normalize-space()="${texte}"]`)), 10_000);

@@ -2,13 +2,13 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
 import { attendre, coffreQuand, creerEspace, lu, messageAffiche, onglet, semer } from './etablissement-outils.mjs';
+import { debutAnnee } from '../outils/ecole-type.mjs';
 
 // A teacher builds a referential from nothing, validates it, composes an assessment on it, changes
 // the referential, validates again and moves the promotion to the new version: the first
 // assessment still reads the version it was made on.
 
 const maintenant = new Date();
-const debutAnnee = maintenant.getMonth() >= 8 ? maintenant.getFullYear() : maintenant.getFullYear() - 1;
 const DATE_V1 = `${debutAnnee}-09-02`;
 const V1 = `2 septembre ${debutAnnee}`;
 const AUJOURDHUI = maintenant.toLocaleDateString('fr-FR', { day: 'numeric', month: 'long', year: 'numeric', timeZone: 'UTC' });

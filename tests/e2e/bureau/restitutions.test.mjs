@@ -6,25 +6,17 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
 import { creerCoffre, entreesQuand, installerEcole } from '../outils/ecrans-coffre.mjs';
+import { debutAnnee, elevesNommes, referentielObjet } from '../outils/ecole-type.mjs';
 
 // The restitutions of a class exported as DOCX and ODT from the real window, read back by
 // LibreOffice; then the student view of "Progression", looked at in a large and a small window.
 
-const referentiel = {
-  meta: { diplome: 'DN MADE mention Objet', niveaux: [], blocTint: '#D1F1DA' },
-  blocs: [{ num: 1, nom: 'Outils' }, { num: 2, nom: 'Projet' }],
-  ues: [{ nom: 'UE Ateliers', couleur: '#79A9D3' }],
-  familles: [{ nom: 'EC Pratiques du projet', ue: 'UE Ateliers', couleur: '#79A9D3' }],
-  competences: [
-    ['C1.1', 'Utiliser les outils numériques', 1],
-    ['C2.1', 'Conduire un projet', 2],
-  ].map(([code, libelle, bloc]) => ({
-    code, libelle, bloc, ecs: ['S1', 'S3', 'S4'].map((sem) => ({ ec: 'EC 11.2', famille: 'EC Pratiques du projet', sem })),
-  })),
-};
+const referentiel = referentielObjet([
+  ['C1.1', 'Utiliser les outils numériques', 1],
+  ['C2.1', 'Conduire un projet', 2],
+], ['S1', 'S3', 'S4']);
 const maintenant = new Date();
-const debutAnnee = maintenant.getMonth() >= 8 ? maintenant.getFullYear() : maintenant.getFullYear() - 1;
-const eleves = ['Ana Bel', 'Bo Li', 'Chloé Dumas'].map((nom, i) => ({ id: 's' + i, prenom: nom.split(' ')[0], nomFam: nom.split(' ')[1], nom }));
+const eleves = elevesNommes(['Ana Bel', 'Bo Li', 'Chloé Dumas']);
 const promos = [{ id: 'p1', debut: debutAnnee - 1, diplomeId: 'd0', liste: eleves }];
 const MAITRISE = ['Insuffisant', 'Fragile', 'Satisfaisant', 'Très bonne maîtrise'];
 

@@ -6,23 +6,14 @@ import { Key } from 'selenium-webdriver';
 import { By, until } from '../outils/bureau.mjs';
 import { entreesQuand, installerEcole } from '../outils/ecrans-coffre.mjs';
 import { attendre, creerEspace, onglet, passerVisite, taperIci, volet } from '../bureau/etablissement-outils.mjs';
+import { debutAnnee, elevesNommes, referentielObjet } from '../outils/ecole-type.mjs';
 
-const referentiel = {
-  meta: { diplome: 'DN MADE mention Objet', niveaux: [], blocTint: '#D1F1DA' },
-  blocs: [{ num: 1, nom: 'Outils' }, { num: 2, nom: 'Projet' }],
-  ues: [{ nom: 'UE Ateliers', couleur: '#79A9D3' }],
-  familles: [{ nom: 'EC Pratiques du projet', ue: 'UE Ateliers', couleur: '#79A9D3' }],
-  competences: [
-    ['C1.1', 'Utiliser les outils numériques', 1],
-    ['C2.1', 'Conduire un projet', 2],
-    ['C2.2', 'Présenter un projet', 2],
-  ].map(([code, libelle, bloc]) => ({
-    code, libelle, bloc, ecs: ['S3', 'S4'].map((sem) => ({ ec: 'EC 11.2', famille: 'EC Pratiques du projet', sem })),
-  })),
-};
-const maintenant = new Date();
-const debutAnnee = maintenant.getMonth() >= 8 ? maintenant.getFullYear() : maintenant.getFullYear() - 1;
-const eleves = ['Ana Bel', 'Bo Li', 'Chloé Dumas', 'Dan Roy'].map((nom, i) => ({ id: 's' + i, prenom: nom.split(' ')[0], nomFam: nom.split(' ')[1], nom }));
+const referentiel = referentielObjet([
+  ['C1.1', 'Utiliser les outils numériques', 1],
+  ['C2.1', 'Conduire un projet', 2],
+  ['C2.2', 'Présenter un projet', 2],
+]);
+const eleves = elevesNommes(['Ana Bel', 'Bo Li', 'Chloé Dumas', 'Dan Roy']);
 const promos = [{ id: 'p1', debut: debutAnnee - 1, diplomeId: 'd0', liste: eleves }];
 const MAITRISE = ['Insuffisant', 'Fragile', 'Satisfaisant', 'Très bonne maîtrise'];
 const items = ['C1.1', 'C2.1', 'C2.2'].map((code) => ({ code, op: '', ecs: ['EC 11.2'], livrables: [] }));
