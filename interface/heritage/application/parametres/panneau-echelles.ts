@@ -1,7 +1,7 @@
 import { html, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
 import { echellesProposees, niveauxDe, type ReglagesEchelles } from '../evaluations/echelles';
-import type { ContexteReglages } from './parametres';
+import type { ContexteReglages } from './contexte-reglages';
 import { activerEchelle, choisirDefaut, fixerNiveauxLibres, refusNiveauxLibres } from './reglages-echelles';
 
 // Panel "Échelles d'évaluation".

@@ -1,6 +1,6 @@
 import { html, type TemplateResult } from 'lit-html';
 import { chargerExemple } from '../exemple/exemple';
-import type { ContexteReglages } from './parametres';
+import type { ContexteReglages } from './contexte-reglages';
 
 // Panel "Exemple": fills the school with fictitious data, then shows the list.
 

@@ -1,7 +1,7 @@
 import { html, nothing, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
 import { basculerModule, etatModule, module, MODULES, modulesActifs, remettreParDefaut } from './modules';
-import type { ContexteReglages } from './parametres';
+import type { ContexteReglages } from './contexte-reglages';
 
 // Panel "Modules de l'application".
 

@@ -2,7 +2,7 @@ import { html, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
 import { LIMITES } from '../etablissement/saisies';
 import { champTexte } from '../panneaux-etablissement/champ-texte';
-import type { ContexteReglages } from './parametres';
+import type { ContexteReglages } from './contexte-reglages';
 import { AUTRE, choixVocabulaire, CRIT_PRESETS } from './vocabulaire';
 
 // Panel "Vocabulaire": the name of the evaluation field of each assessment line.

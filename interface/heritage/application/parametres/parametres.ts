@@ -7,20 +7,10 @@ import { panneauEchelles } from './panneau-echelles';
 import { panneauExemple } from './panneau-exemple';
 import { panneauModules } from './panneau-modules';
 import { panneauVocabulaire } from './panneau-vocabulaire';
+import type { ContexteReglages } from './contexte-reglages';
 
 // The tab "Paramètres". The shell's panels "Données des élèves" and "Sauvegardes" already sit in the
 // view: the modules go before them, the scales, the example slot and the vocabulary after them.
-
-export interface ContexteReglages {
-  etat: Etat;
-  racine: HTMLElement;
-  /** "Autre…" was chosen and no name typed yet. */
-  autreChoisi: boolean;
-  /** The modules switched off along with the last switch, told beside it. */
-  noteModule: { cle: string; textes: string[] } | null;
-  peindre(): void;
-  annoncer(texte: string): void;
-}
 
 export const ID_PANNEAU_EXEMPLE = 'panneau-exemple';
 
