@@ -33,7 +33,7 @@ let xvfb;
 export async function ecran() {
   if (xvfb) return xvfb;
   xvfb = (async () => {
-    const p = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp'], {
+    const p = spawn('Xvfb', ['-displayfd', '1', '-screen', '0', '1600x1000x24', '-nolisten', 'tcp', '-maxclients', '512'], {
       stdio: ['ignore', 'pipe', 'ignore'],
     });
     const numero = await new Promise((ok, ko) => {
@@ -73,6 +73,18 @@ export async function attendrePort(port, delaiMs) {
  * @param {string} [options.executable] another build of orvel than build/orvel
  */
 export async function ouvrirOrvel(options = {}) {
+  try {
+    return await ouvrirUneFois(options);
+  } catch (e) {
+    // Under heavy load the X server has been seen to refuse one connection; a second start is
+    // what a teacher would do, and any other failure stands.
+    if (!String(e.message).includes('aucun affichage graphique')) throw e;
+    console.error(`orvel n'a pas joint l'affichage, nouvel essai :\n${e.message}`);
+    return ouvrirUneFois(options);
+  }
+}
+
+async function ouvrirUneFois(options) {
   const { affichage } = await ecran();
   const donnees = options.donnees ?? (await mkdtemp(join(tmpdir(), 'orvel-e2e-')));
   await mkdir(donnees, { recursive: true });

@@ -20,8 +20,21 @@ export async function bouton(racine, texte) {
   return racine.findElement(By.xpath(`.//button[normalize-space(.)=${xpathTexte(texte)}]`));
 }
 
+/** Clicks once nothing covers the element: the page may still be laying itself out after a start. */
+export async function cliquerQuandLibre(driver, localisateur) {
+  await driver.wait(async () => {
+    try {
+      await driver.findElement(localisateur).click();
+      return true;
+    } catch (e) {
+      if (['ElementClickInterceptedError', 'StaleElementReferenceError', 'NoSuchElementError'].includes(e.name)) return false;
+      throw e;
+    }
+  }, 15_000);
+}
+
 export async function choisir(driver, titre, capture) {
-  await driver.findElement(By.id('bouton-echange')).click();
+  await cliquerQuandLibre(driver, By.id('bouton-echange'));
   const choix = await dialogue(driver, "Échanger avec d'autres enseignants");
   if (capture) await capture();
   await (await choix.findElement(By.xpath(`.//button[.//strong[starts-with(normalize-space(.), ${xpathTexte(titre)})]]`))).click();
@@ -37,7 +50,15 @@ export async function capturer(app, nom) {
 }
 
 export async function ferme(driver, titre) {
-  await driver.wait(async () => (await driver.findElements(By.xpath(`//div[@role="dialog"][.//h2[.=${xpathTexte(titre)}]]`))).length === 0, 15_000);
+  await driver.wait(async () => {
+    try {
+      return (await driver.findElements(By.xpath(`//div[@role="dialog"][.//h2[.=${xpathTexte(titre)}]]`))).length === 0;
+    } catch (e) {
+      // The dialog's nodes may go while the engine walks them: look again.
+      if (e.name === 'StaleElementReferenceError') return false;
+      throw e;
+    }
+  }, 15_000);
 }
 
 // The sender's school: one referential in force, one promotion of two students, one assessment with results.
