@@ -24,8 +24,15 @@ export async function creerCoffre(driver, motDePasse, { visite = false } = {}) {
   await code.findElement(By.name('note')).click();
   await code.findElement(By.css('button[type="submit"]')).click();
   await remplirEtValider(await ecran(driver, 'identite'), { prenom: 'Léa', nomFamille: 'Martin' });
-  const passer = await driver.wait(until.elementLocated(By.css('.parcours-bulle .parcours-passer')), 15_000);
-  if (!visite) await passer.click();
+  await driver.wait(until.elementLocated(By.css('.parcours-bulle .parcours-passer')), 15_000);
+  if (visite) return;
+  // The bubble slides in: a click while it moves can land on the veil, so click until it is gone.
+  await driver.wait(async () => {
+    const passer = await driver.findElements(By.css('.parcours-bulle .parcours-passer'));
+    if (passer.length === 0) return true;
+    await passer[0].click().catch(() => {});
+    return false;
+  }, 15_000);
 }
 
 /** The vault's entry map once `condition` holds of it (the autosave runs 400 ms after a change). */
