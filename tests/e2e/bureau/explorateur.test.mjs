@@ -78,7 +78,10 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     await captures(app, 'explorateur-tableau-competences');
 
     // A competency leads to the search, and the search narrows with the semesters.
-    await driver.findElement(By.css('#v-ref .tableau-comp .lien-comp')).click();
+    // Centred first: after the resizes of the captures it may sit under the stuck header.
+    const lien = await driver.findElement(By.css('#v-ref .tableau-comp .lien-comp'));
+    await driver.executeScript("arguments[0].scrollIntoView({ block: 'center' })", lien);
+    await lien.click();
     const champ = await driver.wait(until.elementLocated(By.css('#v-ref .champ-recherche')), 5_000);
     assert.equal(await champ.getAttribute('value'), comps[0]);
     await driver.findElement(By.css('#v-ref .reinitialiser')).click();
