@@ -69,7 +69,7 @@ describe('Explorer', () => {
     expect(textes('.info-roue .info-sorte')).toEqual(['Carte du référentiel']);
     // The whole picture first, not a zoomed quarter of it.
     expect(racine.querySelector('.roue')!.getAttribute('viewBox')).toBe('-100.00 -100.00 960.00 960.00');
-    racine.querySelector<SVGElement>('.roue [data-cle="u:u1"]')!.dispatchEvent(new FocusEvent('focus'));
+    racine.querySelector<SVGElement>('.roue [data-cle="u:u1"]')!.dispatchEvent(new FocusEvent('focusin', { bubbles: true }));
     expect(textes('.info-roue .info-titre')).toEqual(['Ateliers']);
     expect(textes('.info-roue .info-bas')).toEqual(['3 enseignements · 2 compétences']);
     expect(textes('.roue .badge text').sort()).toEqual(['C1.1', 'C2.1']);
