@@ -80,6 +80,18 @@ describe('Explorer', () => {
     expect(racine.querySelectorAll('.roue .badge')).toHaveLength(0);
   });
 
+  it("keeps the wheel's nodes through a filter change: the same segments, fewer dots, one tab stop", () => {
+    const { racine, choisir } = monter();
+    const unite = racine.querySelector('.roue [data-cle="u:u1"]');
+    const points = racine.querySelectorAll('.roue .point').length;
+    choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '2');
+    expect(racine.querySelector('.roue [data-cle="u:u1"]')).toBe(unite);
+    expect(racine.querySelectorAll('.roue .point').length).toBeLessThan(points);
+    choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '');
+    expect(racine.querySelectorAll('.roue .point')).toHaveLength(points);
+    expect([...racine.querySelectorAll('.roue .rotor [tabindex]')].map((n) => n.getAttribute('data-cle'))).toEqual(['u:u1']);
+  });
+
   it('lays the chain around a pivot that moves by click and narrows by typing', () => {
     const { racine, vue, textes } = monter();
     vue('chain');
