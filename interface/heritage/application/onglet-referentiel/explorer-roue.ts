@@ -76,6 +76,8 @@ function creerCarte(etat: EtatRoue): Carte {
   let dernier = 0;
   let courant: string | null = null;
   let marques: Trace[] = [];
+  let badgesTenus: VueComp[] = [];
+  let lies: Trace[] = [];
   let montres = new Set<string>();
   let source: unknown = null;
   let sourceEcs: unknown = null;
@@ -322,9 +324,6 @@ function creerCarte(etat: EtatRoue): Carte {
     marquerEpingle();
     if (focus) coucheBadges.querySelector<SVGElement>(`[data-badge="${focus}"]`)?.focus();
   }
-  let badgesTenus: VueComp[] = [];
-  let lies: Trace[] = [];
-
   function marquerEpingle(): void {
     coucheBadges.querySelectorAll('.badge').forEach((n, i) => {
       const oui = badgesTenus[i] === epingle;
