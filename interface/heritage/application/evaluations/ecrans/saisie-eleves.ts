@@ -91,7 +91,7 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
       <th scope="col" title="Rendu, non rendu ou dispensé — à renseigner pour chaque élève avant de terminer l'évaluation. Un niveau saisi le passe en « Rendu »">Rendu</th>
       ${c.lignes.map((l) => html`<th scope="col" title=${l.lib}>${l.code}</th>`)}
       <th scope="col" title="Résultat rendu à l'élève">Restitué</th>
-      <th scope="col">Fait</th>
+      <th scope="col"><span class="largeur-fait" style=${`min-width: ${2 * String(c.lignes.length).length + 2}ch`}>Fait</span></th>
     </tr></thead>
     <tbody>${espace(avant)}${repeat(montres, (e) => e.id, (e) => guard([a.versionGrille, a.versionEleve(e.id)], () => {
       const r = lireRes(F, e.id);
