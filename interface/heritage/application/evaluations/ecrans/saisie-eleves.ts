@@ -22,8 +22,7 @@ interface Contexte {
   lignes: { ligne: Ligne; cle: string; code: string; lib: string }[];
 }
 
-function progression(a: Assistant): string {
-  const s = evalStats(a.F, a.etat.promos);
+function progression(s: ReturnType<typeof evalStats>): string {
   if (!s.els) return '';
   let t = former('{done} / {count} élève{s} évalué{s}', s.els, { done: s.faits, count: s.els });
   if (s.partiels) t += former(' · {p} commencé{s}', s.partiels, { p: s.partiels });
@@ -177,7 +176,7 @@ export function saisieEleves(a: Assistant): TemplateResult {
     <div class="saisie-tete">
       <h2 id="titre-etape-4">Évaluation des élèves</h2>
       <span class="nombre">${former('{n} élève{s}', eleves.length, { n: eleves.length })}</span>
-      <span class="progression">${progression(a)}</span>
+      <span class="progression">${progression(stats)}</span>
       <div class="segment" role="group" aria-label="Affichage">${mode('fiche', 'Fiche par élève')}${mode('grille', 'Grille de la promo')}</div>
     </div>
     ${corps}
