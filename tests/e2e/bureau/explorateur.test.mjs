@@ -76,6 +76,11 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     assert.deepEqual(await textes(driver, '#v-ref .aide-pivot'), ['filtre : 5 · Entrée pour choisir']);
     await driver.actions().sendKeys(Key.ENTER).perform();
     await driver.wait(async () => (await textes(driver, '#v-ref .selecteur-pivot .option-pivot'))[0] === 'Semestre 5', 5_000);
+    // The column heads in sight: each label whole, on two lines where the column is narrow.
+    await driver.executeScript("document.querySelector('#v-ref .tete-colonne').scrollIntoView({ block: 'center' })");
+    const coupees = await driver.executeScript(
+      "return [...document.querySelectorAll('#v-ref .tete-colonne')].filter((b) => b.scrollWidth > b.clientWidth + 1 || b.scrollHeight > b.clientHeight + 1).length");
+    assert.equal(coupees, 0, 'no column head is cut');
     await captures(app, 'explorateur-chaine');
 
     // The course table under a unit filter: one band, and the competency table follows it.
