@@ -51,6 +51,8 @@ interface Rangee { brut: Stocke; position: number; criteres: Criteres; statut: (
 
 const PREMIERES_RANGEES = 150;
 const PAR_PARTIE = 400;
+/** The rows of the list's very first paint: about one window of them, so that the first frame comes soon. */
+const rangeesPremiereImage = () => Math.max(30, Math.ceil(window.innerHeight / 20));
 
 export class MesEvaluations {
   filtres: Filtres = filtresParDefaut();
@@ -62,6 +64,7 @@ export class MesEvaluations {
   private readonly armement = new Armement(() => this.peindre());
   /** Rows painted so far; the rest follow in parts. */
   private limite = PREMIERES_RANGEES;
+  private premiereImage = true;
   private suite: ReturnType<typeof setTimeout> | undefined;
   private readonly vues = new WeakMap<Stocke, Fiche>();
   private index: { cle: string; rangees: Rangee[]; ctx: ContexteSuivi; repere: Repere } | null = null;
@@ -150,8 +153,20 @@ export class MesEvaluations {
     nettoyerPer(this.filtres, ctx.ecole);
     const recherche = this.filtres.q.toLowerCase();
     const visibles = lignes.filter((l) => correspond(l.criteres, this.filtres, repere, l.statut, recherche));
-    render(this.gabarit(lignes.length, visibles.slice(0, this.limite), visibles.length, ctx, repere), this.racine);
+    const limite = this.premiereImage ? Math.min(this.limite, rangeesPremiereImage()) : this.limite;
+    render(this.gabarit(lignes.length, visibles.slice(0, limite), visibles.length, ctx, repere), this.racine);
     this.apresPeinture(lignes);
+    if (this.premiereImage) {
+      this.premiereImage = false;
+      // The rest of the first part once the first frame is out (a task queued from a frame callback runs after it).
+      if (visibles.length > limite) {
+        requestAnimationFrame(() => {
+          clearTimeout(this.suite);
+          this.suite = setTimeout(() => this.peindre(), 0);
+        });
+        return;
+      }
+    }
     // A long list arrives in parts, so that the first rows show at once.
     if (visibles.length > this.limite) this.suite = setTimeout(() => this.prolonger(), 0);
   }
