@@ -36,7 +36,7 @@ brancherFiches(etat);
 
 const vueEvaluations = document.getElementById('v-saved');
 // The tab "Mes évaluations"; the list of saved assessments plugs into `mesEvaluations`.
-const mesEvaluations = vueEvaluations ? monterMesEvaluations(etat, vueEvaluations) : null;
+const mesEvaluations = vueEvaluations ? monterMesEvaluations(etat, vueEvaluations, { assistantApresImage: true }) : null;
 if (mesEvaluations) {
   const liste = new MesEvaluations(etat, mesEvaluations.conteneurListe, {
     ouvrir: (id) => mesEvaluations.ouvrir(id),

@@ -1,5 +1,6 @@
 import { html, nothing, render, type TemplateResult } from 'lit-html';
 import { live } from 'lit-html/directives/live.js';
+import { apresImage } from '../../../src/commun/apres-image';
 import { ouvrirDialogue, type Dialogue } from '../../../src/commun/dialogue';
 import { Armement } from '../commun/armement';
 import { aujourdhuiISO } from '../commun/dates';
@@ -158,12 +159,9 @@ export class MesEvaluations {
     this.apresPeinture(lignes);
     if (this.premiereImage) {
       this.premiereImage = false;
-      // The rest of the first part once the first frame is out (a task queued from a frame callback runs after it).
+      // The rest of the first part once the first frame is out.
       if (visibles.length > limite) {
-        requestAnimationFrame(() => {
-          clearTimeout(this.suite);
-          this.suite = setTimeout(() => this.peindre(), 0);
-        });
+        apresImage(() => this.peindre());
         return;
       }
     }
