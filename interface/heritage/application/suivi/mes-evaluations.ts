@@ -1,6 +1,7 @@
 import { html, nothing, render, type TemplateResult } from 'lit-html';
 import { guard } from 'lit-html/directives/guard.js';
 import { live } from 'lit-html/directives/live.js';
+import { apresImage } from '../../../src/commun/apres-image';
 import { ouvrirDialogue, type Dialogue } from '../../../src/commun/dialogue';
 import { Armement } from '../commun/armement';
 import { aujourdhuiISO } from '../commun/dates';
@@ -55,6 +56,8 @@ const PREMIERES_RANGEES = 150;
 const RANGEES_APRES_FILTRE = 30;
 /** Small parts, so that a part never holds up the next keystroke for long. */
 const PAR_PARTIE = 100;
+/** The rows of the list's very first paint: about one window of them, so that the first frame comes soon. */
+const rangeesPremiereImage = () => Math.max(30, Math.ceil(window.innerHeight / 20));
 
 export class MesEvaluations {
   filtres: Filtres = filtresParDefaut();
@@ -66,6 +69,7 @@ export class MesEvaluations {
   private readonly armement = new Armement(() => this.peindre());
   /** Rows painted so far; the rest follow in parts. */
   private limite = PREMIERES_RANGEES;
+  private premiereImage = true;
   private suite: ReturnType<typeof setTimeout> | undefined;
   private readonly vues = new WeakMap<Stocke, Fiche>();
   private index: { cle: string; rangees: Rangee[]; ctx: ContexteSuivi; repere: Repere } | null = null;
@@ -154,8 +158,17 @@ export class MesEvaluations {
     nettoyerPer(this.filtres, ctx.ecole);
     const recherche = this.filtres.q.toLowerCase();
     const visibles = lignes.filter((l) => correspond(l.criteres, this.filtres, repere, l.statut, recherche));
-    render(this.gabarit(lignes.length, visibles.slice(0, this.limite), visibles.length, ctx, repere), this.racine);
+    const limite = this.premiereImage ? Math.min(this.limite, rangeesPremiereImage()) : this.limite;
+    render(this.gabarit(lignes.length, visibles.slice(0, limite), visibles.length, ctx, repere), this.racine);
     this.apresPeinture(lignes);
+    if (this.premiereImage) {
+      this.premiereImage = false;
+      // The rest of the first part once the first frame is out.
+      if (visibles.length > limite) {
+        apresImage(() => this.peindre());
+        return;
+      }
+    }
     // A long list arrives in parts, so that the first rows show at once.
     if (visibles.length > this.limite) this.suite = setTimeout(() => this.prolonger(), 0);
   }
