@@ -68,8 +68,12 @@ const vueParametres = document.getElementById('v-set');
 if (vueParametres) monterParametres(etat, vueParametres);
 brancherOnglets(document, appareil);
 
-// The screens are drawn here, then the first frame is marked for the load benchmark.
-requestAnimationFrame(() => performance.mark('orvel-ecrans-peints'));
+// The screens are drawn here. For the load benchmark: the first frame's callbacks, then the task
+// that follows the frame once drawn.
+requestAnimationFrame(() => {
+  performance.mark('orvel-ecrans-image');
+  setTimeout(() => performance.mark('orvel-ecrans-peints'), 0);
+});
 
 pont.projeterReferentiel = (diplomeId, versionId) => projeterReferentiel(etat.DATA, diplomeId, versionId);
 

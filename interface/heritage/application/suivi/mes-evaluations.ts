@@ -1,4 +1,5 @@
 import { html, nothing, render, type TemplateResult } from 'lit-html';
+import { guard } from 'lit-html/directives/guard.js';
 import { live } from 'lit-html/directives/live.js';
 import { ouvrirDialogue, type Dialogue } from '../../../src/commun/dialogue';
 import { Armement } from '../commun/armement';
@@ -50,7 +51,10 @@ type Menu = 'per' | 'sem' | 'st';
 interface Rangee { brut: Stocke; position: number; criteres: Criteres; statut: () => Statut }
 
 const PREMIERES_RANGEES = 150;
-const PAR_PARTIE = 400;
+/** After a change of the filters, the rows that fill a window: a keystroke in the search stays within a frame. */
+const RANGEES_APRES_FILTRE = 30;
+/** Small parts, so that a part never holds up the next keystroke for long. */
+const PAR_PARTIE = 100;
 
 export class MesEvaluations {
   filtres: Filtres = filtresParDefaut();
@@ -180,7 +184,7 @@ export class MesEvaluations {
 
   /** The filters changed: the table starts again from its first rows. */
   private refiltrer(): void {
-    this.limite = PREMIERES_RANGEES;
+    this.limite = RANGEES_APRES_FILTRE;
     this.peindre();
   }
 
@@ -219,7 +223,14 @@ export class MesEvaluations {
         </tr></thead>
         <tbody>
           ${rangees.length
-            ? rangees.map((l) => this.rangee(this.vue(l.brut), l.statut(), l.position, ctx, r))
+            ? rangees.map((l) => {
+              // A row is built again only when what it shows changed; a row that shows another
+              // assessment after a keystroke is updated in place, cheaper than building one.
+              const f = this.vue(l.brut);
+              const st = l.statut();
+              const etape = this.editeur?.id === f.id ? this.editeur.etape : null;
+              return guard([f, st, l.position, r, etape, this.armement.estArme('f:' + f.id)], () => this.rangee(f, st, l.position, ctx, r));
+            })
             : html`<tr class="aucune"><td colspan="7">Aucune évaluation ne correspond aux filtres.
                 <button type="button" @click=${() => this.changerFiltres(filtresParDefaut())}>Revenir aux filtres par défaut</button>
                 <button type="button" @click=${() => this.changerFiltres({ per: [], sem: [], st: [], q: '' })}>Tout afficher</button></td></tr>`}
