@@ -69,7 +69,7 @@ describe('Explorer', () => {
     expect(textes('.info-roue .info-sorte')).toEqual(['Carte du référentiel']);
     // The whole picture first, not a zoomed quarter of it.
     expect(racine.querySelector('.roue')!.getAttribute('viewBox')).toBe('-100.00 -100.00 960.00 960.00');
-    racine.querySelector<SVGElement>('.roue [data-cle="u:u1"]')!.dispatchEvent(new FocusEvent('focus'));
+    racine.querySelector<SVGElement>('.roue [data-cle="u:u1"]')!.dispatchEvent(new FocusEvent('focusin', { bubbles: true }));
     expect(textes('.info-roue .info-titre')).toEqual(['Ateliers']);
     expect(textes('.info-roue .info-bas')).toEqual(['3 enseignements · 2 compétences']);
     expect(textes('.roue .badge text').sort()).toEqual(['C1.1', 'C2.1']);
@@ -78,6 +78,18 @@ describe('Explorer', () => {
     racine.querySelector('.carte-radiale')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
     expect(textes('.info-roue .info-sorte')).toEqual(['Carte du référentiel']);
     expect(racine.querySelectorAll('.roue .badge')).toHaveLength(0);
+  });
+
+  it("keeps the wheel's nodes through a filter change: the same segments, fewer dots, one tab stop", () => {
+    const { racine, choisir } = monter();
+    const unite = racine.querySelector('.roue [data-cle="u:u1"]');
+    const points = racine.querySelectorAll('.roue .point').length;
+    choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '2');
+    expect(racine.querySelector('.roue [data-cle="u:u1"]')).toBe(unite);
+    expect(racine.querySelectorAll('.roue .point').length).toBeLessThan(points);
+    choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '');
+    expect(racine.querySelectorAll('.roue .point')).toHaveLength(points);
+    expect([...racine.querySelectorAll('.roue .rotor [tabindex]')].map((n) => n.getAttribute('data-cle'))).toEqual(['u:u1']);
   });
 
   it('lays the chain around a pivot that moves by click and narrows by typing', () => {
