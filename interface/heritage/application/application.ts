@@ -74,7 +74,6 @@ const vueParametres = document.getElementById('v-set');
 if (vueParametres) monterParametres(etat, vueParametres);
 brancherOnglets(document, appareil);
 
-
 pont.projeterReferentiel = (diplomeId, versionId) => projeterReferentiel(etat.DATA, diplomeId, versionId);
 
 // The school data record exists in the store from the first start on: the exchange reads it there.

@@ -3,6 +3,7 @@
 import { commandesCoffre } from '../hote/commandes-coffre';
 import { hoteDisponible, type Hote } from '../hote/hote';
 import { montrerEcransCoffre } from '../ecrans-coffre/ecrans-coffre';
+import { EchecChargement } from '../pont/chargement';
 import { signalerEchecDemarrage } from './echec';
 import { suivreHauteur } from './hauteur';
 import { chargerStyleEcrans } from './style-ecrans';
@@ -12,7 +13,10 @@ let session: Promise<typeof import('./session')> | undefined;
 // The session and the assessment screens' style sheet, once; a failure shows when they are used.
 function chargerSession(): Promise<typeof import('./session')> {
   if (!session) {
-    session = import('./session');
+    // A module the web view could not fetch fails with a TypeError; any other error is the module's own.
+    session = import('./session').catch((e: unknown) => {
+      throw e instanceof TypeError ? new EchecChargement() : e;
+    });
     chargerStyleEcrans().catch(() => undefined);
   }
   return session;

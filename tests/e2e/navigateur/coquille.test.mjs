@@ -90,15 +90,34 @@ test('Mon compte : le changement de mot de passe part après l’enregistrement 
   }
 });
 
+test('sans le module de la session, le démarrage s’arrête après le coffre et dit pourquoi', async () => {
+  const hote = await lancerCommandes();
+  try {
+    const page = await ouvrirPage(navigateur, serveur.adresse, hote, {
+      preparer: (p) => p.route('**/assets/session-*.js', (r) => r.fulfill({ status: 404, body: '' })),
+    });
+    await page.fill('form.ecran-creation [name="motDePasse"]', 'un-secret-1');
+    await page.fill('form.ecran-creation [name="confirmation"]', 'un-secret-1');
+    await page.click('form.ecran-creation button[type="submit"]');
+    await page.check('form.ecran-code [name="note"]');
+    await page.click('form.ecran-code button[type="submit"]');
+    const paragraphe = await page.waitForSelector('body > p[role="alert"]:first-child');
+    assert.equal(await paragraphe.textContent(), "ORVEL n'a pas pu démarrer : le script de l'interface n'a pas pu être chargé");
+    await page.close();
+  } finally {
+    await hote.fermer();
+  }
+});
+
 for (const [fichier, raison] of [
-  ['application.js', "le script de l'interface n'a pas pu être chargé"],
-  ['application.css', "la feuille de style de l'interface n'a pas pu être chargée"],
+  ['heritage/application/application.js', "le script de l'interface n'a pas pu être chargé"],
+  ['heritage/application/application.css', "la feuille de style de l'interface n'a pas pu être chargée"],
 ]) {
-  test(`sans ${fichier} des écrans, le démarrage s’arrête et dit pourquoi`, async () => {
+  test(`sans ${fichier}, le démarrage s’arrête et dit pourquoi`, async () => {
     const hote = await lancerCommandes();
     try {
       const page = await ouvrirPage(navigateur, serveur.adresse, hote, {
-        preparer: (p) => p.route(`**/heritage/application/${fichier}`, (r) => r.fulfill({ status: 404, body: '' })),
+        preparer: (p) => p.route(`**/${fichier}`, (r) => r.fulfill({ status: 404, body: '' })),
       });
       await creerCoffreDansPage(page, 'un-secret-1');
       const paragraphe = await page.waitForSelector('body > p[role="alert"]:first-child');

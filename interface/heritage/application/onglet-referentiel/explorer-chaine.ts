@@ -123,22 +123,40 @@ export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null
     if (estPivot) { cadre.append(selecteur(place.boites[i]![0]!)); return; }
     noeuds[i]!.forEach((n, k) => {
       const b = place.boites[i]![k]!;
-      const agir = () => changerPivot(kind, n.id);
       cadre.append(el('div', {
         class: 'noeud-chaine', role: 'button', tabindex: '0', 'data-noeud': i + ':' + n.id, 'aria-label': CH_LBL[kind] + ' : ' + (n.code ? n.code + ' ' : '') + n.complet,
         style: `left: ${b.x}px; top: ${b.y}px; width: ${b.l}px; height: ${b.h}px; --couleur: ${couleurSure(n.couleur)}`,
-        on: {
-          click: agir,
-          keydown: (e: Event) => { const t = (e as KeyboardEvent).key; if (t === 'Enter' || t === ' ') { e.preventDefault(); agir(); } },
-          pointerenter: () => eclairer(i, n.id), pointerleave: () => eclairer(null, null),
-          focus: () => eclairer(i, n.id), blur: () => eclairer(null, null),
-        },
       },
       n.code !== undefined ? el('div', { class: 'code', ...(kind === 'ec' ? { 'data-code-ec': n.id } : {}) }, n.code) : null,
       el('div', { class: 'label' }, n.label.join('\n')),
       n.sous ? el('div', { class: 'sous' }, n.sous) : null));
     });
   });
+
+  // The nodes' events, delegated to the map: one set for hundreds of nodes.
+  const noeudDe = (cible: EventTarget | null) => {
+    const n = (cible as Element | null)?.closest?.('[data-noeud]');
+    if (!n || !cadre.contains(n)) return null;
+    const cle = n.getAttribute('data-noeud')!;
+    const deux = cle.indexOf(':');
+    return { n, i: Number(cle.slice(0, deux)), id: cle.slice(deux + 1) };
+  };
+  const agir = (x: { i: number; id: string }) => changerPivot(CH_KINDS[x.i]!, x.id);
+  cadre.addEventListener('click', (e) => { const x = noeudDe(e.target); if (x) agir(x); });
+  cadre.addEventListener('keydown', (e) => {
+    const x = noeudDe(e.target);
+    if (x && (e.key === 'Enter' || e.key === ' ')) { e.preventDefault(); agir(x); }
+  });
+  const entrer = (e: Event) => { const x = noeudDe(e.target); if (x) eclairer(x.i, x.id); };
+  // Leaving a node for another lights the other; leaving for the background lights nothing.
+  const sortir = (e: Event) => {
+    const x = noeudDe(e.target);
+    if (x && noeudDe((e as FocusEvent | PointerEvent).relatedTarget)?.n !== x.n) eclairer(null, null);
+  };
+  cadre.addEventListener('pointerover', entrer);
+  cadre.addEventListener('pointerout', sortir);
+  cadre.addEventListener('focusin', entrer);
+  cadre.addEventListener('focusout', sortir);
 
   function selecteur(b: { x: number; y: number; l: number; h: number }): HTMLElement {
     let index = Math.max(0, liste.findIndex((n) => n.id === pivot.id));

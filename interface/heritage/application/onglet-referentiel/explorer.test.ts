@@ -98,6 +98,16 @@ describe('Explorer', () => {
     expect(textes('.tete-colonne')[0]).toBe('Compétence 3');
     expect(textes('.selecteur-pivot .option-pivot')).toEqual(['C1.1 Utiliser les outils']);
     expect(textes('.noeud-chaine[data-noeud^="1:"] .label')).toEqual(['Semestre 1', 'Semestre 2', 'Semestre 3', 'Semestre 4', 'Semestre 6']);
+    // Hovering a node lights its path and nothing else; leaving for the background lights nothing.
+    const s1 = racine.querySelector<HTMLElement>('.noeud-chaine[data-noeud="1:S1"]')!;
+    s1.querySelector('.label')!.dispatchEvent(new Event('pointerover', { bubbles: true }));
+    expect(racine.querySelector('.carte-chaine')!.classList.contains('chemin')).toBe(true);
+    expect(s1.classList.contains('allume')).toBe(true);
+    expect(racine.querySelector('.noeud-chaine[data-noeud="1:S2"]')!.classList.contains('allume')).toBe(false);
+    expect(racine.querySelectorAll('.liens-chaine .allumes path').length).toBeGreaterThan(0);
+    s1.dispatchEvent(new MouseEvent('pointerout', { bubbles: true, relatedTarget: racine.querySelector('.carte-chaine') }));
+    expect(racine.querySelector('.carte-chaine')!.classList.contains('chemin')).toBe(false);
+    expect(racine.querySelectorAll('.liens-chaine .allumes path')).toHaveLength(0);
     racine.querySelector<HTMLElement>('.noeud-chaine[data-noeud="1:S3"]')!.click();
     expect(textes('.tete-colonne.verrouillee')).toEqual(['Semestre 6']);
     // Around S3 the one course with a competency linked there shows its year-2 code.
