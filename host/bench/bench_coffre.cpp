@@ -18,6 +18,7 @@
 #include "coffre/base64.hpp"
 #include "coffre/lecture_json.hpp"
 #include "coffre/scellement.hpp"
+#include "commandes/coffre/coffre.hpp"
 #include "depot/fichier_coffre.hpp"
 #include "commandes/memoire.hpp"
 #include "commandes/table.hpp"
@@ -116,21 +117,45 @@ struct Etapes {
   }
 };
 
-// The save's steps one after the other, as the command runs them, from the call's JSON text.
+std::string_view membre(const std::vector<std::pair<std::string, std::string_view>>& membres, std::string_view nom) {
+  for (const auto& [n, v] : membres)
+    if (n == nom) return v;
+  return {};
+}
+
+// The save's steps one after the other, as orvel-commandes runs them from the call's text.
 void etapesEnregistrement(Etapes& e, const std::string& message, const CoffreOuvert& coffre, const fs::path& dossier) {
   e.tour();
-  const json appel = coffre::lecture_json::analyserValeur(message, 256).value();
-  e.noter("analyse JSON");
-  auto plain = coffre::format::serialiserEntrees(appel["arguments"]["entrees"], 16);
+  const auto appel = coffre::lecture_json::analyserMembres(message, 256).value();
+  const auto arguments = coffre::lecture_json::analyserMembres(membre(appel, "arguments"), 255).value();
+  e.noter("analyse de l'appel");
+  const auto carte = coffre::format::CarteCanonique::verifier(membre(arguments, "entrees")).value();
   e.noter("carte canonique");
-  coffre::ContenuChiffre c{{}, std::move(plain).valeur()};
-  randombytes_buf(c.nonce.data(), c.nonce.size());
+  const auto nonce = coffre::nonceAleatoire();
+  const auto clair = coffre::octetsDe(carte.texte());
+  const auto fichier = coffre::format::ecrireFichier(
+      coffre.derivation, coffre.motDePasse, coffre.secours, nonce, clair.size() + coffre::tailleTagContenu,
+      [&](unsigned char* sortie) {
+        e.noter("tampon du fichier");
+        const bool scelle = coffre::chiffrerContenuVers(sortie, clair, nonce, coffre.cle);
+        e.noter("scellement");
+        return scelle;
+      });
+  e.noter("Base64");
+  (void)depot::ecrireFichierCoffre(dossier, fichier.value());
+  e.noter("écriture+fsync");
+}
+
+// The same from the map as a tree, as a caller holding no text hands it.
+void etapesEnregistrementArbre(Etapes& e, const json& entrees, const CoffreOuvert& coffre, const fs::path& dossier) {
+  e.tour();
+  auto plain = coffre::format::serialiserEntrees(entrees, 16);
+  e.noter("carte canonique");
+  coffre::ContenuChiffre c{coffre::nonceAleatoire(), std::move(plain).valeur()};
   const std::size_t taille = c.donnees.size();
   c.donnees.resize(taille + 16);
   auto* octets = reinterpret_cast<unsigned char*>(c.donnees.data());
-  const auto etiquette = coffre::octetsDe(coffre::etiquettes::contenu);
-  crypto_aead_xchacha20poly1305_ietf_encrypt(octets, nullptr, octets, taille, etiquette.data(), etiquette.size(), nullptr,
-                                             c.nonce.data(), coffre.cle.data());
+  coffre::chiffrerContenuVers(octets, std::span<const unsigned char>(octets, taille), c.nonce, coffre.cle);
   e.noter("scellement");
   const std::string fichier =
       coffre::format::ecrireFichier(coffre.derivation, coffre.motDePasse, coffre.secours, c.nonce, c.octets());
@@ -147,19 +172,20 @@ void etapesLecture(Etapes& e, const CoffreOuvert& coffre, const fs::path& dossie
   auto fichier = coffre::format::lireFichier(octets.valeur());
   e.noter("analyse du fichier");
   const auto& donnees = fichier.valeur().contenu.donnees;
-  coffre::TamponSecret tampon(coffre::base64::tailleDecodeeMaximale(donnees.size()));
-  const auto taille = coffre::base64::decoderDans(donnees, tampon.data());
+  std::string texte(coffre::base64::tailleDecodeeMaximale(donnees.size()), '\0');
+  auto* tampon = reinterpret_cast<unsigned char*>(texte.data());
+  const auto taille = coffre::base64::decoderDans(donnees, tampon);
   const auto nonce = coffre::base64::decoder(fichier.valeur().contenu.nonce);
   e.noter("Base64");
   const auto etiquette = coffre::octetsDe(coffre::etiquettes::contenu);
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(tampon.data(), nullptr, nullptr, tampon.data(), *taille,
-                                                 etiquette.data(), etiquette.size(), nonce->data(), coffre.cle.data()) != 0)
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(tampon, nullptr, nullptr, tampon, *taille, etiquette.data(),
+                                                 etiquette.size(), nonce->data(), coffre.cle.data()) != 0)
     return;
+  texte.resize(*taille - 16);
   e.noter("déchiffrement");
-  auto entrees =
-      coffre::format::analyserEntrees(std::string_view(reinterpret_cast<const char*>(tampon.data()), *taille - 16));
-  e.noter("analyse de la carte");
-  const std::string reponse = Reponse::resultat(std::move(entrees).value_or(nullptr)).texteEnveloppe();
+  if (!coffre::lecture_json::estCarteCanonique(texte)) return;
+  e.noter("carte canonique");
+  const std::string reponse = Reponse::resultatJson(std::move(texte)).texteEnveloppe();
   e.noter("réponse JSON");
 }
 
@@ -235,8 +261,8 @@ int main(int, char** argv) {
     return 1;
   }
 
-  std::printf("%-8s %12s %12s %12s %12s %8s %8s\n", "carte", "enregistrer", "nu (écr.)", "lire", "nu (lect.)",
-              "ratio é.", "ratio l.");
+  std::printf("%-8s %12s %12s %12s %12s %8s %8s %8s\n", "carte", "enregistrer", "nu (écr.)", "lire", "nu (lect.)",
+              "ratio é.", "ratio l.", "é. arbre");
   int statut = 0;
   for (const std::size_t mo : {1, 10, 50}) {
     const json arguments = {{"entrees", carteRealiste(mo * 1000 * 1000)}};
@@ -245,18 +271,26 @@ int main(int, char** argv) {
     // Each round measures the command and the bare cost back to back, so that a busy machine
     // weighs on both alike; the medians over the rounds are printed.
     CoutNu nu(dossier / "nu", taille);
+    // The call as the page writes it, its map canonical; saved from that text, as the host
+    // receives it, and from a tree for comparison.
     const std::string message = json{{"nom", "enregistrer_coffre"}, {"arguments", arguments}}.dump();
-    std::vector<double> enregistrer, nuEcriture, lire, nuLecture, ratioE, ratioL;
-    Etapes etapesE, etapesL;
+    const std::string texteCarte = arguments["entrees"].dump();
+    std::vector<double> enregistrer, nuEcriture, lire, nuLecture, ratioE, ratioL, ratioArbre;
+    Etapes etapesE, etapesArbre, etapesL;
     for (int tour = 0; tour < (mo >= 50 ? 3 : 7); ++tour) {
       auto debut = Horodatage::now();
-      if (executer(ctx, "enregistrer_coffre", arguments, nullptr).nature != Reponse::Nature::Resultat) statut = 1;
+      const auto carte = coffre::format::CarteCanonique::verifier(texteCarte);
+      if (!carte || commandes::enregistrerCarte(ctx, *carte).nature != Reponse::Nature::Resultat) statut = 1;
       enregistrer.push_back(depuis(debut));
       debut = Horodatage::now();
       nu.ecrire();
       nuEcriture.push_back(depuis(debut));
       debut = Horodatage::now();
-      if (executer(ctx, "lire_coffre", nullptr, nullptr).nature != Reponse::Nature::Resultat) statut = 1;
+      if (executer(ctx, "enregistrer_coffre", arguments, nullptr).nature != Reponse::Nature::Resultat) statut = 1;
+      ratioArbre.push_back(depuis(debut) / nuEcriture.back());
+      debut = Horodatage::now();
+      const Reponse lu = executer(ctx, "lire_coffre", nullptr, nullptr);
+      if (lu.nature != Reponse::Nature::Resultat || lu.texteEnveloppe().size() != texteCarte.size() + 13) statut = 1;
       lire.push_back(depuis(debut));
       debut = Horodatage::now();
       if (!nu.lire()) statut = 1;
@@ -264,11 +298,14 @@ int main(int, char** argv) {
       ratioE.push_back(enregistrer.back() / nuEcriture.back());
       ratioL.push_back(lire.back() / nuLecture.back());
       etapesEnregistrement(etapesE, message, *session.coffre, ctx.dossierCoffre.value());
+      etapesEnregistrementArbre(etapesArbre, arguments["entrees"], *session.coffre, ctx.dossierCoffre.value());
       etapesLecture(etapesL, *session.coffre, ctx.dossierCoffre.value());
     }
-    std::printf("%5zu Mo %9.1f ms %9.1f ms %9.1f ms %9.1f ms %8.2f %8.2f\n", mo, mediane(enregistrer),
-                mediane(nuEcriture), mediane(lire), mediane(nuLecture), mediane(ratioE), mediane(ratioL));
+    std::printf("%5zu Mo %9.1f ms %9.1f ms %9.1f ms %9.1f ms %8.2f %8.2f %8.2f\n", mo, mediane(enregistrer),
+                mediane(nuEcriture), mediane(lire), mediane(nuLecture), mediane(ratioE), mediane(ratioL),
+                mediane(ratioArbre));
     etapesE.afficher("enregistrer");
+    etapesArbre.afficher("enregistrer (arbre)");
     etapesL.afficher("lire");
   }
 

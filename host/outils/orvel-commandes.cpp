@@ -11,6 +11,7 @@
 
 #include "base/texte_json.hpp"
 #include "coffre/lecture_json.hpp"
+#include "commandes/coffre/coffre.hpp"
 #include "commandes/executeur.hpp"
 #include "commandes/memoire.hpp"
 #include "depot/dossier.hpp"
@@ -68,6 +69,27 @@ std::optional<Corps> lireCorps(const json& requete, std::string& refus) {
   return corps;
 }
 
+using Membres = std::vector<std::pair<std::string, std::string_view>>;
+
+std::optional<std::string_view> membre(const Membres& membres, std::string_view nom) {
+  for (const auto& [n, v] : membres)
+    if (n == nom) return v;
+  return std::nullopt;
+}
+
+// The map of a save whose text is already canonical, as the page writes it: sealed from the line
+// itself, with no tree built. Nothing for any other call, which takes the ordinary way.
+std::optional<coffre::format::CarteCanonique> carteAEnregistrer(const Membres& requete, const json& commande) {
+  if (commande != "enregistrer_coffre" || membre(requete, "corps") || membre(requete, "corpsJson")) return std::nullopt;
+  const auto arguments = membre(requete, "arguments");
+  if (!arguments) return std::nullopt;
+  const auto membresArguments = coffre::lecture_json::analyserMembres(*arguments, texte_json::profondeurMaximale - 1);
+  if (!membresArguments) return std::nullopt;
+  const auto entrees = membre(*membresArguments, "entrees");
+  if (!entrees) return std::nullopt;
+  return coffre::format::CarteCanonique::verifier(*entrees);
+}
+
 }  // namespace
 
 int main() {
@@ -100,35 +122,51 @@ int main() {
         continue;
       }
       if (texte.find_first_not_of(" \t\r") == std::string::npos) continue;
-      if (auto refus = texte_json::refus(texte)) {
-        ecrire({{"id", nullptr}, {"refus", "ligne illisible : " + *refus}});
+      // One pass checks the whole line; each member is then read on its own, the map of a save
+      // perhaps never. The bounds' own message says why a line too deep is refused.
+      const auto membres = coffre::lecture_json::analyserMembres(texte, texte_json::profondeurMaximale);
+      if (!membres) {
+        const auto refus = texte_json::refus(texte);
+        ecrire({{"id", nullptr}, {"refus", "ligne illisible : " + refus.value_or("un objet JSON est attendu")}});
         continue;
       }
-      json requete = coffre::lecture_json::analyserValeur(texte, texte_json::profondeurMaximale).value_or(json());
-      if (!requete.is_object()) {
-        ecrire({{"id", nullptr}, {"refus", "ligne illisible : un objet JSON est attendu"}});
-        continue;
-      }
-      json id = requete.value("id", json(nullptr));
-      if (!requete.contains("commande") || !requete["commande"].is_string()) {
+      const auto lire = [&](std::string_view nom) {
+        const auto valeur = membre(*membres, nom);
+        return valeur ? coffre::lecture_json::analyserValeur(*valeur, texte_json::profondeurMaximale - 1).value()
+                      : json();
+      };
+      json id = lire("id");
+      const json commande = lire("commande");
+      if (!commande.is_string()) {
         ecrire({{"id", id}, {"refus", "« commande » manquante"}});
         continue;
       }
+      const auto repondre = [id](Reponse r) {
+        std::string membreId = "\"id\":";
+        Reponse::ajouterJson(membreId, id);
+        membreId.push_back(',');
+        ecrireTexte(r.texteEnveloppe(membreId));
+      };
+      if (auto carte = carteAEnregistrer(*membres, commande)) {
+        // On this thread: the map is a view into the line, which the next line replaces.
+        try {
+          repondre(commandes::enregistrerCarte(ctx, *carte));
+        } catch (const std::exception&) {
+          repondre(Reponse::rejet(Erreur::Interne));
+        }
+        continue;
+      }
+      json requete = json::object();
+      for (const char* nom : {"corps", "corpsJson", "entetes"})
+        if (membre(*membres, nom)) requete[nom] = lire(nom);
       std::string refus;
       std::optional<Corps> corps = lireCorps(requete, refus);
       if (!refus.empty()) {
         ecrire({{"id", id}, {"refus", refus}});
         continue;
       }
-      json arguments = nullptr;  // moved out of the request: a large map is not copied
-      if (auto it = requete.find("arguments"); it != requete.end()) arguments = std::move(*it);
-      executeur.soumettre(requete["commande"].get<std::string>(), std::move(arguments), std::move(corps),
-                          [id](Reponse r) {
-                            std::string membreId = "\"id\":";
-                            Reponse::ajouterJson(membreId, id);
-                            membreId.push_back(',');
-                            ecrireTexte(r.texteEnveloppe(membreId));
-                          });
+      json arguments = lire("arguments");  // null when absent, as before
+      executeur.soumettre(commande.get<std::string>(), std::move(arguments), std::move(corps), repondre);
     }
     executeur.attendreFin();
     pair::registre().fermerTout();  // the client is gone: so is every connection it opened

@@ -3,6 +3,7 @@
 #include "coffre/argon2id.hpp"
 #include "coffre/base64.hpp"
 #include "coffre_outils.hpp"
+#include "commandes/reponse.hpp"
 
 namespace orvel {
 namespace {
@@ -136,6 +137,73 @@ TEST(FormatDuCoffre, BornesAccepteesSansDeriver) {
   EXPECT_TRUE(format::lireFichier(format::ecrireFichier(f)).ok());
 }
 
+// The plain bytes a file seals, decrypted by hand.
+std::string clairDe(const std::string& octets, const CleSecrete& cle) {
+  const auto f = format::lireFichier(octets);
+  if (!f) return "illisible";
+  const auto nonce = base64::decoder(f.valeur().contenu.nonce).value();
+  auto scelle = base64::decoder(f.valeur().contenu.donnees).value();
+  std::string clair(scelle.size() - 16, '\0');
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(clair.data()), nullptr, nullptr,
+                                                 scelle.data(), scelle.size(), octetsDe(etiquettes::contenu).data(),
+                                                 etiquettes::contenu.size(), nonce.data(), cle.data()) != 0)
+    return "non authentifié";
+  return clair;
+}
+
+// A canonical map's text is sealed as it is: the same plain bytes a save from the tree seals, and
+// read back, the same text the page was answered until now.
+TEST(FormatDuCoffre, LaCarteCanoniqueEstScelleeTelleQuelleEtRelueALIdentique) {
+  const CoffreLeger c = fabriquerCoffre(motDePasse, "AAAAA", json::object());
+  const std::string longue(5000, 'x');
+  const json cartes[] = {
+      json::object(),
+      {{"z", "dernier"}, {"a", "premier \"cité\"\n\t\x01/é"}, {"É", ""}, {"B", "{\"x\":[1]}"}},
+      {{"dnmade.fiches", "[" + longue + ",\"é\\\"😀\"]"}, {"\x7f", std::string("\0\x1f", 2)}, {"😀", "\xEF\xBC\x81"}},
+  };
+  for (const json& carte : cartes) {
+    const auto ecrit = format::serialiserEntrees(carte);
+    ASSERT_TRUE(ecrit);
+    const std::string texte(ecrit.valeur().data(), ecrit.valeur().size());
+    const auto canonique = format::CarteCanonique::verifier(texte);
+    ASSERT_TRUE(canonique) << texte;
+    const Fichier& f = c.fichier;
+    const auto depuisTexte = construireFichier(f.derivation, f.motDePasse, f.secours, c.cle, *canonique);
+    const auto depuisArbre = construireFichier(f.derivation, f.motDePasse, f.secours, c.cle, carte);
+    ASSERT_TRUE(depuisTexte && depuisArbre);
+    EXPECT_EQ(clairDe(depuisTexte.valeur(), c.cle), texte);
+    EXPECT_EQ(clairDe(depuisArbre.valeur(), c.cle), texte);
+    // The rest of the file as a tree's save writes it.
+    const auto lu = format::lireFichier(depuisTexte.valeur());
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(format::ecrireFichier(lu.valeur()), depuisTexte.valeur());
+
+    const auto relu = ouvrirContenuEnTexte(lu.valeur().contenu, c.cle);
+    ASSERT_TRUE(relu);
+    EXPECT_EQ(Reponse::resultatJson(relu.valeur()).texteEnveloppe(), Reponse::resultat(carte).texteEnveloppe());
+  }
+}
+
+// A map written otherwise (by hand, or by another build) opens as before: the same answer text,
+// the same refusals.
+TEST(FormatDuCoffre, UneCarteEcriteAutrementSOuvreCommeAvant) {
+  const CoffreLeger c = fabriquerCoffre(motDePasse, "AAAAA", json::object());
+  for (const std::string clair : {R"( { "b" : "2" , "a":"\u00e9\/" } )", R"({"a":"1","a":"2"})", R"({"a":"\u0041"})",
+                                  R"({"a":1})", R"({"a":"\ud800"})", "{\"a\":\"\xC3\x28\"}", "[]", R"({"a":"b"}x)", ""}) {
+    const auto f = format::lireFichier(contenuAvecClair(c, clair));
+    ASSERT_TRUE(f);
+    const auto arbre = ouvrirContenu(f.valeur().contenu, c.cle);
+    const auto texte = ouvrirContenuEnTexte(f.valeur().contenu, c.cle);
+    ASSERT_EQ(texte.ok(), arbre.ok()) << clair;
+    if (!arbre) {
+      EXPECT_EQ(texte.erreur(), arbre.erreur()) << clair;
+      continue;
+    }
+    EXPECT_EQ(Reponse::resultatJson(texte.valeur()).texteEnveloppe(), Reponse::resultat(arbre.valeur()).texteEnveloppe())
+        << clair;
+  }
+}
+
 TEST(FormatDuCoffre, EcritCompactDansLOrdreEtRelitLaMemeCarte) {
   const json entrees = {{"z", "dernier"}, {"a", "premier \"cité\"\n\t\x01/é"}, {"É", ""}, {"B", "{\"x\":[1]}"}};
   const CoffreLeger c = fabriquerCoffre(motDePasse, "AAAAA", entrees);
@@ -181,6 +249,22 @@ TEST(Base64, CommeLibsodiumEtSeulementSousSaFormeCanonique) {
     attendu.pop_back();
     EXPECT_EQ(coffre::base64::encoder(debut), attendu);
     EXPECT_EQ(coffre::base64::decoder(attendu), std::vector<unsigned char>(debut.begin(), debut.end()));
+  }
+  // Long enough for the blocks the coder takes at once, with a character out of the alphabet at
+  // every place.
+  std::vector<unsigned char> long_(300);
+  randombytes_buf(long_.data(), long_.size());
+  for (std::size_t n = 70; n <= long_.size(); n += 23) {
+    std::string attendu(sodium_base64_ENCODED_LEN(n, sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(attendu.data(), attendu.size(), long_.data(), n, sodium_base64_VARIANT_ORIGINAL);
+    attendu.pop_back();
+    EXPECT_EQ(coffre::base64::encoder({long_.data(), n}), attendu);
+    EXPECT_EQ(coffre::base64::decoder(attendu), std::vector<unsigned char>(long_.begin(), long_.begin() + n));
+    for (std::size_t i = 0; i < attendu.size(); ++i) {
+      std::string abime = attendu;
+      abime[i] = i % 2 ? '-' : '\xC3';
+      EXPECT_FALSE(coffre::base64::decoder(abime)) << n << " " << i;
+    }
   }
   for (const char* refuse : {"A", "AA", "AAA", "A===", "====", "AA=A", "AB==", "AAB=", "AA==AAAA", "AAAA ", "AA\nAA",
                              "AA-_", "AA\xC3\xA9"})

@@ -44,7 +44,7 @@ inline void deposerCoffre(const std::filesystem::path& dossier, const std::strin
 }
 
 inline Reponse appeler(Banc& banc, std::string_view nom, const json& arguments = nullptr) {
-  return executer(banc.ctx, nom, arguments, nullptr);
+  return lue(executer(banc.ctx, nom, arguments, nullptr));
 }
 
 // The rejection's code, or "" for a success.

@@ -174,7 +174,7 @@ TEST(CommandesDuCoffre, EnregistrementsEtLecturesSimultanes) {
     for (int n = 0; n < 40; ++n) {
       auto rappel = [&](Reponse r) {
         std::lock_guard l(verrou);
-        reponses.push_back(std::move(r));
+        reponses.push_back(test::lue(std::move(r)));
       };
       executeur.soumettre("enregistrer_coffre", {{"entrees", carteNumero(n)}}, std::nullopt, rappel);
       executeur.soumettre("lire_coffre", json::object(), std::nullopt, rappel);

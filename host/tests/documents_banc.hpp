@@ -47,7 +47,7 @@ struct BancDialogues {
   void repondre(const std::string& ligne) { std::ofstream(reponses, std::ios::app) << ligne << '\n'; }
   std::vector<json> journal() const { return lignesJson(journalDialogues); }
   Reponse appeler(std::string_view nom, const json& arguments = nullptr) {
-    return executer(ctx, nom, arguments, nullptr);
+    return lue(executer(ctx, nom, arguments, nullptr));
   }
   void regler(const std::string& instantUtc) { banc.horloge.instant = *services::lireInstantUtc(instantUtc); }
 };

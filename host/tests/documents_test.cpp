@@ -218,6 +218,46 @@ TEST(OrvelCommandes, UneRequeteTropImbriqueeEstRefuseeSansArret) {
   EXPECT_EQ(serveur.demander({{"commande", "etat_coffre"}})["resultat"], "absent");
 }
 
+// A save whose map comes canonical is sealed from the line; any other takes the ordinary way.
+// Both give the same vault and the same answers, refusals included.
+TEST(OrvelCommandes, EnregistreLaCarteQuelleQuEnSoitLEcriture) {
+  DossierTemporaire d;
+  ServeurCommandes serveur({"XDG_DATA_HOME=" + d.chemin().string()});
+  ASSERT_TRUE(serveur.demander({{"commande", "creer_coffre"}, {"arguments", {{"motDePasse", "mot de passe"}}}})
+                  .contains("resultat"));
+  const json carte = {{"a", "é\"\n\\"}, {"b", "{\"x\":[1]}"}, {"😀", ""}};
+  const std::string canonique = R"({"a":"é\"\n\\","b":"{\"x\":[1]}","😀":""})";
+  const std::string autrement = R"({ "😀":"", "b":"{\"x\":[1]}" , "a":"\u00e9\"\n\\" })";
+  for (const std::string& entrees : {canonique, autrement}) {
+    for (const std::string& appel : {R"({"id":1,"commande":"enregistrer_coffre","arguments":{"entrees":)" + entrees + "}}",
+                                     R"({"arguments":{"x":1,"entrees":{},"entrees":)" + entrees +
+                                         R"(},"commande":"enregistrer_coffre","id":1})"}) {
+      EXPECT_EQ(serveur.envoyer(appel), json({{"id", 1}, {"resultat", nullptr}})) << appel;
+      EXPECT_EQ(serveur.demander({{"commande", "lire_coffre"}})["resultat"], carte) << appel;
+      EXPECT_EQ(serveur.demander({{"commande", "enregistrer_coffre"}, {"arguments", {{"entrees", json::object()}}}})["resultat"],
+                nullptr);
+    }
+  }
+  const struct {
+    std::string entrees;
+    std::string refus;
+  } refuses[] = {
+      {R"({"b":"1","a":2})", "l'argument entrees doit être un objet de textes (valeur de « a » non textuelle)"},
+      {R"(["a"])", "l'argument entrees doit être un objet de textes"},
+      {R"({"a":"\ud800"})", "ligne illisible : un objet JSON est attendu"},
+      {"{\"a\":\"\xC3\x28\"}", "ligne illisible : un objet JSON est attendu"},
+      {R"({"a":"1"},)", "ligne illisible : un objet JSON est attendu"},
+  };
+  for (const auto& r : refuses) {
+    const json reponse =
+        serveur.envoyer(R"({"id":2,"commande":"enregistrer_coffre","arguments":{"entrees":)" + r.entrees + "}}");
+    EXPECT_EQ(reponse["refus"], r.refus) << r.entrees;
+  }
+  EXPECT_EQ(serveur.envoyer(R"({"id":3,"commande":"enregistrer_coffre","corps":"","arguments":{"entrees":{}}})")["refus"],
+            "enregistrer_coffre ne prend pas de corps d'octets");
+  EXPECT_EQ(serveur.demander({{"commande", "lire_coffre"}})["resultat"], json::object());
+}
+
 TEST(TexteJson, BornesDeTailleEtDeProfondeur) {
   const struct {
     std::string texte;

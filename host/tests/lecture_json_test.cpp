@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "coffre/format.hpp"
 #include "coffre/lecture_json.hpp"
 #include "commandes/reponse.hpp"
 
@@ -65,12 +66,66 @@ TEST(LectureJson, EcritEtRelitChaqueCaractereAEchapperAChaquePlace) {
   }
 }
 
+// A map's text is taken as canonical exactly when reading it and writing it back, as every save
+// did until now, gives the same bytes: only then may a save seal the text as it came.
+TEST(LectureJson, CarteCanoniqueExactementQuandLaReecritureRedonneLeTexte) {
+  const std::string longue(40, 'a');
+  const std::vector<std::string> textes = {
+      "{}", R"({"a":"1"})", R"({"a":"","b":"x"})", R"({"dnmade.fiches":"[{\"id\":\"f0\"}]","orvel.identite":"{}"})",
+      R"({"a":"\"\\\b\f\n\r\t\u0000\u0001\u001f"})", "{\"a\":\"\x7f é 😀 \xEF\xBF\xBF\"}", R"({"\u0001":"x","a":"y"})",
+      R"({"\"":"x","#":"y"})",                       // the decoded names are in order, not their spellings
+      R"({"#":"y","\"":"x"})",
+      "{\"\xEF\xBC\x81\":\"x\",\"\xF0\x9F\x98\x80\":\"y\"}",  // byte order, not UTF-16 order
+      "{\"\xF0\x9F\x98\x80\":\"y\",\"\xEF\xBC\x81\":\"x\"}",
+      "{\"a\":\"" + longue + "\\\"" + longue + "é" + longue + "\"}",
+      // written otherwise, or not a map
+      R"({"b":"1","a":"2"})", R"({"a":"1","a":"2"})", R"({"a":"1","a":"1"})", R"({ "a":"1"})", R"({"a" :"1"})",
+      R"({"a":"1"} )", " {}", R"({"a":"\/"})", R"({"a":"\u0041"})", R"({"a":"\u001F"})", R"({"a":"\u0008"})",
+      R"({"a":"\u000a"})", R"({"a":"\u00e9"})", R"({"a":"\ud83d\ude00"})", R"({"a":"\ud800"})", "{\"a\":\"\xC3\x28\"}",
+      "{\"a\":\"\xED\xA0\x80\"}", "{\"a\":\"x\x01\"}", R"({"a":1})", R"({"a":null})", R"({"a":{"b":"c"}})",
+      R"({"a":["1"]})", R"({"a":1e400})", R"(["a"])", R"("a")", "{", R"({"a":"1",})", R"({,})", "", R"({"a":"1"}{})",
+  };
+  for (const auto& texte : textes) {
+    const auto lu = coffre::lecture_json::analyserObjetDeTextes(texte);
+    bool reecrit = false;
+    if (lu) {
+      auto ecrit = coffre::format::serialiserEntrees(*lu);
+      reecrit = ecrit && std::string_view(ecrit.valeur().data(), ecrit.valeur().size()) == texte;
+    }
+    EXPECT_EQ(coffre::lecture_json::estCarteCanonique(texte), reecrit) << texte;
+    EXPECT_EQ(coffre::format::CarteCanonique::verifier(texte).has_value(), reecrit) << texte;
+  }
+}
+
+// Members read one by one agree with the whole value read at once, refusals included.
+TEST(LectureJson, MembresCommeLaValeurEntiere) {
+  const std::vector<std::string> textes = {
+      R"({"id":1,"commande":"enregistrer_coffre","arguments":{"entrees":{"a":"x"}}})",
+      R"( { "a" : [ 1 , {"b":2} ] , "c":"\u00e9\ud83d\ude00", "d":-0.5e-3, "e":true, "f":null, "g":{} } )",
+      R"({"a":1,"a":{"b":2}})", "{}", R"({"a":18446744073709551616})",
+      R"([1])", R"("a")", "1", R"({"a":1e400})", R"({"a":"\ud800"})", "{\"a\":\"\xC3\x28\"}", R"({"a":[1,]})",
+      R"({"a":1} x)", R"({"a":01})", R"({"a"})", "",
+      "{\"a\":" + std::string(255, '[') + std::string(255, ']') + "}",
+      "{\"a\":" + std::string(256, '[') + std::string(256, ']') + "}",
+  };
+  for (const auto& texte : textes) {
+    const auto entier = analyserValeur(texte, 256);
+    const auto membres = coffre::lecture_json::analyserMembres(texte, 256);
+    ASSERT_EQ(membres.has_value(), entier && entier->is_object()) << texte;
+    if (!membres) continue;
+    json relu = json::object();
+    for (const auto& [nom, valeur] : *membres) relu[nom] = analyserValeur(valeur, 255).value();
+    EXPECT_EQ(relu.dump(), entier->dump()) << texte;
+  }
+}
+
 // The envelope written from the value is the text the tree copy gave, invalid UTF-8 replaced alike.
 TEST(Reponse, TexteEnveloppeCommeLaCopieOrdonnee) {
   const json valeur = {{"z", "fin\n"}, {"a", {1, -2, 2.5, nullptr, true, "\xC3\x28"}}, {"\xFF", "é\"\\"}};
   for (const Reponse& r : {Reponse::resultat(valeur), Reponse::resultat(nullptr), Reponse::rejet(Erreur::Interne),
                            Reponse::refuse("refus « x »"),
-                           Reponse::resultatOrdonne(nlohmann::ordered_json{{"z", 1}, {"a", 2}})}) {
+                           Reponse::resultatOrdonne(nlohmann::ordered_json{{"z", 1}, {"a", 2}}),
+                           Reponse::resultatJson(R"({"a":"é\n","b":"{\"c\":1}"})")}) {
     EXPECT_EQ(r.texteEnveloppe(), r.enveloppe().dump(-1, ' ', false, json::error_handler_t::replace));
     EXPECT_EQ(r.texteEnveloppe("\"id\":7,"),
               "{\"id\":7," + r.enveloppe().dump(-1, ' ', false, json::error_handler_t::replace).substr(1));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commandes/contexte.hpp"
+#include "commandes/reponse.hpp"
 #include "services/environnement.hpp"
 
 namespace orvel::test {
@@ -37,5 +38,11 @@ struct Banc {
   FenetreAbsente fenetre;
   Contexte ctx;
 };
+
+// A result the command gave as JSON text, read into `valeur` so that tests compare values.
+inline Reponse lue(Reponse r) {
+  if (r.resultatEnTexte) r.valeur = json::parse(*r.resultatEnTexte);
+  return r;
+}
 
 }  // namespace orvel::test

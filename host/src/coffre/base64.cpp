@@ -1,6 +1,8 @@
 #include "coffre/base64.hpp"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace orvel::coffre::base64 {
 
@@ -16,36 +18,68 @@ constexpr std::array<unsigned char, 256> valeurs = [] {
   return t;
 }();
 
+// Two characters per 12 bits: the encoder looks up half a group at a time.
+constexpr std::array<std::array<char, 2>, 4096> paires = [] {
+  std::array<std::array<char, 2>, 4096> t{};
+  for (unsigned i = 0; i < 4096; ++i) t[i] = {alphabet[i >> 6], alphabet[i & 63]};
+  return t;
+}();
+
+// Each character's six bits already in their place within a group's 24; an invalid character
+// sets bit 24, so that one test after the loop refuses the text.
+constexpr std::uint32_t horsAlphabet = 1u << 24;
+template <unsigned Decalage>
+constexpr std::array<std::uint32_t, 256> decales = [] {
+  std::array<std::uint32_t, 256> t{};
+  for (unsigned c = 0; c < 256; ++c) t[c] = valeurs[c] == invalide ? horsAlphabet : std::uint32_t{valeurs[c]} << Decalage;
+  return t;
+}();
+
+std::uint32_t groupe(const unsigned char* c) {
+  return decales<18>[c[0]] | decales<12>[c[1]] | decales<6>[c[2]] | decales<0>[c[3]];
+}
+
 }  // namespace
 
-void encoderDans(std::string& sortie, std::span<const unsigned char> octets) {
-  sortie.reserve(sortie.size() + tailleEncodee(octets.size()));
-  std::array<char, 4096> morceau;  // encoded a piece at a time, appended in one go
-  std::size_t n = 0;
-  std::size_t i = 0;
-  for (; i + 3 <= octets.size(); i += 3) {
-    const unsigned v = (octets[i] << 16) | (octets[i + 1] << 8) | octets[i + 2];
-    morceau[n] = alphabet[v >> 18];
-    morceau[n + 1] = alphabet[(v >> 12) & 63];
-    morceau[n + 2] = alphabet[(v >> 6) & 63];
-    morceau[n + 3] = alphabet[v & 63];
-    n += 4;
-    if (n == morceau.size()) {
-      sortie.append(morceau.data(), n);
-      n = 0;
-    }
+char* encoderVers(char* sortie, std::span<const unsigned char> octets) {
+  const unsigned char* p = octets.data();
+  std::size_t reste = octets.size();
+  // Six bytes a time from one eight-byte load, eight characters in one store.
+  for (; reste >= 8; p += 6, reste -= 6, sortie += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    w = __builtin_bswap64(w);
+    const auto a = static_cast<unsigned>(w >> 40), b = static_cast<unsigned>(w >> 16);
+    char huit[8];
+    std::memcpy(huit, paires[(a >> 12) & 4095].data(), 2);
+    std::memcpy(huit + 2, paires[a & 4095].data(), 2);
+    std::memcpy(huit + 4, paires[(b >> 12) & 4095].data(), 2);
+    std::memcpy(huit + 6, paires[b & 4095].data(), 2);
+    std::memcpy(sortie, huit, 8);
   }
-  sortie.append(morceau.data(), n);
-  const std::size_t reste = octets.size() - i;
+  for (; reste >= 3; p += 3, reste -= 3, sortie += 4) {
+    const unsigned v = (p[0] << 16) | (p[1] << 8) | p[2];
+    std::memcpy(sortie, paires[v >> 12].data(), 2);
+    std::memcpy(sortie + 2, paires[v & 4095].data(), 2);
+  }
   if (reste == 1) {
-    const unsigned v = octets[i] << 16;
+    const unsigned v = p[0] << 16;
     const char fin[] = {alphabet[v >> 18], alphabet[(v >> 12) & 63], '=', '='};
-    sortie.append(fin, 4);
+    std::memcpy(sortie, fin, 4);
+    sortie += 4;
   } else if (reste == 2) {
-    const unsigned v = (octets[i] << 16) | (octets[i + 1] << 8);
+    const unsigned v = (p[0] << 16) | (p[1] << 8);
     const char fin[] = {alphabet[v >> 18], alphabet[(v >> 12) & 63], alphabet[(v >> 6) & 63], '='};
-    sortie.append(fin, 4);
+    std::memcpy(sortie, fin, 4);
+    sortie += 4;
   }
+  return sortie;
+}
+
+void encoderDans(std::string& sortie, std::span<const unsigned char> octets) {
+  const std::size_t debut = sortie.size();
+  sortie.resize(debut + tailleEncodee(octets.size()));
+  encoderVers(sortie.data() + debut, octets);
 }
 
 std::string encoder(std::span<const unsigned char> octets) {
@@ -59,18 +93,24 @@ std::optional<std::size_t> decoderDans(std::string_view texte, unsigned char* so
   if (texte.empty()) return 0;
   const auto* c = reinterpret_cast<const unsigned char*>(texte.data());
   const std::size_t groupes = texte.size() / 4;
-  unsigned char refus = 0;  // any invalid character leaves its high bit here
-  std::size_t n = 0;
-  for (std::size_t g = 0; g + 1 < groupes; ++g, c += 4) {
-    const unsigned a = valeurs[c[0]], b = valeurs[c[1]], d = valeurs[c[2]], e = valeurs[c[3]];
-    refus |= a | b | d | e;
-    const unsigned v = (a << 18) | (b << 12) | (d << 6) | e;
-    sortie[n] = static_cast<unsigned char>(v >> 16);
-    sortie[n + 1] = static_cast<unsigned char>(v >> 8);
-    sortie[n + 2] = static_cast<unsigned char>(v);
-    n += 3;
+  std::uint32_t refus = 0;  // any invalid character leaves bit 24 here
+  std::size_t n = 0, g = 0;
+  // Two groups a time, stored as eight bytes of which six count: the two beyond are overwritten
+  // by the next store, and the last group (decoded below) leaves room for them.
+  for (; g + 3 <= groupes; g += 2, c += 8, n += 6) {
+    const std::uint32_t u = groupe(c), v = groupe(c + 4);
+    refus |= u | v;
+    const std::uint64_t w = __builtin_bswap64((std::uint64_t{u} << 40) | (std::uint64_t{v} << 16));
+    std::memcpy(sortie + n, &w, 8);
   }
-  if (refus & 0x80) return std::nullopt;
+  for (; g + 1 < groupes; ++g, c += 4, n += 3) {
+    const std::uint32_t u = groupe(c);
+    refus |= u;
+    sortie[n] = static_cast<unsigned char>(u >> 16);
+    sortie[n + 1] = static_cast<unsigned char>(u >> 8);
+    sortie[n + 2] = static_cast<unsigned char>(u);
+  }
+  if (refus & horsAlphabet) return std::nullopt;
 
   // The last group: padding only here, and the bits it leaves unused must be zero.
   const unsigned a = valeurs[c[0]], b = valeurs[c[1]];

@@ -15,6 +15,8 @@ namespace orvel::coffre::base64 {
 constexpr std::size_t tailleEncodee(std::size_t octets) { return (octets + 2) / 3 * 4; }
 constexpr std::size_t tailleDecodeeMaximale(std::size_t caracteres) { return caracteres / 4 * 3; }
 
+// Writes the Base64 text of the bytes at `sortie` (room for tailleEncodee) and answers its end.
+char* encoderVers(char* sortie, std::span<const unsigned char> octets);
 // Appends the Base64 text of the bytes.
 void encoderDans(std::string& sortie, std::span<const unsigned char> octets);
 std::string encoder(std::span<const unsigned char> octets);

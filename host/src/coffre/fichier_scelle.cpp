@@ -2,14 +2,31 @@
 
 namespace orvel::coffre {
 
-Resultat<CoffreDechiffre> ouvrirFichier(const Fichier& fichier, Acces acces, std::span<const unsigned char> secret) {
+namespace {
+
+Resultat<CleSecrete> ouvrirAcces(const Fichier& fichier, Acces acces, std::span<const unsigned char> secret) {
   const bool parMotDePasse = acces == Acces::MotDePasse;
-  auto cle = ouvrirCle(parMotDePasse ? fichier.motDePasse : fichier.secours, secret,
-                       parMotDePasse ? etiquettes::motDePasse : etiquettes::secours, fichier.derivation);
+  return ouvrirCle(parMotDePasse ? fichier.motDePasse : fichier.secours, secret,
+                   parMotDePasse ? etiquettes::motDePasse : etiquettes::secours, fichier.derivation);
+}
+
+}  // namespace
+
+Resultat<CoffreDechiffre> ouvrirFichier(const Fichier& fichier, Acces acces, std::span<const unsigned char> secret) {
+  auto cle = ouvrirAcces(fichier, acces, secret);
   if (!cle) return cle.erreur();
   auto entrees = ouvrirContenu(fichier.contenu, cle.valeur());
   if (!entrees) return entrees.erreur();
   return CoffreDechiffre{std::move(cle).valeur(), std::move(entrees).valeur()};
+}
+
+Resultat<CoffreDechiffreEnTexte> ouvrirFichierEnTexte(const Fichier& fichier, Acces acces,
+                                                      std::span<const unsigned char> secret) {
+  auto cle = ouvrirAcces(fichier, acces, secret);
+  if (!cle) return cle.erreur();
+  auto carte = ouvrirContenuEnTexte(fichier.contenu, cle.valeur());
+  if (!carte) return carte.erreur();
+  return CoffreDechiffreEnTexte{std::move(cle).valeur(), std::move(carte).valeur()};
 }
 
 Resultat<std::string> construireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
@@ -22,6 +39,21 @@ Resultat<std::string> construireFichier(const ParametresDerivation& derivation, 
 
 Resultat<std::string> construireFichier(const CoffreOuvert& coffre, const nlohmann::json& entrees) {
   return construireFichier(coffre.derivation, coffre.motDePasse, coffre.secours, coffre.cle, entrees);
+}
+
+Resultat<std::string> construireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
+                                        const CleScellee& secours, const CleSecrete& cle,
+                                        format::CarteCanonique carte) {
+  const auto nonce = nonceAleatoire();
+  const auto clair = octetsDe(carte.texte());
+  auto fichier = format::ecrireFichier(derivation, motDePasse, secours, nonce, clair.size() + tailleTagContenu,
+                                       [&](unsigned char* sortie) { return chiffrerContenuVers(sortie, clair, nonce, cle); });
+  if (!fichier) return Erreur::Interne;
+  return std::move(*fichier);
+}
+
+Resultat<std::string> construireFichier(const CoffreOuvert& coffre, format::CarteCanonique carte) {
+  return construireFichier(coffre.derivation, coffre.motDePasse, coffre.secours, coffre.cle, carte);
 }
 
 }  // namespace orvel::coffre

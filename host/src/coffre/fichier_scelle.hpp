@@ -21,14 +21,28 @@ struct CoffreDechiffre {
   nlohmann::json entrees;
 };
 
+// A file opened through one way in, its map as canonical text (see ouvrirContenuEnTexte).
+struct CoffreDechiffreEnTexte {
+  CleSecrete cle;
+  std::string carte;
+};
+
 // Opens the way in with the secret (the typed password, or a recovery code already normalised),
 // then the content: "acces-refuse", "fichier-illisible" or "interne".
 Resultat<CoffreDechiffre> ouvrirFichier(const Fichier& fichier, Acces acces, std::span<const unsigned char> secret);
+Resultat<CoffreDechiffreEnTexte> ouvrirFichierEnTexte(const Fichier& fichier, Acces acces,
+                                                      std::span<const unsigned char> secret);
 
 // The bytes of a file holding `entrees` sealed under `cle` with a fresh nonce.
 Resultat<std::string> construireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
                                         const CleScellee& secours, const CleSecrete& cle,
                                         const nlohmann::json& entrees);
 Resultat<std::string> construireFichier(const CoffreOuvert& coffre, const nlohmann::json& entrees);
+
+// The same from a map's canonical text, sealed as it is and straight into the file's buffer.
+Resultat<std::string> construireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
+                                        const CleScellee& secours, const CleSecrete& cle,
+                                        format::CarteCanonique carte);
+Resultat<std::string> construireFichier(const CoffreOuvert& coffre, format::CarteCanonique carte);
 
 }  // namespace orvel::coffre

@@ -184,6 +184,35 @@ std::string ecrireFichier(const ParametresDerivation& derivation, const CleScell
   });
 }
 
+std::optional<std::string> ecrireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
+                                         const CleScellee& secours, std::span<const unsigned char> nonceContenu,
+                                         std::size_t tailleScellee,
+                                         const std::function<bool(unsigned char* scellees)>& sceller) {
+  const std::size_t tailleBase64 = base64::tailleEncodee(tailleScellee);
+  bool scelle = false;
+  std::string fichier = ecrire(derivation, motDePasse, secours, tailleBase64, [&](std::string& s) {
+    s.append("\"nonce\":\"");
+    base64::encoderDans(s, nonceContenu);
+    s.append("\",\"donnees\":\"");
+    const std::size_t debut = s.size();
+    s.resize(debut + tailleBase64);
+    // The sealed bytes at the end of the room their text takes: the text, written from the
+    // start, grows by 4 characters per 3 bytes and stays behind the bytes still to be read.
+    char* texte = s.data() + debut;
+    auto* scellees = reinterpret_cast<unsigned char*>(texte + (tailleBase64 - tailleScellee));
+    if (!(scelle = sceller(scellees))) return;
+    base64::encoderVers(texte, std::span<const unsigned char>(scellees, tailleScellee));
+    s.push_back('"');
+  });
+  if (!scelle) return std::nullopt;
+  return fichier;
+}
+
+std::optional<CarteCanonique> CarteCanonique::verifier(std::string_view texte) {
+  if (!lecture_json::estCarteCanonique(texte)) return std::nullopt;
+  return CarteCanonique(texte);
+}
+
 Resultat<TexteSecret> serialiserEntrees(const nlohmann::json& entrees, std::size_t reserveEnFin) {
   if (!entrees.is_object()) return Erreur::Interne;
   // The exact size first: the plain map is written once into one buffer, never regrown.

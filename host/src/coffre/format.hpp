@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -55,6 +57,18 @@ struct Fichier {
 
 namespace format {
 
+// An entry map's text checked to be exactly what serialiserEntrees would write for it (see
+// lecture_json::estCarteCanonique): it is sealed as it is. A view: the text outlives it.
+class CarteCanonique {
+ public:
+  static std::optional<CarteCanonique> verifier(std::string_view texte);
+  std::string_view texte() const { return texte_; }
+
+ private:
+  explicit CarteCanonique(std::string_view texte) : texte_(texte) {}
+  std::string_view texte_;
+};
+
 inline constexpr std::string_view etiquetteFormat = "orvel-coffre";
 inline constexpr std::uint32_t versionEcrite = 1;
 
@@ -78,6 +92,14 @@ std::string ecrireFichier(const Fichier& fichier);
 std::string ecrireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
                           const CleScellee& secours, std::span<const unsigned char> nonceContenu,
                           std::span<const unsigned char> donneesChiffrees);
+
+// The same bytes, the content sealed straight into the file's own buffer: `sceller` writes the
+// `tailleScellee` sealed bytes where it is told, and they are Base64-encoded in place, so that a
+// save holds no buffer but the file's. Nothing when `sceller` fails.
+std::optional<std::string> ecrireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
+                                         const CleScellee& secours, std::span<const unsigned char> nonceContenu,
+                                         std::size_t tailleScellee,
+                                         const std::function<bool(unsigned char* scellees)>& sceller);
 
 // The plain entry map: compact, members in ascending byte order of their keys. "interne" when a
 // value is not a string. `reserveEnFin` leaves room after it (for a tag appended in place).

@@ -62,6 +62,138 @@ class Analyseur {
     }
   }
 
+  // A string literal spelt as ecrireTexte writes it: escapes only where JSON requires them, the
+  // short form where there is one, else \u00xx in lower case; valid UTF-8 everywhere else.
+  // No white space before it. Its decoded text is appended to `sortie` unless it is null.
+  bool lireTexteCanonique(std::string* sortie) {
+    if (p_ == fin_ || *p_ != '"') return false;
+    ++p_;
+    const unsigned char* debut = p_;
+    const auto ajouterSegment = [&] {
+      if (sortie) sortie->append(reinterpret_cast<const char*>(debut), p_ - debut);
+    };
+    for (;;) {
+      p_ += segmentSimple(reinterpret_cast<const char*>(p_), fin_ - p_, true);
+      if (p_ == fin_) return false;
+      const unsigned char c = *p_;
+      if (c == '"') {
+        ajouterSegment();
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c != '\\') {
+        if (!sauterUtf8()) return false;
+        continue;
+      }
+      ajouterSegment();
+      if (fin_ - p_ < 2) return false;
+      char decode;
+      switch (p_[1]) {
+        case '"': decode = '"'; break;
+        case '\\': decode = '\\'; break;
+        case 'b': decode = '\b'; break;
+        case 'f': decode = '\f'; break;
+        case 'n': decode = '\n'; break;
+        case 'r': decode = '\r'; break;
+        case 't': decode = '\t'; break;
+        case 'u': {
+          if (fin_ - p_ < 6 || p_[2] != '0' || p_[3] != '0' || (p_[4] != '0' && p_[4] != '1')) return false;
+          const unsigned char h = p_[5];
+          const int bas = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+          if (bas < 0) return false;
+          decode = static_cast<char>((p_[4] - '0') * 16 + bas);
+          // The five with a short form are never spelt this way.
+          if (decode == '\b' || decode == '\f' || decode == '\n' || decode == '\r' || decode == '\t') return false;
+          p_ += 4;
+          break;
+        }
+        default: return false;
+      }
+      p_ += 2;
+      if (sortie) sortie->push_back(decode);
+      debut = p_;
+    }
+  }
+
+  // An entry map as format::serialiserEntrees writes it, and nothing after it.
+  bool lireCarteCanonique() {
+    if (p_ == fin_ || *p_ != '{') return false;
+    ++p_;
+    if (p_ < fin_ && *p_ == '}') return ++p_ == fin_;
+    std::string precedente, nom;
+    for (bool premier = true;; premier = false) {
+      nom.clear();
+      if (!lireTexteCanonique(&nom)) return false;
+      // Ascending byte order of the decoded names, each once.
+      if (!premier && !(precedente < nom)) return false;
+      precedente.swap(nom);
+      if (p_ == fin_ || *p_ != ':') return false;
+      ++p_;
+      if (!lireTexteCanonique(nullptr)) return false;
+      if (p_ == fin_) return false;
+      if (*p_ == '}') return ++p_ == fin_;
+      if (*p_ != ',') return false;
+      ++p_;
+    }
+  }
+
+  // Checks one value as lireJson reads it (the same refusals, the same depth), building nothing.
+  bool validerJson(std::size_t profondeur, std::size_t profondeurMaximale) {
+    espaces();
+    if (p_ == fin_) return false;
+    switch (*p_) {
+      case '{':
+      case '[': {
+        const unsigned char fermante = *p_ == '{' ? '}' : ']';
+        const bool objet = *p_ == '{';
+        if (profondeur >= profondeurMaximale) return false;
+        ++p_;
+        if (voit(fermante)) return attendre(fermante);
+        for (;;) {
+          if (objet && !lireCle(nullptr)) return false;
+          if (!validerJson(profondeur + 1, profondeurMaximale)) return false;
+          if (voit(',')) {
+            ++p_;
+            continue;
+          }
+          return attendre(fermante);
+        }
+      }
+      case '"': return lireTexte(nullptr);
+      case 't': return lireMot("true");
+      case 'f': return lireMot("false");
+      case 'n': return lireMot("null");
+      default: {
+        nlohmann::json nombre;
+        return lireNombreJson(nombre);
+      }
+    }
+  }
+
+  // The members of one object, each value as its text; a later member of the same name wins.
+  bool lireMembres(std::vector<std::pair<std::string, std::string_view>>& membres, std::size_t profondeurMaximale) {
+    if (!attendre('{') || profondeurMaximale == 0) return false;
+    if (voit('}')) return attendre('}');
+    std::string nom;
+    for (;;) {
+      nom.clear();
+      if (!lireCle(&nom)) return false;
+      espaces();
+      const unsigned char* debut = p_;
+      if (!validerJson(1, profondeurMaximale)) return false;
+      const std::string_view valeur(reinterpret_cast<const char*>(debut), p_ - debut);
+      auto it = std::find_if(membres.begin(), membres.end(), [&](const auto& m) { return m.first == nom; });
+      if (it != membres.end()) it->second = valeur;
+      else membres.emplace_back(nom, valeur);
+      if (voit(',')) {
+        ++p_;
+        continue;
+      }
+      return attendre('}');
+    }
+  }
+
   bool lireEchappement(std::string* sortie) {
     ++p_;
     if (p_ == fin_) return false;
@@ -405,6 +537,19 @@ std::optional<nlohmann::json> analyserValeur(std::string_view texte, std::size_t
   nlohmann::json v;
   if (!a.lireJson(v, 0, profondeurMaximale) || !a.fini()) return std::nullopt;
   return v;
+}
+
+bool estCarteCanonique(std::string_view texte) {
+  Analyseur a(texte);
+  return a.lireCarteCanonique();
+}
+
+std::optional<std::vector<std::pair<std::string, std::string_view>>> analyserMembres(std::string_view texte,
+                                                                                     std::size_t profondeurMaximale) {
+  Analyseur a(texte);
+  std::vector<std::pair<std::string, std::string_view>> membres;
+  if (!a.lireMembres(membres, profondeurMaximale) || !a.fini()) return std::nullopt;
+  return membres;
 }
 
 std::optional<nlohmann::json> analyserObjetDeTextes(std::string_view texte) {

@@ -48,6 +48,19 @@ std::optional<nlohmann::json> analyserObjetDeTextes(std::string_view texte);
 // parser reads them (unsigned, signed, then floating point).
 std::optional<nlohmann::json> analyserValeur(std::string_view texte, std::size_t profondeurMaximale);
 
+// True when the text is an entry map exactly as format::serialiserEntrees writes it: one object
+// of strings, compact, names in ascending byte order and each once, strings escaped only where
+// JSON requires it and as ecrireTexte does, valid UTF-8. Read by any reader here and written
+// back, such a text comes out byte for byte the same; it is checked in one pass, building nothing.
+bool estCarteCanonique(std::string_view texte);
+
+// The members of one JSON object, each value as its text within `texte` (white space around it
+// left out), checked as analyserValeur checks them: nothing where analyserValeur refuses the
+// text or reads anything but an object. A later member of the same name wins. A value's text
+// may be read again by analyserValeur with one level less.
+std::optional<std::vector<std::pair<std::string, std::string_view>>> analyserMembres(std::string_view texte,
+                                                                                     std::size_t profondeurMaximale);
+
 // The length of the leading run of bytes a JSON string holds as they are: no quotation mark,
 // reverse solidus or control character, and with `asciiSeulement` no byte above 0x7F (which the
 // reader must check as UTF-8). Eight bytes at a time: the long texts of a save are mostly such runs.

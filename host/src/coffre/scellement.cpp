@@ -7,6 +7,7 @@
 
 #include "coffre/argon2id.hpp"
 #include "coffre/base64.hpp"
+#include "coffre/lecture_json.hpp"
 
 namespace orvel::coffre {
 
@@ -175,6 +176,17 @@ Resultat<ContenuChiffre> chiffrerContenu(const nlohmann::json& entrees, const Cl
   return c;
 }
 
+std::array<unsigned char, 24> nonceAleatoire() { return aleatoires<tailleNonce>(); }
+
+bool chiffrerContenuVers(unsigned char* sortie, std::span<const unsigned char> clair,
+                         const std::array<unsigned char, 24>& nonce, const CleSecrete& cle) {
+  static_assert(tailleTagContenu == tailleTag && sizeof nonce == tailleNonce);
+  return initialiser() &&
+         crypto_aead_xchacha20poly1305_ietf_encrypt(sortie, nullptr, clair.data(), clair.size(),
+                                                    octetsDe(etiquettes::contenu).data(), etiquettes::contenu.size(),
+                                                    nullptr, nonce.data(), cle.data()) == 0;
+}
+
 Resultat<ContenuScelle> scellerContenu(const nlohmann::json& entrees, const CleSecrete& cle) {
   auto c = chiffrerContenu(entrees, cle);
   if (!c) return c.erreur();
@@ -197,6 +209,33 @@ Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSe
       std::string_view(reinterpret_cast<const char*>(tampon.data()), *taille - tailleTag));
   if (!entrees) return Erreur::FichierIllisible;
   return std::move(*entrees);
+}
+
+Resultat<std::string> ouvrirContenuEnTexte(const ContenuScelle& contenu, const CleSecrete& cle) {
+  if (!initialiser()) return Erreur::Interne;
+  const auto nonce = base64::decoder(contenu.nonce);
+  if (!nonce || nonce->size() != tailleNonce) return Erreur::FichierIllisible;
+  // Decoded and decrypted in the answer's own buffer; wiped when it is not handed out.
+  std::string texte(base64::tailleDecodeeMaximale(contenu.donnees.size()), '\0');
+  auto* octets = reinterpret_cast<unsigned char*>(texte.data());
+  const auto taille = base64::decoderDans(contenu.donnees, octets);
+  if (!taille || *taille < tailleTag) return Erreur::FichierIllisible;
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(octets, nullptr, nullptr, octets, *taille,
+                                                 octetsDe(etiquettes::contenu).data(), etiquettes::contenu.size(),
+                                                 nonce->data(), cle.data()) != 0)
+    return Erreur::FichierIllisible;
+  const std::size_t tailleClaire = *taille - tailleTag;
+  const auto effacerTexte = [&] { effacer(texte.data(), texte.size()); };
+  texte.resize(tailleClaire);
+  if (lecture_json::estCarteCanonique(texte)) return texte;
+
+  // Written otherwise (by hand, or by a build that spelt it differently): read as ever.
+  auto entrees = format::analyserEntrees(texte);
+  effacerTexte();
+  if (!entrees) return Erreur::FichierIllisible;
+  auto canonique = format::serialiserEntrees(*entrees);
+  if (!canonique) return canonique.erreur();
+  return std::string(canonique.valeur().data(), canonique.valeur().size());
 }
 
 }  // namespace orvel::coffre

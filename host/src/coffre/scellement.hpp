@@ -66,7 +66,18 @@ struct ContenuChiffre {
 };
 Resultat<ContenuChiffre> chiffrerContenu(const nlohmann::json& entrees, const CleSecrete& cle);
 
+// The plain map sealed at `sortie` (tailleTagContenu bytes more than `clair`) under `nonce`.
+inline constexpr std::size_t tailleTagContenu = 16;
+std::array<unsigned char, 24> nonceAleatoire();
+bool chiffrerContenuVers(unsigned char* sortie, std::span<const unsigned char> clair,
+                         const std::array<unsigned char, 24>& nonce, const CleSecrete& cle);
+
 // "fichier-illisible" when it does not decode, authenticate or read as an object of strings.
 Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSecrete& cle);
+
+// The same map as its canonical text (as format::serialiserEntrees writes it), which is what the
+// page is answered: the decrypted text itself when it is canonical, as this program writes it,
+// else the map read and written again. Refused exactly where ouvrirContenu refuses.
+Resultat<std::string> ouvrirContenuEnTexte(const ContenuScelle& contenu, const CleSecrete& cle);
 
 }  // namespace orvel::coffre

@@ -24,17 +24,24 @@ struct Reponse {
   std::string refus;
   // The result with its members in a stated order, where the page is told that order.
   std::optional<nlohmann::ordered_json> valeurOrdonnee;
+  // The result already as compact JSON text (a map read from the vault, checked as it was
+  // decrypted): the envelope takes it as it is, and no tree is built for it.
+  std::optional<std::string> resultatEnTexte;
 
-  static Reponse resultat(json v) { return {Nature::Resultat, std::move(v), {}, {}}; }
-  static Reponse resultatOrdonne(nlohmann::ordered_json v) { return {Nature::Resultat, json(v), {}, std::move(v)}; }
-  static Reponse rejet(Erreur e) { return {Nature::Rejet, json(std::string(code(e))), {}, {}}; }
-  static Reponse rejetDocument(std::string message) { return {Nature::Rejet, json(std::move(message)), {}, {}}; }
-  static Reponse refuse(std::string texte) { return {Nature::Refus, nullptr, std::move(texte), {}}; }
+  static Reponse resultat(json v) { return {Nature::Resultat, std::move(v), {}, {}, {}}; }
+  static Reponse resultatOrdonne(nlohmann::ordered_json v) { return {Nature::Resultat, json(v), {}, std::move(v), {}}; }
+  static Reponse resultatJson(std::string texte) {
+    return {Nature::Resultat, nullptr, {}, {}, std::move(texte)};
+  }
+  static Reponse rejet(Erreur e) { return {Nature::Rejet, json(std::string(code(e))), {}, {}, {}}; }
+  static Reponse rejetDocument(std::string message) { return {Nature::Rejet, json(std::move(message)), {}, {}, {}}; }
+  static Reponse refuse(std::string texte) { return {Nature::Refus, nullptr, std::move(texte), {}, {}}; }
 
   // The line form used by orvel-commandes and by the page's envelope.
   nlohmann::ordered_json enveloppe() const {
     switch (nature) {
       case Nature::Resultat:
+        if (resultatEnTexte) return {{"resultat", nlohmann::ordered_json::parse(*resultatEnTexte)}};
         return {{"resultat", valeurOrdonnee ? *valeurOrdonnee : nlohmann::ordered_json(valeur)}};
       case Nature::Rejet: return {{"rejet", valeur}};
       case Nature::Refus: return {{"refus", refus}};
@@ -45,12 +52,15 @@ struct Reponse {
   // The same envelope as text, written straight from the value: a result of ten megabytes is
   // never copied as a tree first. `membresAvant` ("\"id\":3,") opens the object.
   std::string texteEnveloppe(std::string_view membresAvant = {}) const {
-    std::string s = "{";
+    std::string s;
+    if (resultatEnTexte) s.reserve(resultatEnTexte->size() + membresAvant.size() + 16);
+    s.push_back('{');
     s.append(membresAvant);
     switch (nature) {
       case Nature::Resultat:
         s.append("\"resultat\":");
-        if (valeurOrdonnee) ajouterJson(s, *valeurOrdonnee);
+        if (resultatEnTexte) s.append(*resultatEnTexte);
+        else if (valeurOrdonnee) ajouterJson(s, *valeurOrdonnee);
         else ajouterJson(s, valeur);
         break;
       case Nature::Rejet:

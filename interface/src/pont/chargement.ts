@@ -1,4 +1,6 @@
 // Loads the assessment screens' own script and waits until it has run.
+import { apresImage } from '../commun/apres-image';
+
 export const adresseScript = '/heritage/application/application.js';
 export const adresseStyle = '/heritage/application/application.css';
 
@@ -27,6 +29,7 @@ export function chargerEcransEvaluation(): Promise<void> {
     script.addEventListener('load', () => {
       window.removeEventListener('error', surErreur);
       if (erreur) echec(erreur);
+      // The shell's panels are wired once the screens' first frame is out: their reads of the school must not hold it back.
       else apresImage(fini);
     });
     script.addEventListener('error', () => {
@@ -37,21 +40,3 @@ export function chargerEcransEvaluation(): Promise<void> {
   });
 }
 
-// The shell's panels are wired once the screens' first frame is out: their own reads of the school
-// must not hold it back. A hidden page draws no frame, and a frame the load delays past the time-out
-// is not waited for any longer.
-const attenteImageMaxMs = 500;
-
-function apresImage(suite: () => void): void {
-  if (document.visibilityState === 'hidden') return suite();
-  let fait = false;
-  const une = () => {
-    if (fait) return;
-    fait = true;
-    clearTimeout(limite);
-    suite();
-  };
-  const limite = setTimeout(une, attenteImageMaxMs);
-  // Frame callbacks run before the frame is drawn: a task queued from one runs after it.
-  requestAnimationFrame(() => setTimeout(une, 0));
-}

@@ -14,6 +14,10 @@ export { genererGrandeEcole as genererEcole } from '../../../tests/e2e/bench/eco
 
 /** Load and one save of the school data (the referential written through) on a store holding the entries, in whichever engine runs this. */
 export function mesurer(entrees) {
+  // The floor of any load: the engine's own parse of the stored texts.
+  const a0 = performance.now();
+  for (const texte of Object.values(entrees)) JSON.parse(texte);
+  const analyseMs = performance.now() - a0;
   const st = stockageMemoire(entrees);
   const t0 = performance.now();
   const etat = charger(st);
@@ -28,7 +32,7 @@ export function mesurer(entrees) {
     fois.push(performance.now() - debut);
   }
   const usuel = fois.slice(1).sort((a, b) => a - b)[3];
-  return { chargementMs: t1 - t0, saveDataFroidMs: fois[0], saveDataMs: usuel };
+  return { analyseMs, chargementMs: t1 - t0, saveDataFroidMs: fois[0], saveDataMs: usuel };
 }
 `;
 
@@ -49,7 +53,8 @@ try {
   // The screens' own load and saveData, in the web view's engine.
   const mesures = [];
   for (let i = 0; i < tours; i++) mesures.push(await app.driver.executeScript(`${code}; return banc.mesurer(arguments[0]);`, entrees));
-  console.log(`école de ${mo} Mo : chargement des données ${mediane(mesures.map((m) => m.chargementMs)).toFixed(0)} ms, ` +
+  console.log(`école de ${mo} Mo : chargement des données ${mediane(mesures.map((m) => m.chargementMs)).toFixed(0)} ms ` +
+    `(dont l'analyse JSON seule : ${mediane(mesures.map((m) => m.analyseMs)).toFixed(0)} ms), ` +
     `saveData ${mediane(mesures.map((m) => m.saveDataMs)).toFixed(1)} ms (premier appel ${mediane(mesures.map((m) => m.saveDataFroidMs)).toFixed(1)} ms) ` +
     `(médianes sur ${tours}, web view ; charge de la machine ${(await import('node:os')).loadavg()[0].toFixed(1)})`);
 

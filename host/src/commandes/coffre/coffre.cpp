@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <iostream>
 
+#include "commandes/coffre/coffre.hpp"
+
 #include "coffre/fichier_scelle.hpp"
 #include "commandes/gestionnaires.hpp"
 #include "depot/dossier.hpp"
@@ -38,6 +40,13 @@ Resultat<void> ecrire(const fs::path& dossier, const Resultat<std::string>& octe
   if (!octets) return octets.erreur();
   if (auto ecrit = depot::ecrireFichierCoffre(dossier, octets.valeur()); !ecrit) return ecrit.erreur().versCode();
   return {};
+}
+
+// The opened file under a new password way in, its map unchanged.
+Resultat<std::string> resceller(const Fichier& f, const CleScellee& motDePasse, const CoffreDechiffreEnTexte& d) {
+  const auto carte = format::CarteCanonique::verifier(d.carte);
+  if (!carte) return Erreur::Interne;  // ouvrirContenuEnTexte answers canonical text only
+  return construireFichier(f.derivation, motDePasse, f.secours, d.cle, *carte);
 }
 
 // Stores the open vault; the content key held until now is wiped as it is replaced.
@@ -80,12 +89,12 @@ Reponse ouvrirCoffre(Contexte& ctx, const Appel& appel) {
   if (!fichier) return Reponse::rejet(fichier.erreur());
   Fichier& f = fichier.valeur();
   // The password rule is not applied: a wrong short password is just a wrong password.
-  auto ouvert = ouvrirFichier(f, Acces::MotDePasse, octetsDe(texte(appel, "motDePasse")));
+  auto ouvert = ouvrirFichierEnTexte(f, Acces::MotDePasse, octetsDe(texte(appel, "motDePasse")));
   if (!ouvert) return Reponse::rejet(ouvert.erreur());
 
   sauvegardeQuotidienne(ctx, dossier);
   stocker(ctx.session, {f.derivation, std::move(f.motDePasse), std::move(f.secours), std::move(ouvert.valeur().cle)});
-  return Reponse::resultat(std::move(ouvert.valeur().entrees));
+  return Reponse::resultatJson(std::move(ouvert.valeur().carte));
 }
 
 Reponse ouvrirCoffreParSecours(Contexte& ctx, const Appel& appel) {
@@ -101,18 +110,17 @@ Reponse ouvrirCoffreParSecours(Contexte& ctx, const Appel& appel) {
   if (!fichier) return Reponse::rejet(fichier.erreur());
   Fichier& f = fichier.valeur();
   const TexteSecret code = normaliserCodeSecours(texte(appel, "codeSecours"));
-  auto ouvert = ouvrirFichier(f, Acces::Secours, octetsDe(code));
+  auto ouvert = ouvrirFichierEnTexte(f, Acces::Secours, octetsDe(code));
   if (!ouvert) return Reponse::rejet(ouvert.erreur());
-  CoffreDechiffre& d = ouvert.valeur();
+  CoffreDechiffreEnTexte& d = ouvert.valeur();
   auto motDePasse = scellerCle(d.cle, octetsDe(nouveauMotDePasse), etiquettes::motDePasse, f.derivation);
   if (!motDePasse) return Reponse::rejet(motDePasse.erreur());
 
   // The copy of the day is still the file sealed under the forgotten password.
   sauvegardeQuotidienne(ctx, dossier);
-  if (auto ecrit = ecrire(dossier, construireFichier(f.derivation, motDePasse.valeur(), f.secours, d.cle, d.entrees)); !ecrit)
-    return Reponse::rejet(ecrit.erreur());
+  if (auto ecrit = ecrire(dossier, resceller(f, motDePasse.valeur(), d)); !ecrit) return Reponse::rejet(ecrit.erreur());
   stocker(ctx.session, {f.derivation, std::move(motDePasse).valeur(), std::move(f.secours), std::move(d.cle)});
-  return Reponse::resultat(std::move(d.entrees));
+  return Reponse::resultatJson(std::move(d.carte));
 }
 
 Reponse lireCoffre(Contexte& ctx, const Appel&) {
@@ -122,9 +130,9 @@ Reponse lireCoffre(Contexte& ctx, const Appel&) {
   auto fichier = lireEtVerifier(*ctx.dossierCoffre);
   if (!fichier) return Reponse::rejet(fichier.erreur());
   // A file replaced behind the session's back does not authenticate: "fichier-illisible".
-  auto entrees = ouvrirContenu(fichier.valeur().contenu, ctx.session.coffre->cle);
-  if (!entrees) return Reponse::rejet(entrees.erreur());
-  return Reponse::resultat(std::move(entrees).valeur());
+  auto carte = ouvrirContenuEnTexte(fichier.valeur().contenu, ctx.session.coffre->cle);
+  if (!carte) return Reponse::rejet(carte.erreur());
+  return Reponse::resultatJson(std::move(carte).valeur());
 }
 
 Reponse enregistrerCoffre(Contexte& ctx, const Appel& appel) {
@@ -132,6 +140,15 @@ Reponse enregistrerCoffre(Contexte& ctx, const Appel& appel) {
   std::lock_guard lock(ctx.session.verrou);
   if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
   if (auto ecrit = ecrire(*ctx.dossierCoffre, construireFichier(*ctx.session.coffre, appel.arguments.at("entrees"))); !ecrit)
+    return Reponse::rejet(ecrit.erreur());
+  return Reponse::resultat(nullptr);
+}
+
+Reponse enregistrerCarte(Contexte& ctx, format::CarteCanonique carte) {
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
+  std::lock_guard lock(ctx.session.verrou);
+  if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
+  if (auto ecrit = ecrire(*ctx.dossierCoffre, construireFichier(*ctx.session.coffre, carte)); !ecrit)
     return Reponse::rejet(ecrit.erreur());
   return Reponse::resultat(nullptr);
 }
@@ -149,15 +166,14 @@ Reponse changerMotDePasse(Contexte& ctx, const Appel& appel) {
   auto fichier = format::lireFichier(octets.valeur());
   if (!fichier) return Reponse::rejet(fichier.erreur());
   Fichier& f = fichier.valeur();
-  auto ouvert = ouvrirFichier(f, Acces::MotDePasse, octetsDe(texte(appel, "ancienMotDePasse")));
+  auto ouvert = ouvrirFichierEnTexte(f, Acces::MotDePasse, octetsDe(texte(appel, "ancienMotDePasse")));
   if (!ouvert) return Reponse::rejet(ouvert.erreur());
-  CoffreDechiffre& d = ouvert.valeur();
+  CoffreDechiffreEnTexte& d = ouvert.valeur();
   auto motDePasse = scellerCle(d.cle, octetsDe(nouveauMotDePasse), etiquettes::motDePasse, f.derivation);
   if (!motDePasse) return Reponse::rejet(motDePasse.erreur());
 
   // The map written is the one on disk: the interface saves its pending changes before calling.
-  if (auto ecrit = ecrire(dossier, construireFichier(f.derivation, motDePasse.valeur(), f.secours, d.cle, d.entrees)); !ecrit)
-    return Reponse::rejet(ecrit.erreur());
+  if (auto ecrit = ecrire(dossier, resceller(f, motDePasse.valeur(), d)); !ecrit) return Reponse::rejet(ecrit.erreur());
   stocker(ctx.session, {f.derivation, std::move(motDePasse).valeur(), std::move(f.secours), std::move(d.cle)});
   return Reponse::resultat(nullptr);
 }
