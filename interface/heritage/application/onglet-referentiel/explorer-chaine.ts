@@ -2,7 +2,7 @@ import { el, svg } from '../commun/dom';
 import { sansAccents } from '../../../src/commun/texte';
 import { couleurSure } from '../referentiel/couleurs';
 import {
-  chaine, CH_GEO, CH_KINDS, CH_LBL, hauteurNoeud, lignes, placer, sousLigne, type ChKind, type Elements, type Pivot,
+  chaine, CH_GEO, CH_KINDS, CH_LBL, hauteurNoeud, lignes, placer, sousLigne, type Chaine, type ChKind, type Elements, type Pivot,
 } from '../referentiel/chaine';
 import { ecCodeAt, ecCodeShort, ecName } from '../referentiel/codes';
 import type { FiltreElement } from '../referentiel/exploration';
@@ -35,57 +35,71 @@ function noeud(c: ContexteReferentiel, kind: ChKind, x: Elements[ChKind], semUni
   }
 }
 
+/** A drawn node, with what was last written to it: a repaint writes only what changed. */
+interface Case { racine: HTMLElement; code: HTMLElement | null; label: HTMLElement; sous: HTMLElement | null; style: string; aria: string }
+interface Courbe { g: string; d: string; i: number; trace: string; couleur: string }
+interface Tete { bouton: HTMLButtonElement; cadenas: SVGSVGElement; compte: HTMLElement; pivot: boolean | null; style: string }
+
+const ecrire = (n: Element, nom: string, valeur: string) => { if (n.getAttribute(nom) !== valeur) n.setAttribute(nom, valeur); };
+const texte = (n: Node, valeur: string) => { if (n.textContent !== valeur) n.textContent = valeur; };
+
+// One map per explorer state, kept across repaints: a pivot change moves and rewrites the nodes it
+// keeps instead of building hundreds anew, which the web view would lay out and paint again.
+const cartes = new WeakMap<EtatChaine, (c: ContexteReferentiel, filtre: FiltreElement | null) => HTMLElement>();
+
 export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null, etat: EtatChaine): HTMLElement {
-  const { DATA } = c.etat;
-  const ch = chaine(DATA, filtre, etat.pivot);
-  if (!ch.pivot) return el('p', { class: 'vide-explorateur' }, 'Aucun élément ne correspond au filtre.');
-  const pivot = ch.pivot;
-  const p = CH_KINDS.indexOf(pivot.kind);
-  const semUnique = pivot.kind === 'sem' ? pivot.id : ch.colonnes.sem.length === 1 ? ch.colonnes.sem[0]!.id : null;
-  const noeuds = CH_KINDS.map((k) => (ch.colonnes[k] as Elements[ChKind][]).map((x) => noeud(c, k, x, semUnique)));
-  const liste = (ch.listes[pivot.kind] as Elements[ChKind][]).map((x) => noeud(c, pivot.kind, x, semUnique));
-  const courant = noeuds[p]![0]!;
-  const lignesPivot = lignes(courant.complet, courant.code ? 24 : 31, 99).length;
-  const hauteurs = noeuds.map((col, i) => (i === p ? [Math.max(236, 17 * lignesPivot + 12 + 150)] : col.map(hauteurNoeud)));
-  const liens = [ch.liens.comp, ch.liens.sem, ch.liens.ec, ch.liens.ue];
-  const place = placer(hauteurs, noeuds.map((col) => col.map((n) => n.id)), p, liens);
+  let carte = cartes.get(etat);
+  if (!carte) cartes.set(etat, (carte = creerCarte(etat)));
+  return carte(c, filtre);
+}
+
+function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreElement | null) => HTMLElement {
+  let c!: ContexteReferentiel;
+  let ch!: Chaine;
+  let pivot!: Pivot;
+  let p = 0;
+  let noeuds: Noeud[][] = [];
+  let liste: Noeud[] = [];
+  let courbes: Courbe[] = [];
+  const cases = new Map<string, Case>();
+  const chemins = new Map<string, SVGPathElement>();
+  const allumesNoeuds = new Set<Case>();
+
+  const vide = el('p', { class: 'vide-explorateur' }, 'Aucun élément ne correspond au filtre.');
+  const cadre = el('div', { class: 'carte-chaine' });
+  const traits = svg('svg', { class: 'liens-chaine', 'aria-hidden': 'true' });
+  const allumes = svg('g', { class: 'allumes' });
+  traits.append(allumes);
+  cadre.append(traits);
+  const defile = el('div', { class: 'defile-chaine' }, cadre);
 
   const changerPivot = (kind: ChKind, id: string) => {
+    const { DATA } = c.etat;
     if (kind === 'dip' && id !== DATA.activeDiplome) { etat.pivot = { kind: 'dip', id }; c.choisirMention(id); return; }
     etat.pivot = { kind, id };
     c.peindre();
   };
 
-  const cadre = el('div', { class: 'carte-chaine', style: `height: ${place.hauteur}px; width: ${place.largeur}px` });
-  const traits = svg('svg', { class: 'liens-chaine', width: String(place.largeur), height: String(place.hauteur), 'aria-hidden': 'true' });
-  const allumes = svg('g', { class: 'allumes' });
-  cadre.append(traits);
-  const boiteDe = place.boites.map((col) => new Map(col.map((b) => [b.id, b])));
-  const couleurDe = noeuds.map((col) => new Map(col.map((n) => [n.id, n.couleur])));
-  const courbes: { g: string; d: string; i: number; trace: string; couleur: string }[] = [];
-  liens.forEach((paires, i) => {
-    for (const [g, d] of paires) {
-      const a = boiteDe[i]!.get(g)!;
-      const b = boiteDe[i + 1]!.get(d)!;
-      const x0 = a.x + a.l;
-      const y0 = a.y + a.h / 2;
-      const x1 = b.x;
-      const y1 = b.y + b.h / 2;
-      const mx = (x0 + x1) / 2;
-      const couleur = couleurSure(i + 1 === p ? couleurDe[i]!.get(g) : couleurDe[i + 1]!.get(d));
-      courbes.push({ g, d, i, trace: `M${x0} ${y0}C${mx} ${y0} ${mx} ${y1} ${x1} ${y1}`, couleur });
-    }
+  const tetes: Tete[] = CH_KINDS.map((kind, i) => {
+    const compte = el('span', { class: 'compte' });
+    const t: Tete = { bouton: null!, cadenas: cadenas(false), compte, pivot: null, style: '' };
+    t.bouton = el('button', {
+      type: 'button',
+      on: {
+        click: () => {
+          if (i === p) return;
+          changerPivot(kind, kind === 'dip' ? c.etat.DATA.activeDiplome : noeuds[i]![0]?.id ?? (ch.listes[kind][0] as { id: string } | undefined)?.id ?? '');
+        },
+      },
+    }, t.cadenas, ' ' + CH_LBL[kind] + ' ', compte);
+    return t;
   });
-  // One path per colour: hundreds of links would otherwise each be a node to lay out and paint.
-  const parCouleur = new Map<string, string[]>();
-  for (const k of courbes) parCouleur.set(k.couleur, [...(parCouleur.get(k.couleur) ?? []), k.trace]);
-  traits.append(...[...parCouleur].map(([couleur, d]) => svg('path', { d: d.join(''), stroke: couleur, fill: 'none', 'stroke-width': '2' })), allumes);
 
   // Lights a node, everything reachable from it leftwards and rightwards, and those links.
   const eclairer = (i: number | null, id: string | null) => {
     cadre.classList.toggle('chemin', i !== null);
     const lit = new Set<string>();
-    const liensAllumes: typeof courbes = [];
+    const liensAllumes: Courbe[] = [];
     if (i !== null && id !== null) {
       lit.add(i + ':' + id);
       let front = new Set([id]);
@@ -101,37 +115,19 @@ export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null
         front = suivant;
       }
     }
-    for (const n of cadre.querySelectorAll<HTMLElement>('[data-noeud]')) n.classList.toggle('allume', lit.has(n.dataset.noeud!));
+    for (const x of allumesNoeuds) if (!lit.has(x.racine.dataset.noeud!)) { x.racine.classList.remove('allume'); allumesNoeuds.delete(x); }
+    for (const cle of lit) {
+      const x = cases.get(cle);
+      if (x && !allumesNoeuds.has(x)) { x.racine.classList.add('allume'); allumesNoeuds.add(x); }
+    }
     allumes.replaceChildren(...liensAllumes.map((k) => svg('path', { d: k.trace, stroke: k.couleur, fill: 'none' })));
     // A semester shows every course's code for that semester.
     const sem = i === 1 ? id : null;
-    for (const n of cadre.querySelectorAll<HTMLElement>('[data-code-ec]')) {
-      const e = ch.colonnes.ec.find((x) => x.id === n.dataset.codeEc)!;
-      n.textContent = sem ? ecCodeAt(e, sem) || '—' : noeuds[2]!.find((x) => x.id === e.id)!.code ?? '';
-    }
-  };
-
-  CH_KINDS.forEach((kind, i) => {
-    const estPivot = i === p;
-    const compte = estPivot ? liste.length : noeuds[i]!.length;
-    const x = place.xs[i]!;
-    cadre.append(el('button', {
-      type: 'button', class: 'tete-colonne' + (estPivot ? ' verrouillee' : ''), style: `left: ${x}px; width: ${estPivot ? CH_GEO.largeurPivot : CH_GEO.largeur}px`,
-      title: estPivot ? 'Colonne verrouillée' : 'Verrouiller cette colonne', 'aria-pressed': estPivot ? 'true' : 'false',
-      on: { click: () => { if (!estPivot) changerPivot(kind, kind === 'dip' ? DATA.activeDiplome : noeuds[i]![0]?.id ?? (ch.listes[kind][0] as { id: string } | undefined)?.id ?? ''); } },
-    }, cadenas(estPivot), ' ' + CH_LBL[kind] + ' ', el('span', { class: 'compte' }, String(compte))));
-    if (estPivot) { cadre.append(selecteur(place.boites[i]![0]!)); return; }
-    noeuds[i]!.forEach((n, k) => {
-      const b = place.boites[i]![k]!;
-      cadre.append(el('div', {
-        class: 'noeud-chaine', role: 'button', tabindex: '0', 'data-noeud': i + ':' + n.id, 'aria-label': CH_LBL[kind] + ' : ' + (n.code ? n.code + ' ' : '') + n.complet,
-        style: `left: ${b.x}px; top: ${b.y}px; width: ${b.l}px; height: ${b.h}px; --couleur: ${couleurSure(n.couleur)}`,
-      },
-      n.code !== undefined ? el('div', { class: 'code', ...(kind === 'ec' ? { 'data-code-ec': n.id } : {}) }, n.code) : null,
-      el('div', { class: 'label' }, n.label.join('\n')),
-      n.sous ? el('div', { class: 'sous' }, n.sous) : null));
+    ch.colonnes.ec.forEach((e, k) => {
+      const code = cases.get('2:' + e.id)?.code;
+      if (code) texte(code, sem ? ecCodeAt(e, sem) || '—' : noeuds[2]![k]!.code ?? '');
     });
-  });
+  };
 
   // The nodes' events, delegated to the map: one set for hundreds of nodes.
   const noeudDe = (cible: EventTarget | null) => {
@@ -158,35 +154,147 @@ export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null
   cadre.addEventListener('focusin', entrer);
   cadre.addEventListener('focusout', sortir);
 
-  function selecteur(b: { x: number; y: number; l: number; h: number }): HTMLElement {
-    let index = Math.max(0, liste.findIndex((n) => n.id === pivot.id));
+  const selecteur = creerSelecteur();
+
+  function caseDe(i: number, n: Noeud): Case {
+    const cle = i + ':' + n.id;
+    let x = cases.get(cle);
+    // A node whose lines changed in kind (a unit given a code) is built again.
+    if (x && (!!x.code !== (n.code !== undefined) || !!x.sous !== !!n.sous)) { x.racine.remove(); allumesNoeuds.delete(x); x = undefined; }
+    if (!x) {
+      const code = n.code !== undefined ? el('div', { class: 'code', ...(i === 2 ? { 'data-code-ec': n.id } : {}) }) : null;
+      const label = el('div', { class: 'label' });
+      const sous = n.sous ? el('div', { class: 'sous' }) : null;
+      x = { racine: el('div', { class: 'noeud-chaine', role: 'button', tabindex: '0', 'data-noeud': cle }, code, label, sous), code, label, sous, style: '', aria: '' };
+      cases.set(cle, x);
+    }
+    return x;
+  }
+
+  function mettreAJour(contexte: ContexteReferentiel, filtre: FiltreElement | null): HTMLElement {
+    c = contexte;
+    const { DATA } = c.etat;
+    ch = chaine(DATA, filtre, etat.pivot);
+    if (!ch.pivot) return vide;
+    pivot = ch.pivot;
+    p = CH_KINDS.indexOf(pivot.kind);
+    const semUnique = pivot.kind === 'sem' ? pivot.id : ch.colonnes.sem.length === 1 ? ch.colonnes.sem[0]!.id : null;
+    noeuds = CH_KINDS.map((k) => (ch.colonnes[k] as Elements[ChKind][]).map((x) => noeud(c, k, x, semUnique)));
+    liste = (ch.listes[pivot.kind] as Elements[ChKind][]).map((x) => noeud(c, pivot.kind, x, semUnique));
+    const courant = noeuds[p]![0]!;
+    const lignesPivot = lignes(courant.complet, courant.code ? 24 : 31, 99).length;
+    const hauteurs = noeuds.map((col, i) => (i === p ? [Math.max(236, 17 * lignesPivot + 12 + 150)] : col.map(hauteurNoeud)));
+    const liens = [ch.liens.comp, ch.liens.sem, ch.liens.ec, ch.liens.ue];
+    const place = placer(hauteurs, noeuds.map((col) => col.map((n) => n.id)), p, liens);
+
+    ecrire(cadre, 'style', `height: ${place.hauteur}px; width: ${place.largeur}px`);
+    ecrire(traits, 'width', String(place.largeur));
+    ecrire(traits, 'height', String(place.hauteur));
+    const boiteDe = place.boites.map((col) => new Map(col.map((b) => [b.id, b])));
+    const couleurDe = noeuds.map((col) => new Map(col.map((n) => [n.id, n.couleur])));
+    courbes = [];
+    liens.forEach((paires, i) => {
+      for (const [g, d] of paires) {
+        const a = boiteDe[i]!.get(g)!;
+        const b = boiteDe[i + 1]!.get(d)!;
+        const x0 = a.x + a.l;
+        const y0 = a.y + a.h / 2;
+        const x1 = b.x;
+        const y1 = b.y + b.h / 2;
+        const mx = (x0 + x1) / 2;
+        const couleur = couleurSure(i + 1 === p ? couleurDe[i]!.get(g) : couleurDe[i + 1]!.get(d));
+        courbes.push({ g, d, i, trace: `M${x0} ${y0}C${mx} ${y0} ${mx} ${y1} ${x1} ${y1}`, couleur });
+      }
+    });
+    // One path per colour: hundreds of links would otherwise each be a node to lay out and paint.
+    const parCouleur = new Map<string, string[]>();
+    for (const k of courbes) {
+      const l = parCouleur.get(k.couleur);
+      if (l) l.push(k.trace); else parCouleur.set(k.couleur, [k.trace]);
+    }
+    for (const [couleur, chemin] of chemins) if (!parCouleur.has(couleur)) { chemin.remove(); chemins.delete(couleur); }
+    for (const [couleur, d] of parCouleur) {
+      let chemin = chemins.get(couleur);
+      if (!chemin) {
+        chemins.set(couleur, (chemin = svg('path', { stroke: couleur, fill: 'none', 'stroke-width': '2' })));
+        traits.insertBefore(chemin, allumes);
+      }
+      ecrire(chemin, 'd', d.join(''));
+    }
+
+    // The wanted children in reading order: each column's head, then its nodes or the selector.
+    const voulus: Element[] = [traits];
+    const gardes = new Set<Case>();
+    CH_KINDS.forEach((kind, i) => {
+      const estPivot = i === p;
+      const t = tetes[i]!;
+      if (t.pivot !== estPivot) {
+        t.pivot = estPivot;
+        t.bouton.className = 'tete-colonne' + (estPivot ? ' verrouillee' : '');
+        t.bouton.title = estPivot ? 'Colonne verrouillée' : 'Verrouiller cette colonne';
+        t.bouton.setAttribute('aria-pressed', estPivot ? 'true' : 'false');
+        const neuf = cadenas(estPivot);
+        t.cadenas.replaceWith(neuf);
+        t.cadenas = neuf;
+      }
+      ecrire(t.bouton, 'style', `left: ${place.xs[i]!}px; width: ${estPivot ? CH_GEO.largeurPivot : CH_GEO.largeur}px`);
+      texte(t.compte, String(estPivot ? liste.length : noeuds[i]!.length));
+      voulus.push(t.bouton);
+      if (estPivot) { voulus.push(selecteur.placer(place.boites[i]![0]!)); return; }
+      noeuds[i]!.forEach((n, k) => {
+        const b = place.boites[i]![k]!;
+        const x = caseDe(i, n);
+        const style = `left: ${b.x}px; top: ${b.y}px; width: ${b.l}px; height: ${b.h}px; --couleur: ${couleurSure(n.couleur)}`;
+        if (x.style !== style) { x.racine.setAttribute('style', style); x.style = style; }
+        const aria = CH_LBL[kind] + ' : ' + (n.code ? n.code + ' ' : '') + n.complet;
+        if (x.aria !== aria) { x.racine.setAttribute('aria-label', aria); x.aria = aria; }
+        if (x.code) texte(x.code, n.code ?? '');
+        texte(x.label, n.label.join('\n'));
+        if (x.sous) texte(x.sous, n.sous ?? '');
+        gardes.add(x);
+        voulus.push(x.racine);
+      });
+    });
+    for (const [cle, x] of cases) if (!gardes.has(x)) { x.racine.remove(); cases.delete(cle); }
+    // Moves only what is out of place: a moved node is styled and laid out again.
+    let ici: ChildNode | null = cadre.firstChild;
+    for (const n of voulus) {
+      if (ici === n) ici = ici.nextSibling;
+      else cadre.insertBefore(n, ici);
+    }
+    eclairer(null, null);
+    return defile;
+  }
+
+  function creerSelecteur() {
+    let index = 0;
     let parcours = false;
-    let texte = '';
+    let filtreTexte = '';
     let cumul = 0;
     let dernierPas = 0;
     const boite = el('div', {
-      class: 'selecteur-pivot', tabindex: '0', role: 'listbox', 'aria-label': CH_LBL[pivot.kind] + ' verrouillée',
+      class: 'selecteur-pivot', tabindex: '0', role: 'listbox',
       title: 'Molette ou flèches pour parcourir · clic ou Entrée pour sélectionner · tape du texte pour filtrer',
-      style: `left: ${b.x}px; top: ${b.y}px; width: ${b.l}px; height: ${b.h}px`,
     });
-    const filtres = () => (texte ? liste.filter((n) => sansAccents((n.code ?? '') + ' ' + n.complet).includes(sansAccents(texte))) : liste);
+    const filtres = () => (filtreTexte ? liste.filter((n) => sansAccents((n.code ?? '') + ' ' + n.complet).includes(sansAccents(filtreTexte))) : liste);
+    const indexPivot = () => Math.max(0, liste.findIndex((n) => n.id === pivot.id));
     const choisir = () => {
       const n = filtres()[index];
       if (!n) return;
-      if (n.id === pivot.id) { parcours = false; texte = ''; index = liste.indexOf(n); dessiner(); return; }
+      if (n.id === pivot.id) { parcours = false; filtreTexte = ''; index = liste.indexOf(n); dessiner(); return; }
       changerPivot(pivot.kind, n.id);
     };
     const dessiner = () => {
       const l = filtres();
       index = Math.min(Math.max(0, index), Math.max(0, l.length - 1));
       const focal = l[index];
-      const visibles = parcours || texte ? l.map((n, k) => ({ n, pas: k - index })).filter((v) => Math.abs(v.pas) <= 6) : focal ? [{ n: focal, pas: 0 }] : [];
-      const aide = texte ? 'filtre : ' + texte + (l.length ? ' · Entrée pour choisir' : ' · rien') : parcours ? 'clic ou Entrée pour choisir' : 'molette ou flèches pour en changer';
+      const visibles = parcours || filtreTexte ? l.map((n, k) => ({ n, pas: k - index })).filter((v) => Math.abs(v.pas) <= 6) : focal ? [{ n: focal, pas: 0 }] : [];
+      const aide = filtreTexte ? 'filtre : ' + filtreTexte + (l.length ? ' · Entrée pour choisir' : ' · rien') : parcours ? 'clic ou Entrée pour choisir' : 'molette ou flèches pour en changer';
       boite.replaceChildren(
         el('div', { class: 'tambour' }, ...visibles.map(({ n, pas }) => {
           const angle = (pas * 14 * Math.PI) / 180;
           const echelle = (700 - 110 * Math.cos(angle)) / 700;
-          const complet = pas === 0 && !parcours && !texte;
+          const complet = pas === 0 && !parcours && !filtreTexte;
           return el('div', {
             class: 'option-pivot' + (pas === 0 ? ' focale' : ''), role: 'option', 'aria-selected': pas === 0 ? 'true' : 'false',
             style: `transform: translateY(${(110 * Math.sin(angle)).toFixed(1)}px) scale(${echelle.toFixed(3)}); opacity: ${(1 - Math.abs(pas) / 7.1).toFixed(2)}; --couleur: ${couleurSure(n.couleur)}`,
@@ -202,9 +310,9 @@ export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null
       const pas: Record<string, number> = { ArrowDown: 1, ArrowRight: 1, ArrowUp: -1, ArrowLeft: -1, PageDown: 5, PageUp: -5 };
       if (k in pas) { e.preventDefault(); bouger(pas[k]!); }
       else if (k === 'Enter') { e.preventDefault(); choisir(); }
-      else if (k === 'Escape') { e.stopPropagation(); parcours = false; texte = ''; index = Math.max(0, liste.findIndex((n) => n.id === pivot.id)); dessiner(); }
-      else if (k === 'Backspace') { e.preventDefault(); texte = texte.slice(0, -1); index = 0; dessiner(); }
-      else if (k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) { e.preventDefault(); texte += k; parcours = true; index = 0; dessiner(); }
+      else if (k === 'Escape') { e.stopPropagation(); parcours = false; filtreTexte = ''; index = indexPivot(); dessiner(); }
+      else if (k === 'Backspace') { e.preventDefault(); filtreTexte = filtreTexte.slice(0, -1); index = 0; dessiner(); }
+      else if (k.length === 1 && !e.ctrlKey && !e.metaKey && !e.altKey) { e.preventDefault(); filtreTexte += k; parcours = true; index = 0; dessiner(); }
     });
     boite.addEventListener('wheel', (e) => {
       e.preventDefault();
@@ -212,12 +320,22 @@ export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null
       if (Math.abs(cumul) >= 40 && e.timeStamp - dernierPas >= 90) { bouger(Math.sign(cumul)); cumul = 0; dernierPas = e.timeStamp; }
     }, { passive: false });
     boite.addEventListener('pointerenter', () => boite.focus({ preventScroll: true }));
-    const lacher = () => { if (parcours || texte) { parcours = false; texte = ''; index = Math.max(0, liste.findIndex((n) => n.id === pivot.id)); dessiner(); } };
+    const lacher = () => { if (parcours || filtreTexte) { parcours = false; filtreTexte = ''; index = indexPivot(); dessiner(); } };
     boite.addEventListener('pointerleave', lacher);
     boite.addEventListener('blur', lacher);
-    dessiner();
-    return boite;
+    // Kept across pivot changes, so the keyboard stays on it; each repaint starts it afresh on the pivot.
+    return {
+      placer(b: { x: number; y: number; l: number; h: number }): HTMLElement {
+        parcours = false;
+        filtreTexte = '';
+        index = indexPivot();
+        ecrire(boite, 'aria-label', CH_LBL[pivot.kind] + ' verrouillée');
+        ecrire(boite, 'style', `left: ${b.x}px; top: ${b.y}px; width: ${b.l}px; height: ${b.h}px`);
+        dessiner();
+        return boite;
+      },
+    };
   }
 
-  return el('div', { class: 'defile-chaine' }, cadre);
+  return mettreAJour;
 }
