@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include <webkit2/webkit2.h>
 
 #include "app/application.hpp"
@@ -11,8 +9,8 @@ namespace orvel::app {
 // Registers the script-message bridge behind window.orvelHote and injects its script.
 void installerPont(Application& application, WebKitUserContentManager* contenu);
 
-// Runs a call on the worker pool and hands the answer's envelope back on the main thread.
-void soumettreAppel(Application& application, std::string nom, json arguments,
-                    std::optional<Corps> corps, std::function<void(std::string)> surReponse);
+// Answers a request of the application's scheme when it is a call to the bridge (a JSON call or a
+// byte-body command posted by the page); false when it is not one, for the files to serve it.
+bool servirAppel(Application& application, WebKitURISchemeRequest* requete);
 
 }  // namespace orvel::app

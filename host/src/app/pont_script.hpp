@@ -2,18 +2,29 @@
 
 namespace orvel::app {
 
-// Installed before any page script: window.orvelHote over the script-message bridge, the
-// byte-body POST to the application's own scheme, and host events.
+// Installed before any page script: window.orvelHote and host events. A small call travels as a
+// script message with reply; a large one, or one whose answer may be megabytes, as the body of a
+// POST to the application's own scheme and its answer as the response body, which carry bytes
+// far faster than script values. `@COMMANDES@` is the JSON list of the latter commands.
 inline constexpr const char* scriptPont = R"JS(
 (() => {
   'use strict';
   const canal = window.webkit.messageHandlers.orvel;
+  const parCorps = new Set(@COMMANDES@);
+  // Above this many code units a call goes as a request body.
+  const seuilCorps = 65536;
   const ecouteurs = new Map();
   const deballer = (texte) => {
     const enveloppe = JSON.parse(texte);
     if (Object.prototype.hasOwnProperty.call(enveloppe, 'resultat')) return enveloppe.resultat;
     if (Object.prototype.hasOwnProperty.call(enveloppe, 'rejet')) throw enveloppe.rejet;
     throw new Error(enveloppe.refus);
+  };
+  // Only an answer of the host itself counts: anything else, or a cut body, is a failure.
+  const poster = async (chemin, corps, entetes) => {
+    const reponse = await fetch(chemin, { method: 'POST', body: corps, headers: entetes, referrerPolicy: 'same-origin' });
+    if (!reponse.ok) throw new Error('appel refusé par l’hôte (' + reponse.status + ')');
+    return deballer(await reponse.text());
   };
   const versOctets = async (octets) => {
     if (octets instanceof ArrayBuffer) return octets;
@@ -23,18 +34,16 @@ inline constexpr const char* scriptPont = R"JS(
     throw new TypeError('octets attendus (ArrayBuffer ou Uint8Array)');
   };
   const hote = {
-    invoquer(nom, args) {
-      return canal.postMessage(JSON.stringify({ nom: String(nom), arguments: args === undefined ? null : args }))
-        .then(deballer);
+    async invoquer(nom, args) {
+      const texte = JSON.stringify({ nom: String(nom), arguments: args === undefined ? null : args });
+      if (texte.length > seuilCorps || parCorps.has(String(nom)))
+        return poster('/__appel', texte, { 'content-type': 'application/json' });
+      return deballer(await canal.postMessage(texte));
     },
     async invoquerOctets(nom, octets, entetes) {
       const corps = await versOctets(octets);
-      const reponse = await fetch('/__hote/' + encodeURIComponent(String(nom)), {
-        method: 'POST',
-        body: corps,
-        headers: Object.assign({ 'content-type': 'application/octet-stream' }, entetes || {}),
-      });
-      return deballer(await reponse.text());
+      return poster('/__hote/' + encodeURIComponent(String(nom)), corps,
+        Object.assign({ 'content-type': 'application/octet-stream' }, entetes || {}));
     },
     ecouter(evenement, rappel) {
       const nom = String(evenement);

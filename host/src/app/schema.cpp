@@ -1,13 +1,11 @@
 #include "app/schema.hpp"
 
-#include <cstring>
 #include <string>
 
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
 #include "app/pont.hpp"
-#include "base/texte_json.hpp"
 #include "commandes/adresses.hpp"
 
 namespace orvel::app {
@@ -15,7 +13,6 @@ namespace orvel::app {
 namespace {
 
 constexpr const char* prefixeRessources = "/fr/orvel/app/interface";
-constexpr const char* prefixeCommandes = "/__hote/";
 
 const char* typeDeContenu(const std::string& chemin) {
   static const std::pair<const char*, const char*> types[] = {
@@ -31,7 +28,9 @@ const char* typeDeContenu(const std::string& chemin) {
   return "application/octet-stream";
 }
 
-void repondre(WebKitURISchemeRequest* requete, GBytes* octets, const char* type, guint statut = 200) {
+}  // namespace
+
+void repondre(WebKitURISchemeRequest* requete, GBytes* octets, const char* type, guint statut) {
   GInputStream* flux = g_memory_input_stream_new_from_bytes(octets);
   WebKitURISchemeResponse* reponse = webkit_uri_scheme_response_new(flux, g_bytes_get_size(octets));
   webkit_uri_scheme_response_set_status(reponse, statut, nullptr);
@@ -47,6 +46,8 @@ void repondre(WebKitURISchemeRequest* requete, GBytes* octets, const char* type,
   g_object_unref(reponse);
   g_object_unref(flux);
 }
+
+namespace {
 
 GBytes* ressource(const std::string& chemin) {
   if (chemin.find("..") != std::string::npos) return nullptr;
@@ -72,60 +73,6 @@ void servirFichier(WebKitURISchemeRequest* requete) {
   g_bytes_unref(octets);
 }
 
-void servirCommandeOctets(WebKitURISchemeRequest* requete, Application& application) {
-  const std::string chemin = webkit_uri_scheme_request_get_path(requete);
-  char* nom = g_uri_unescape_string(chemin.c_str() + std::strlen(prefixeCommandes), nullptr);
-  std::string nomCommande = nom ? nom : "";
-  g_free(nom);
-
-  Corps corps;
-  std::vector<unsigned char> octets;
-  bool tropVolumineux = false;
-  if (GInputStream* flux = webkit_uri_scheme_request_get_http_body(requete)) {
-    unsigned char tampon[65536];
-    for (;;) {
-      gssize lus = g_input_stream_read(flux, tampon, sizeof tampon, nullptr, nullptr);
-      if (lus <= 0) break;
-      // The same bound as a bridge message: the body is not kept beyond it.
-      if (octets.size() + static_cast<std::size_t>(lus) > texte_json::tailleMaximaleOctets) {
-        tropVolumineux = true;
-        break;
-      }
-      octets.insert(octets.end(), tampon, tampon + lus);
-    }
-    g_object_unref(flux);
-  }
-  if (tropVolumineux) {
-    const std::string texte = Reponse::refuse("corps d'octets trop volumineux (plus de " +
-                                              std::to_string(texte_json::tailleMaximaleOctets) + " octets)")
-                                  .enveloppe()
-                                  .dump();
-    GBytes* refus = g_bytes_new(texte.data(), texte.size());
-    repondre(requete, refus, "application/json");
-    g_bytes_unref(refus);
-    return;
-  }
-  corps.octets = std::move(octets);
-  if (SoupMessageHeaders* entetes = webkit_uri_scheme_request_get_http_headers(requete)) {
-    SoupMessageHeadersIter it;
-    soup_message_headers_iter_init(&it, entetes);
-    const char *n, *v;
-    while (soup_message_headers_iter_next(&it, &n, &v)) {
-      std::string cle = n;
-      for (auto& ch : cle) ch = static_cast<char>(g_ascii_tolower(ch));
-      corps.entetes[cle] = v;
-    }
-  }
-  g_object_ref(requete);
-  soumettreAppel(application, std::move(nomCommande), nullptr, std::move(corps),
-                 [requete](std::string texte) {
-                   GBytes* octets = g_bytes_new(texte.data(), texte.size());
-                   repondre(requete, octets, "application/json");
-                   g_bytes_unref(octets);
-                   g_object_unref(requete);
-                 });
-}
-
 }  // namespace
 
 void enregistrerSchema(WebKitWebContext* contexte, Application& application) {
@@ -135,13 +82,7 @@ void enregistrerSchema(WebKitWebContext* contexte, Application& application) {
   webkit_web_context_register_uri_scheme(
       contexte, schemaInterface,
       [](WebKitURISchemeRequest* requete, gpointer d) {
-        const char* methode = webkit_uri_scheme_request_get_http_method(requete);
-        const char* chemin = webkit_uri_scheme_request_get_path(requete);
-        if (methode && std::strcmp(methode, "POST") == 0 && chemin &&
-            g_str_has_prefix(chemin, prefixeCommandes))
-          servirCommandeOctets(requete, *static_cast<Application*>(d));
-        else
-          servirFichier(requete);
+        if (!servirAppel(*static_cast<Application*>(d), requete)) servirFichier(requete);
       },
       &application, nullptr);
 }

@@ -14,8 +14,11 @@ inline constexpr const char* politiqueContenu =
 class Application;
 
 // Serves the embedded interface on the application's own scheme (secure, CORS-enabled), and
-// passes byte-body POSTs to the command bridge.
+// passes the calls posted to it to the command bridge.
 void enregistrerSchema(WebKitWebContext* contexte, Application& application);
+
+// Finishes a request of the scheme with these bytes and the interface's security headers.
+void repondre(WebKitURISchemeRequest* requete, GBytes* octets, const char* type, guint statut = 200);
 
 // Keeps the view on the application's origin; links to allowed addresses go to the browser.
 gboolean deciderNavigation(Contexte& ctx, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);

@@ -36,9 +36,14 @@ void Executeur::ajouter(Tache tache) {
 }
 
 Resultat<MessagePont, std::string> lireMessagePont(std::string_view texte) {
-  if (auto refus = texte_json::refus(texte)) return "message du pont " + *refus;
+  // The size before anything; the reader bounds the depth itself, so the byte-by-byte scan that
+  // names the reason runs only on a text it refused.
+  if (texte.size() > texte_json::tailleMaximaleOctets) return "message du pont " + *texte_json::refus(texte);
   auto lu = coffre::lecture_json::analyserValeur(texte, texte_json::profondeurMaximale);
-  if (!lu) return std::string("message du pont illisible");
+  if (!lu) {
+    if (auto refus = texte_json::refus(texte)) return "message du pont " + *refus;
+    return std::string("message du pont illisible");
+  }
   json& message = *lu;
   if (!message.is_object() || !message.contains("nom") || !message["nom"].is_string())
     return std::string("message du pont illisible");

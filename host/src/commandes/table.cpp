@@ -7,14 +7,19 @@ namespace orvel {
 namespace c = commandes;
 using enum TypeArgument;
 
+namespace {
+// Marks a command whose answer may be megabytes.
+constexpr bool volumineuse = true;
+}  // namespace
+
 const std::vector<DefinitionCommande>& tableDesCommandes() {
   static const std::vector<DefinitionCommande> table = {
       {"etat_coffre", {}, false, c::etatCoffre},
       {"creer_coffre", {{"motDePasse", Texte}}, false, c::creerCoffre},
-      {"ouvrir_coffre", {{"motDePasse", Texte}}, false, c::ouvrirCoffre},
+      {"ouvrir_coffre", {{"motDePasse", Texte}}, false, c::ouvrirCoffre, volumineuse},
       {"ouvrir_coffre_par_secours", {{"codeSecours", Texte}, {"nouveauMotDePasse", Texte}}, false,
-       c::ouvrirCoffreParSecours},
-      {"lire_coffre", {}, false, c::lireCoffre},
+       c::ouvrirCoffreParSecours, volumineuse},
+      {"lire_coffre", {}, false, c::lireCoffre, volumineuse},
       {"enregistrer_coffre", {{"entrees", Entrees}}, false, c::enregistrerCoffre},
       {"changer_mot_de_passe", {{"ancienMotDePasse", Texte}, {"nouveauMotDePasse", Texte}}, false,
        c::changerMotDePasse},
@@ -22,14 +27,14 @@ const std::vector<DefinitionCommande>& tableDesCommandes() {
       {"restaurer_sauvegarde", {{"nom", Texte}}, false, c::restaurerSauvegarde},
       {"exporter_coffre", {}, false, c::exporterCoffre},
       {"installer_coffre", {}, false, c::installerCoffre},
-      {"ouvrir_fichier_echange", {}, false, c::ouvrirFichierEchange},
+      {"ouvrir_fichier_echange", {}, false, c::ouvrirFichierEchange, volumineuse},
       {"enregistrer_fichier_protege",
        {{"nomPropose", Texte}, {"texte", Texte}, {"motDePasse", Texte}}, false,
        c::enregistrerFichierProtege},
       {"proteger_texte_echange", {{"texte", Texte}, {"motDePasse", Texte}}, false,
-       c::protegerTexteEchange},
+       c::protegerTexteEchange, volumineuse},
       {"dechiffrer_fichier_echange", {{"fichier", Texte}, {"motDePasse", Texte}}, false,
-       c::dechiffrerFichierEchange},
+       c::dechiffrerFichierEchange, volumineuse},
       {"enregistrer_fichier", {}, true, c::enregistrerFichier},
       {"ouvrir_dernier_export", {}, false, c::ouvrirDernierExport},
 

@@ -26,6 +26,9 @@ struct DefinitionCommande {
   std::vector<ArgumentAttendu> arguments;
   bool corpsOctets = false;  // takes a raw byte body instead of arguments
   Gestionnaire executer;
+  // May answer megabytes (a whole entry map, a file's text): the page asks for the answer as a
+  // response body rather than as a script value.
+  bool reponseVolumineuse = false;
 };
 
 // Every command of the bridge: the seventeen, then the host services.

@@ -19,6 +19,12 @@ import { MesEvaluations } from './suivi/mes-evaluations';
 import { ProgressionPromotion } from './suivi/progression-promotion';
 
 performance.mark('orvel-ecrans-debut');
+// For the load benchmark: the first frame's callbacks, then the task that follows the frame once
+// drawn. Asked first, so that work the screens put off until after that frame comes after the mark.
+requestAnimationFrame(() => {
+  performance.mark('orvel-ecrans-image');
+  setTimeout(() => performance.mark('orvel-ecrans-peints'), 0);
+});
 
 // The store is taken once, at the start, and used for every read and write.
 const pont: OrvelPont | undefined = window.orvelPont;
@@ -30,7 +36,7 @@ brancherFiches(etat);
 
 const vueEvaluations = document.getElementById('v-saved');
 // The tab "Mes évaluations"; the list of saved assessments plugs into `mesEvaluations`.
-const mesEvaluations = vueEvaluations ? monterMesEvaluations(etat, vueEvaluations) : null;
+const mesEvaluations = vueEvaluations ? monterMesEvaluations(etat, vueEvaluations, { assistantApresImage: true }) : null;
 if (mesEvaluations) {
   const liste = new MesEvaluations(etat, mesEvaluations.conteneurListe, {
     ouvrir: (id) => mesEvaluations.ouvrir(id),
@@ -67,9 +73,6 @@ if (vueEtablissement) monterEtablissement(etat, vueEtablissement);
 const vueParametres = document.getElementById('v-set');
 if (vueParametres) monterParametres(etat, vueParametres);
 brancherOnglets(document, appareil);
-
-// The screens are drawn here, then the first frame is marked for the load benchmark.
-requestAnimationFrame(() => performance.mark('orvel-ecrans-peints'));
 
 pont.projeterReferentiel = (diplomeId, versionId) => projeterReferentiel(etat.DATA, diplomeId, versionId);
 

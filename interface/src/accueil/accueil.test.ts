@@ -58,6 +58,12 @@ describe('welcome panel', () => {
     expect(await monter(dependances(options as never).d)).toBeNull();
   });
 
+  it('settles a school with saved assessments without projecting its referentials', async () => {
+    const dresserCatalogue = vi.fn(async () => [vide] as never);
+    expect(await monter(dependances({ fiches: '[{"id":"f1"}]', dresserCatalogue }).d)).toBeNull();
+    expect(dresserCatalogue).not.toHaveBeenCalled();
+  });
+
   it('opens the published referentials, and gives the address when the browser cannot be opened', async () => {
     const { d, ouvertes } = dependances();
     await monter(d);

@@ -6,6 +6,7 @@ import { ouvrirAdresse } from '../hote/services';
 import type { EntreeCatalogue } from '../echange/catalogue';
 import { installationVide } from '../echange/catalogue';
 import type { Entrees } from '../stockage/entrees';
+import { cleFiches, lireFiches } from '../stockage/journal';
 
 export const idAccueil = 'accueil';
 
@@ -30,6 +31,8 @@ export interface DependancesAccueil {
 export async function accueilAMontrer(d: Pick<DependancesAccueil, 'lireEntrees' | 'dresserCatalogue'>): Promise<boolean> {
   try {
     const entrees = d.lireEntrees();
+    // A saved assessment settles it, without projecting every referential of the school.
+    if (lireFiches(entrees[cleFiches]).length) return false;
     return installationVide(entrees, await d.dresserCatalogue(entrees));
   } catch {
     return false;

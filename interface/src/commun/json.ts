@@ -32,18 +32,26 @@ export function profondeurAcceptable(valeur: unknown, maximum = PROFONDEUR_MAX):
  */
 export function profondeurTexteAcceptable(texte: string, maximum = PROFONDEUR_MAX): boolean {
   let profondeur = 0;
-  let dansChaine = false;
   for (let i = 0; i < texte.length; i++) {
     const c = texte.charCodeAt(i);
-    if (dansChaine) {
-      if (c === 0x5c) i++; // the escaped character, a quote included
-      else if (c === 0x22) dansChaine = false;
-    } else if (c === 0x22) dansChaine = true;
-    else if (c === 0x7b || c === 0x5b) {
+    if (c === 0x22) {
+      // Strings are most of a record: the engine's search jumps to their closing quote.
+      let fin = texte.indexOf('"', i + 1);
+      while (fin > 0 && guillemetEchappe(texte, fin)) fin = texte.indexOf('"', fin + 1);
+      if (fin < 0) return true; // an unclosed string: the parser refuses it
+      i = fin;
+    } else if (c === 0x7b || c === 0x5b) {
       if (++profondeur > maximum) return false;
     } else if (c === 0x7d || c === 0x5d) profondeur--;
   }
   return true;
+}
+
+/** A quote after an odd run of backslashes belongs to the string. */
+function guillemetEchappe(texte: string, position: number): boolean {
+  let n = 0;
+  while (texte.charCodeAt(position - 1 - n) === 0x5c) n++;
+  return n % 2 === 1;
 }
 
 export function estObjet(valeur: unknown): valeur is Record<string, unknown> {

@@ -36,6 +36,8 @@ const debutDe = (p: Objet): number | undefined => (typeof p.debut === 'number' &
 /** One line per promotion that still holds an identifiable student, in the promotions' order. */
 export function lignesConservation(d: Donnees, diplomes: readonly Objet[], aujourdhui: string): LigneConservation[] {
   const promos = promotions(d);
+  // Each list's names normalised once: the repeater search looks them up, student by student.
+  const noms = new Map(promos.map((q) => [q, new Set(elevesListes(q).map((x) => normaliserComparaison(x.nom)))]));
   const lignes: LigneConservation[] = [];
   for (const p of promos) {
     const id = texte(p.id);
@@ -51,9 +53,7 @@ export function lignesConservation(d: Donnees, diplomes: readonly Objet[], aujou
       for (const s of identifiables) {
         const nom = normaliserComparaison(s.nom);
         if (!nom) continue;
-        const autre = promos.find(
-          (q) => q !== p && (debutDe(q) ?? -Infinity) > debut && elevesListes(q).some((x) => normaliserComparaison(x.nom) === nom),
-        );
+        const autre = promos.find((q) => q !== p && (debutDe(q) ?? -Infinity) > debut && noms.get(q)!.has(nom));
         if (autre) redoublants.push({ id: s.id, nom: s.nom, autrePromotion: texte(autre.nom) });
       }
     }

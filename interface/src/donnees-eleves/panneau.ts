@@ -47,7 +47,10 @@ export function brancherPanneauDonneesEleves(d: DependancesDonneesEleves): void 
 
 export function brancherAvisConservation(d: DependancesDonneesEleves): void {
   const entrees = d.lireEntrees();
-  const nombre = promotionsEchues(lignesConservation(lireDonnees(entrees), diplomes(entrees), dateLocale(d.aujourdhui())));
+  // Only the promotions are read: parsing every saved assessment here would weigh on each start.
+  const promos = lireJson(entrees[clePromos]);
+  const donnees = { promos: Array.isArray(promos) ? promos : undefined };
+  const nombre = promotionsEchues(lignesConservation(donnees, diplomes(entrees), dateLocale(d.aujourdhui())));
   if (!nombre) return;
   const avis = document.createElement('div');
   avis.className = 'avis-conservation';

@@ -1,4 +1,6 @@
 // Loads the assessment screens' own script and waits until it has run.
+import { apresImage } from '../commun/apres-image';
+
 export const adresseScript = '/heritage/application/application.js';
 export const adresseStyle = '/heritage/application/application.css';
 
@@ -27,7 +29,8 @@ export function chargerEcransEvaluation(): Promise<void> {
     script.addEventListener('load', () => {
       window.removeEventListener('error', surErreur);
       if (erreur) echec(erreur);
-      else fini();
+      // The shell's panels are wired once the screens' first frame is out: their reads of the school must not hold it back.
+      else apresImage(fini);
     });
     script.addEventListener('error', () => {
       window.removeEventListener('error', surErreur);
@@ -36,3 +39,4 @@ export function chargerEcransEvaluation(): Promise<void> {
     document.body.append(script);
   });
 }
+

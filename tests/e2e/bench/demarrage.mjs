@@ -1,9 +1,11 @@
 // Start-up time (process start to the page's first command) and memory (PSS of the program and
 // every process it started) of orvel against a minimal program showing a static page in the same
-// web view. Alternates the two, several rounds, and prints the medians and ratios.
+// web view. Alternates the two, several rounds, and prints the medians and ratios. PSS shares a
+// library's pages with every process that maps it, other programs' included, so it moves with
+// whatever else runs; the anonymous part does not, and is printed beside it.
 import { spawn } from 'node:child_process';
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
-import { tmpdir } from 'node:os';
+import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { ecran, racine } from '../outils/bureau.mjs';
 
@@ -29,14 +31,31 @@ async function descendants(pid) {
   return tous;
 }
 
-async function pssKio(pids) {
-  let total = 0;
+async function memoireKio(pids) {
+  let pss = 0;
+  let anonyme = 0;
   for (const pid of pids) {
     const texte = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
-    const m = /^Pss:\s+(\d+) kB/m.exec(texte);
-    if (m) total += Number(m[1]);
+    pss += Number(/^Pss:\s+(\d+) kB/m.exec(texte)?.[1] ?? 0);
+    anonyme += Number(/^Pss_Anon:\s+(\d+) kB/m.exec(texte)?.[1] ?? 0);
   }
-  return total;
+  return { pss, anonyme };
+}
+
+const vivant = (pid) => {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+};
+
+// The whole tree, and until every process is gone: a web process left from one run would share
+// its pages with the next and lower that one's PSS.
+async function arreterArbre(pids) {
+  for (const pid of pids) if (vivant(pid)) process.kill(pid, 'SIGKILL');
+  while (pids.some(vivant)) await attendre(20);
 }
 
 async function mesurer(programme, affichage) {
@@ -55,11 +74,13 @@ async function mesurer(programme, affichage) {
     p.on('exit', (c) => ko(new Error(`${programme} s'est arrêté (${c}) : ${texte}`)));
   });
   await attendre(1500); // let the page settle before reading memory
-  const kio = await pssKio(await descendants(p.pid));
-  p.kill('SIGKILL');
-  await new Promise((ok) => (p.exitCode !== null || p.signalCode ? ok() : p.on('exit', ok)));
+  const arbre = await descendants(p.pid);
+  const { pss, anonyme } = await memoireKio(arbre);
+  const fin = new Promise((ok) => (p.exitCode !== null || p.signalCode ? ok() : p.on('exit', ok)));
+  await arreterArbre(arbre);
+  await fin;
   await rm(donnees, { recursive: true, force: true });
-  return { ms, kio };
+  return { ms, kio: pss, anonymeKio: anonyme };
 }
 
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
@@ -71,10 +92,16 @@ for (let i = 0; i < tours; i++)
   for (const nom of ['orvel', 'reference']) resultats[nom].push(await mesurer(programmes[nom], affichage));
 
 const resume = Object.fromEntries(
-  Object.entries(resultats).map(([nom, r]) => [nom, { ms: mediane(r.map((x) => x.ms)), kio: mediane(r.map((x) => x.kio)) }]),
+  Object.entries(resultats).map(([nom, r]) => [
+    nom,
+    { ms: mediane(r.map((x) => x.ms)), kio: mediane(r.map((x) => x.kio)), anonymeKio: mediane(r.map((x) => x.anonymeKio)) },
+  ]),
 );
-for (const [nom, { ms, kio }] of Object.entries(resume))
-  console.log(`${nom.padEnd(10)} démarrage ${ms.toFixed(0)} ms, mémoire ${(kio / 1024).toFixed(1)} Mio (médianes sur ${tours})`);
+const mio = (kio) => (kio / 1024).toFixed(1);
+for (const [nom, { ms, kio, anonymeKio }] of Object.entries(resume))
+  console.log(`${nom.padEnd(10)} démarrage ${ms.toFixed(0)} ms, mémoire ${mio(kio)} Mio, dont anonyme ${mio(anonymeKio)} Mio (médianes sur ${tours})`);
 console.log(`rapport démarrage orvel/référence : ${(resume.orvel.ms / resume.reference.ms).toFixed(2)}`);
 console.log(`rapport mémoire orvel/référence   : ${(resume.orvel.kio / resume.reference.kio).toFixed(2)}`);
+console.log(`rapport mémoire anonyme           : ${(resume.orvel.anonymeKio / resume.reference.anonymeKio).toFixed(2)}`);
+console.log(`(charge de la machine ${loadavg()[0].toFixed(1)})`);
 process.exit(0);

@@ -14,6 +14,10 @@ export { genererGrandeEcole as genererEcole } from '../../../tests/e2e/bench/eco
 
 /** Load and one save of the school data (the referential written through) on a store holding the entries, in whichever engine runs this. */
 export function mesurer(entrees) {
+  // The floor of any load: the engine's own parse of the stored texts.
+  const a0 = performance.now();
+  for (const texte of Object.values(entrees)) JSON.parse(texte);
+  const analyseMs = performance.now() - a0;
   const st = stockageMemoire(entrees);
   const t0 = performance.now();
   const etat = charger(st);
@@ -28,7 +32,7 @@ export function mesurer(entrees) {
     fois.push(performance.now() - debut);
   }
   const usuel = fois.slice(1).sort((a, b) => a - b)[3];
-  return { chargementMs: t1 - t0, saveDataFroidMs: fois[0], saveDataMs: usuel };
+  return { analyseMs, chargementMs: t1 - t0, saveDataFroidMs: fois[0], saveDataMs: usuel };
 }
 `;
 
@@ -42,13 +46,15 @@ const entrees = banc.genererEcole();
 const mo = (Object.values(entrees).reduce((n, t) => n + t.length, 0) / 1048576).toFixed(1);
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
-const app = await ouvrirOrvel();
+// ORVEL_EXECUTABLE: another build to measure, so that two builds compare side by side in one period.
+const app = await ouvrirOrvel({ executable: process.env.ORVEL_EXECUTABLE });
 try {
   await app.driver.manage().setTimeouts({ script: 300_000 });
   // The screens' own load and saveData, in the web view's engine.
   const mesures = [];
   for (let i = 0; i < tours; i++) mesures.push(await app.driver.executeScript(`${code}; return banc.mesurer(arguments[0]);`, entrees));
-  console.log(`école de ${mo} Mo : chargement des données ${mediane(mesures.map((m) => m.chargementMs)).toFixed(0)} ms, ` +
+  console.log(`école de ${mo} Mo : chargement des données ${mediane(mesures.map((m) => m.chargementMs)).toFixed(0)} ms ` +
+    `(dont l'analyse JSON seule : ${mediane(mesures.map((m) => m.analyseMs)).toFixed(0)} ms), ` +
     `saveData ${mediane(mesures.map((m) => m.saveDataMs)).toFixed(1)} ms (premier appel ${mediane(mesures.map((m) => m.saveDataFroidMs)).toFixed(1)} ms) ` +
     `(médianes sur ${tours}, web view ; charge de la machine ${(await import('node:os')).loadavg()[0].toFixed(1)})`);
 
@@ -60,27 +66,36 @@ try {
     const fini = arguments[0];
     window.orvelHote.invoquer('enregistrer_coffre', { entrees: banc.genererEcole() }).then(() => fini(null), (e) => fini(String(e)));`);
   if (depot !== null) throw new Error(`enregistrer_coffre : ${depot}`);
-  const premierePeinture = [];
+  // The page's own marks: the script's start and end, the first frame's callbacks (before its style,
+  // layout and paint) and the task right after that frame; the engine's first contentful paint beside.
+  const images = [];
   for (let i = 0; i < tours; i++) {
     await app.driver.navigate().refresh();
-    const ms = await app.driver.executeAsyncScript(`
+    const m = await app.driver.executeAsyncScript(`
       const fini = arguments[0], limite = performance.now() + 30000;
+      const marque = (nom) => performance.getEntriesByName(nom)[0]?.startTime;
       (function attendre() {
-        const [debut] = performance.getEntriesByName('orvel-ecrans-debut');
-        const [charges] = performance.getEntriesByName('orvel-ecrans-charges');
-        const [peint] = performance.getEntriesByName('orvel-ecrans-peints');
-        if (debut && peint) return fini({ script: (charges ?? peint).startTime - debut.startTime, image: peint.startTime - debut.startTime });
+        const debut = marque('orvel-ecrans-debut'), peints = marque('orvel-ecrans-peints');
+        const fcp = marque('first-contentful-paint');
+        if (debut !== undefined && peints !== undefined && (fcp !== undefined || performance.now() > peints + 2000)) {
+          const charges = marque('orvel-ecrans-charges') ?? peints, image = marque('orvel-ecrans-image') ?? peints;
+          return fini({ script: charges - debut, attente: image - charges, rendu: peints - image, image: peints - debut,
+            peinture: fcp !== undefined && fcp > debut ? fcp - debut : null });
+        }
         if (performance.now() > limite) return fini(null);
         setTimeout(attendre, 20);
       })();`);
-    if (ms === null) break;
-    premierePeinture.push(ms);
+    if (m === null) break;
+    images.push(m);
   }
-  if (premierePeinture.length)
-    console.log(`écrans d'évaluation : script ${mediane(premierePeinture.map((m) => m.script)).toFixed(0)} ms, ` +
-      `du début du script à la première image ${mediane(premierePeinture.map((m) => m.image)).toFixed(0)} ms ` +
-      `(médianes sur ${premierePeinture.length}, objectif < 300 ms)`);
-  else console.log("écrans d'évaluation : l'application n'a pas chargé les écrans (coquille absente ?), première image non mesurée");
+  if (images.length) {
+    const med = (cle) => mediane(images.map((m) => m[cle])).toFixed(0);
+    const peintures = images.map((m) => m.peinture).filter((v) => v !== null);
+    console.log(`écrans d'évaluation : du début du script à la première image ${med('image')} ms ` +
+      `(script ${med('script')} ms, puis jusqu'à l'image ${med('attente')} ms, style, mise en page et peinture ${med('rendu')} ms` +
+      `${peintures.length ? `, première peinture du moteur à ${mediane(peintures).toFixed(0)} ms` : ''}) ` +
+      `(médianes sur ${images.length}, objectif < 150 ms ; charge de la machine ${(await import('node:os')).loadavg()[0].toFixed(1)})`);
+  } else console.log("écrans d'évaluation : l'application n'a pas chargé les écrans (coquille absente ?), première image non mesurée");
 } finally {
   await app.fermer();
 }

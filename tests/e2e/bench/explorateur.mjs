@@ -59,7 +59,10 @@ try {
   console.log(`référentiel de ${ref.competences.length} compétences, ${ref.familles.length} EC, ${taille.ues} UE, ${nLiens} liens (roue : ${dessin} segments et points)`);
   const dire = (v) => `${mediane(v.map((m) => m.image)).toFixed(1)} ms (dont script ${mediane(v.map((m) => m.script)).toFixed(1)} ms ; max ${Math.max(...v.map((m) => m.image)).toFixed(1)} ms, ${v.length} mesures, objectif < 50 ms)`;
   console.log(`roue : changement de filtre jusqu'à l'image ${dire(roue)}`);
+  const un = (v, k) => v.filter((_, i) => i % 2 === k);
+  console.log(`  dont vers un bloc ${dire(un(roue, 0))}\n  dont vers tous les éléments ${dire(un(roue, 1))}`);
   console.log(`chaîne : changement de pivot jusqu'à l'image ${dire(chaine)}, ${noeuds} cases au dernier`);
+  console.log(`  dont vers un semestre ${dire(un(chaine, 0))}\n  dont vers une compétence ${dire(un(chaine, 1))}`);
   console.log(`(web view ; charge de la machine ${charge})`);
 } finally {
   await app.fermer();

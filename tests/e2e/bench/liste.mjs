@@ -1,6 +1,6 @@
 // "Mes évaluations" with 3,000 saved assessments, in the real web view: the paint of the list, one
 // keystroke in the title search, and the export of a 35-student assessment to XLSX and to ODS.
-// The school is generated and the screens' own modules are bundled for the occasion.
+// The school is the seeded one of the volume benchmarks; the screens' own modules are bundled for the occasion.
 import { join } from 'node:path';
 import { racine, ouvrirOrvel } from '../outils/bureau.mjs';
 
@@ -8,67 +8,23 @@ const { build } = await import(join(racine, 'interface/node_modules/esbuild/lib/
 const tours = Number(process.env.TOURS ?? 5);
 
 const harnais = `
+import { chargerStyleEcrans } from '../../src/demarrage/style-ecrans';
 import { charger } from './chargement/demarrage';
-import { buildData } from './chargement/construction';
-import { migrateData } from './chargement/migration';
 import { normaliserEchelles } from './evaluations/echelles';
-import { newId, uid } from './etat/identifiants';
 import { stockageMemoire } from './etat/stockage';
-import { promoNomAuto } from './etablissement/promotions';
 import { exportFiche } from './exports/exporter';
-import { projectRef } from './referentiel/projection';
-import { REF_DEFAULT } from './referentiel/ref-default';
 import { MesEvaluations } from './suivi/mes-evaluations';
+import { genererEcole as ecoleDeTaille } from '../../../tests/e2e/bench/ecole-volume';
 
-export function genererEcole() {
-  const data = migrateData(buildData(REF_DEFAULT(), ['Carnet de projet', 'Planches de projet', 'Oral']));
-  data.diplomes[0].code = 'DNO';
-  const comps = projectRef(data).competences;
-  const annee = new Date().getMonth() >= 8 ? new Date().getFullYear() : new Date().getFullYear() - 1;
-  const promos = [];
-  for (let k = 0; k < 8; k++) {
-    const liste = Array.from({ length: 35 }, (_, i) => ({ id: newId('s'), prenom: 'Élève' + i, nomFam: 'P' + k, nom: 'Élève' + i + ' P' + k }));
-    const p = { id: uid(), nom: '', debut: annee - (k % 4), diplomeId: data.diplomes[0].id, liste, eleves: liste.map((s) => s.nom).join('\\n') };
-    p.nom = promoNomAuto(data, p);
-    promos.push(p);
-  }
-  const fiches = [];
-  for (let f = 0; f < 3000; f++) {
-    const p = promos[f % promos.length];
-    const items = Array.from({ length: 6 }, (_, j) => {
-      const k = comps[(f * 7 + j * 5) % comps.length];
-      return { code: k.code, op: j < 2 ? 'g' + f : '', ecs: k.ecs.slice(0, 2).map((e) => e.ec), livrables: ['Carnet de projet'], libelle: '' };
-    });
-    const cles = ['op:g' + f, ...items.slice(2).map((i) => 'one:' + i.code)];
-    const res = {};
-    for (const s of p.liste.slice(0, (f % 3) * 17)) {
-      const n = {};
-      for (const c of cles) n[c] = (f + s.nom.length) % 4;
-      res[s.id] = { n, obs: {}, appr: '', rendu: '2026-10-01' };
-    }
-    fiches.push({
-      id: uid(), titre: 'Évaluation ' + f + (f % 50 === 0 ? ' — maquette' : ''), semestre: 'S' + (1 + (f % 6)),
-      classes: [p.nom], classe: p.nom, promoId: p.id, date: '2026-0' + (1 + (f % 9)) + '-15', livrables: ['Carnet de projet', 'Oral'],
-      preset: 'maitrise', niveaux: ['Insuffisant', 'Fragile', 'Satisfaisant', 'Très bonne maîtrise'],
-      items, ops: [{ id: 'g' + f, libelle: 'Concevoir', livrables: [] }], res,
-      distribPrev: f % 4 ? '2026-09-20' : undefined, suivi: { saisie: '2026-09-01', evalue: f % 5 === 0 ? '2026-10-10' : undefined },
-      annulee: f % 97 === 0 ? '2026-10-01' : undefined,
-    });
-  }
-  const persiste = { ...data };
-  for (const c of ['ues', 'ecs', 'blocs', 'competences', '_viewOf']) delete persiste[c];
-  return {
-    'dnmade.data': JSON.stringify(persiste),
-    'dnmade.promos': JSON.stringify(promos),
-    'dnmade.fiches': JSON.stringify(fiches),
-    'dnmade.modules': JSON.stringify({ eleves: true }),
-  };
-}
+// 8 promotions of 35 students, 3,000 assessments of 6 lines, 34 students assessed in each.
+export const genererEcole = () => ecoleDeTaille({ fiches: 3000, promos: 8, eleves: 35, lignes: 6, evalues: 34 });
 
 const attendreImage = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
 
 /** The list painted into the page, a keystroke in its search field, and two exports. */
 export async function mesurer(entrees) {
+  // The page links the screens' style sheet only once a session needs it.
+  await chargerStyleEcrans();
   const etat = charger(stockageMemoire(entrees), { normaliserEchelles });
   const racine = document.createElement('div');
   document.body.append(racine);
@@ -87,6 +43,7 @@ export async function mesurer(entrees) {
   void racine.offsetHeight;
   const toucheMs = performance.now() - t;
   const apresTouche = racine.querySelectorAll('tbody tr.rangee').length;
+  const correspondent = racine.querySelector('.compteur').textContent;
   liste.filtres.q = '';
   liste.peindre();
   const f = etat.fiches.find((x) => Object.keys(x.res).length === 34) ?? etat.fiches[2];
@@ -97,7 +54,7 @@ export async function mesurer(entrees) {
     exports[format] = { ms: performance.now() - t, octets: doc.octets.length };
   }
   racine.remove();
-  return { peintureMs, toucheMs, rangees, apresTouche, exports };
+  return { peintureMs, toucheMs, rangees, apresTouche, correspondent, exports };
 }
 `;
 
@@ -121,9 +78,9 @@ try {
     if (mesures.at(-1).erreur) throw new Error(mesures.at(-1).erreur);
   }
   const m = (f) => mediane(mesures.map(f)).toFixed(0);
-  const { rangees, apresTouche, exports } = mesures[0];
+  const { rangees, apresTouche, correspondent, exports } = mesures[0];
   console.log(`liste de 3 000 évaluations (${rangees} affichées) : peinture ${m((x) => x.peintureMs)} ms (objectif < 200 ms), ` +
-    `une touche dans la recherche ${m((x) => x.toucheMs)} ms (${apresTouche} restent, objectif < 50 ms)`);
+    `une touche dans la recherche ${m((x) => x.toucheMs)} ms (${correspondent} correspondent, ${apresTouche} dessinées d'abord, objectif ≤ 16 ms)`);
   console.log(`export d'une évaluation de 35 élèves : XLSX ${m((x) => x.exports.xlsx.ms)} ms (${exports.xlsx.octets} octets), ` +
     `ODS ${m((x) => x.exports.ods.ms)} ms (${exports.ods.octets} octets) (objectif < 300 ms chacun) ` +
     `(médianes sur ${tours}, web view ; charge de la machine ${(await import('node:os')).loadavg()[0].toFixed(1)})`);

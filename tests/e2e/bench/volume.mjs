@@ -1,8 +1,8 @@
 // The assessment screens at volume, in the real web view, each on a seeded school of its size:
 // - 3,000 saved assessments (the 14.5 MB school): "Évaluer les élèves" from the list to the next
 //   frame, and one XLSX export of a grid from the list (save included);
-// - one grid of 504 students × 60 lines: its opening and one level set with the keyboard, each to
-//   the next frame;
+// - one grid of 504 students × 60 lines: its opening to the next frame, and one level set with the
+//   keyboard to the frame that shows it;
 // - "Progression" of a 20,000-student promotion with 3,000 assessments: its paint to the next frame,
 //   and the peak memory of the web process.
 // Printed, never asserted.
@@ -15,6 +15,7 @@ const { build } = await import(join(racine, 'interface/node_modules/esbuild/lib/
 const tours = Number(process.env.TOURS ?? 3);
 
 const harnais = `
+import { chargerStyleEcrans } from '../../src/demarrage/style-ecrans';
 import { charger } from './chargement/demarrage';
 import { normaliserEchelles } from './evaluations/echelles';
 import { brancherFiches } from './evaluations/enregistrement';
@@ -25,7 +26,9 @@ import { ProgressionPromotion } from './suivi/progression-promotion';
 import { genererEcole, genererGrandeEcole } from '../../../tests/e2e/bench/ecole-volume';
 
 // The next frame drawn: its callbacks, then its style, layout and paint, then the next task.
-const image = () => new Promise((r) => requestAnimationFrame(() => setTimeout(() => r(performance.now()), 0)));
+const dessinee = () => new Promise((r) => setTimeout(() => r(performance.now()), 0));
+const image = () => new Promise((r) => requestAnimationFrame(() => r(dessinee())));
+const debutImage = () => new Promise((r) => requestAnimationFrame(r));
 /** Nothing left of earlier paints: their frames are drawn before a measure starts. */
 const calme = async () => { await image(); await image(); };
 const repos = () => new Promise((r) => setTimeout(r, 50));
@@ -48,6 +51,7 @@ function ecrans(entrees) {
 }
 
 export async function liste() {
+  await chargerStyleEcrans();
   const { etat, racine } = ecrans(genererGrandeEcole());
   const vue = monterMesEvaluations(etat, racine);
   const enregistres = [];
@@ -77,6 +81,7 @@ export async function liste() {
 
 export async function grille(tours) {
   const entrees = genererEcole({ fiches: 1, promos: 1, eleves: 504, lignes: 60, evalues: 300 }, 0);
+  await chargerStyleEcrans();
   const { etat, racine } = ecrans(entrees);
   const vue = monterMesEvaluations(etat, racine);
   await image();
@@ -96,14 +101,18 @@ export async function grille(tours) {
     const dessin = jauges();
     const j = dessin[(i * 7919) % dessin.length];
     await calme();
+    // At the start of a frame, as an input handled before it: the time to that frame drawn is the
+    // level set's whole cost, without the wait for the display's next refresh.
+    await debutImage();
     const t0 = performance.now();
     j.dispatchEvent(new KeyboardEvent('keydown', { key: i % 2 ? 'ArrowLeft' : 'End', bubbles: true, cancelable: true }));
-    clics.push((await image()) - t0);
+    clics.push((await dessinee()) - t0);
   }
   return { ouvertures, clics, dessinees };
 }
 
 export async function progression() {
+  await chargerStyleEcrans();
   const { etat, racine } = ecrans(genererEcole({ fiches: 3000, promos: 1, eleves: 20000, lignes: 6, evalues: 35 }));
   await calme();
   const vue = new ProgressionPromotion(etat, racine);
@@ -161,7 +170,7 @@ try {
 
   const g = await scenario(app, 'grille', tours);
   console.log(`grille de 504 élèves × 60 lignes (${g.dessinees} jauges dessinées sur 30 240) : ouverture ${mediane(g.ouvertures).toFixed(0)} ms (objectif < 500 ms), ` +
-    `un niveau jusqu'à l'image suivante médiane ${mediane(g.clics).toFixed(0)} ms, 90e centile ${centile(g.clics, 0.9).toFixed(0)} ms ` +
+    `un niveau jusqu'à son image dessinée médiane ${mediane(g.clics).toFixed(0)} ms, 90e centile ${centile(g.clics, 0.9).toFixed(0)} ms ` +
     `(objectif ≤ 16 ms) (${g.ouvertures.length} ouvertures, ${g.clics.length} niveaux, web view ; ${charge()})`);
 } finally {
   await app.fermer();

@@ -63,6 +63,17 @@ export async function volet(driver, cle) {
   await driver.findElement(By.css(`.volets button[data-volet="${cle}"]`)).click();
 }
 
+/** Adds teachers in the "Enseignants" pane as a teacher does: "+", the first name typed where the focus lands, then the family name. */
+export async function ajouterEnseignants(driver, noms) {
+  await volet(driver, 'enseignants');
+  for (const [prenom, nom] of noms) {
+    await driver.findElement(By.css('.panneau-enseignants .ajouter')).click();
+    await taperIci(driver, prenom);
+    const lignes = await driver.findElements(By.css('.panneau-enseignants .ligne[data-enseignant]'));
+    await lignes.at(-1).findElement(By.css('.nom-famille')).sendKeys(nom);
+  }
+}
+
 /** Types into the element that has the focus, as the keyboard would. */
 export async function taperIci(driver, texte) {
   await driver.switchTo().activeElement().sendKeys(texte);

@@ -5,7 +5,7 @@ import { Key } from 'selenium-webdriver';
 import { By, ouvrirOrvel, until } from '../outils/bureau.mjs';
 import { verifierLisibilite } from '../outils/lisibilite.mjs';
 import {
-  choisir, coffreQuand, creerEspace, deverrouiller, lu, masquerAccueil, messageAffiche, onglet, raisonDuChamp, sansDebordement, semer, taperIci, volet,
+  ajouterEnseignants, choisir, coffreQuand, creerEspace, deverrouiller, lu, masquerAccueil, messageAffiche, onglet, raisonDuChamp, sansDebordement, semer, taperIci, volet,
 } from './etablissement-outils.mjs';
 
 const MOT_DE_PASSE = 'établissement 2026';
@@ -70,13 +70,7 @@ test('une école décrite dans Mon établissement se retrouve entière dans le c
     await nomNouveau.sendKeys('BTS Design');
 
     // Two teachers; the first is the user.
-    await volet(driver, 'enseignants');
-    for (const [prenom, nom] of [['Ana', 'Ruiz'], ['Paul', 'Roy']]) {
-      await driver.findElement(By.css('.panneau-enseignants .ajouter')).click();
-      await taperIci(driver, prenom);
-      const lignes = await driver.findElements(By.css('.panneau-enseignants .ligne[data-enseignant]'));
-      await lignes.at(-1).findElement(By.css('.nom-famille')).sendKeys(nom);
-    }
+    await ajouterEnseignants(driver, [['Ana', 'Ruiz'], ['Paul', 'Roy']]);
     await driver.findElement(By.css('.panneau-enseignants .ligne[data-enseignant] .moi')).click();
     await messageAffiche(driver, 'Répartition de service de Ana Ruiz prise en compte.');
 

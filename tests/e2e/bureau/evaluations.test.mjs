@@ -276,6 +276,11 @@ test('chaque étape se lit aux deux tailles, même avec des noms extrêmes, et u
     await driver.executeScript("document.querySelector('.grille-promo tbody th button').focus()");
     const focusVisible = () => driver.executeScript(
       "const e = document.activeElement; const s = getComputedStyle(e); return e.matches(':focus-visible') && s.outlineStyle !== 'none' && parseFloat(s.outlineWidth) >= 2");
+    // Grading moves nothing in the grid: the rows keep their height and the columns their place.
+    const geometrie = () => driver.executeScript(`const t = document.querySelector('.grille-promo');
+      const cotes = (l) => [...l].map((e) => e.getBoundingClientRect()).map((r) => [Math.round(r.left), Math.round(r.height)]);
+      return { rangees: cotes(t.querySelectorAll('tbody tr')), colonnes: cotes(t.querySelectorAll('thead th')) };`);
+    const avantNotes = await geometrie();
     for (const niveaux of [['3', '4', '2'], ['1', '2', '4'], ['4', '4', '4']]) {
       await driver.actions().sendKeys(Key.TAB, Key.TAB).perform();
       for (const n of niveaux) {
@@ -290,6 +295,7 @@ test('chaque étape se lit aux deux tailles, même avec des noms extrêmes, et u
     const { res } = JSON.parse(notee['dnmade.draft']);
     assert.deepEqual(['s0', 's1', 's2'].map((s) => Object.values(res[s].n)), [[2, 3, 1], [0, 1, 3], [3, 3, 3]]);
     assert.equal(res.s0.p['one:C1.1'], 68);
+    assert.deepEqual(await geometrie(), avantNotes);
 
     // "—" for a graded student: the record and the choice both say « Rendu ».
     await driver.executeScript("document.querySelector('select[aria-label=\"Rendu de Ana Bel\"]').focus()");

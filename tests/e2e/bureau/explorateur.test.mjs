@@ -44,8 +44,21 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     const actif = await driver.switchTo().activeElement();
     assert.match(await actif.getAttribute('data-cle'), /^u:/, 'the first unit segment follows the arrows');
     await driver.wait(async () => (await textes(driver, '#v-ref .info-roue .info-sorte'))[0] === "Unité d'enseignement", 5_000);
+    // One tab stop for the whole wheel: the arrow keys go round a ring and outwards.
+    assert.equal(await driver.executeScript("return document.querySelectorAll('#v-ref .roue .rotor [tabindex]').length"), 1);
+    const focalise = async () => (await driver.switchTo().activeElement()).getAttribute('data-cle');
+    const depart = await focalise();
+    await driver.actions().sendKeys(Key.ARROW_RIGHT).perform();
+    const seconde = await focalise();
+    assert.ok(/^u:/.test(seconde) && seconde !== depart, 'right goes to the next unit');
+    await driver.actions().sendKeys(Key.ARROW_UP).perform();
+    assert.match(await focalise(), /^e:/, 'up goes out to its first course');
+    await driver.wait(async () => (await textes(driver, '#v-ref .info-roue .info-sorte'))[0] === 'Enseignement constitutif', 5_000);
+    assert.equal(await driver.executeScript("return document.querySelectorAll('#v-ref .roue .rotor [tabindex]').length"), 1);
+    await driver.actions().sendKeys(Key.ARROW_DOWN).perform();
+    assert.equal(await focalise(), seconde, 'down comes back to the unit');
     assert.ok((await driver.findElements(By.css('#v-ref .roue .badge'))).length > 0, 'its competencies spread as badges');
-    await actif.sendKeys(Key.ENTER);
+    await driver.actions().sendKeys(Key.ENTER).perform();
     assert.deepEqual(await textes(driver, '#v-ref .info-roue .info-fige'), ['Figé · survole la roue pour relâcher']);
     await captures(app, 'explorateur-roue');
     await driver.actions().sendKeys(Key.ESCAPE).perform();
@@ -63,6 +76,11 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     assert.deepEqual(await textes(driver, '#v-ref .aide-pivot'), ['filtre : 5 · Entrée pour choisir']);
     await driver.actions().sendKeys(Key.ENTER).perform();
     await driver.wait(async () => (await textes(driver, '#v-ref .selecteur-pivot .option-pivot'))[0] === 'Semestre 5', 5_000);
+    // The column heads in sight: each label whole, on two lines where the column is narrow.
+    await driver.executeScript("document.querySelector('#v-ref .tete-colonne').scrollIntoView({ block: 'center' })");
+    const coupees = await driver.executeScript(
+      "return [...document.querySelectorAll('#v-ref .tete-colonne')].filter((b) => b.scrollWidth > b.clientWidth + 1 || b.scrollHeight > b.clientHeight + 1).length");
+    assert.equal(coupees, 0, 'no column head is cut');
     await captures(app, 'explorateur-chaine');
 
     // The course table under a unit filter: one band, and the competency table follows it.
@@ -167,6 +185,24 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     await driver.executeScript('window.scrollTo(0, 0)');
     await driver.manage().window().setRect({ width: 1280, height: 800 });
     await captures(app, 'explorateur-petit-roue');
+
+    // Zoomed, the wheel takes the width, at least 5 wide for 4 high, and its frame keeps that shape.
+    const molette = (dy) => driver.executeScript(
+      "document.querySelector('#v-ref .roue').dispatchEvent(new WheelEvent('wheel', { deltaY: arguments[0], bubbles: true, cancelable: true }))", dy);
+    await molette(-400);
+    for (const [largeur, hauteur] of [[1280, 800], [900, 600]]) {
+      await driver.manage().window().setRect({ width: largeur, height: hauteur });
+      await attendre(500);
+      const [l, h, cadreL, cadreH, dispo] = await driver.executeScript(`
+        const r = document.querySelector('#v-ref .roue'), b = r.getBoundingClientRect(), v = r.viewBox.baseVal;
+        return [b.width, b.height, v.width, v.height, r.parentElement.getBoundingClientRect().width - document.querySelector('#v-ref .info-roue').getBoundingClientRect().width];`);
+      assert.ok(l / h >= 1.25 - 1e-3 && h <= 940 && l >= dispo - 40, `vue zoomée ${l}x${h} sur ${dispo} en ${largeur}x${hauteur}`);
+      assert.ok(Math.abs(cadreL / cadreH - l / h) < 0.02, 'le cadre suit la forme de la vue');
+      await app.capture(`explorateur-petit-roue-zoomee-${largeur}x${hauteur}`);
+    }
+    await molette(2000);
+    await driver.manage().window().setRect({ width: 1280, height: 800 });
+    await driver.executeScript('window.scrollTo(0, 0)');
 
     // The block filter from the keyboard: only the dots of block 2 remain, then every one again.
     const blocs = '#v-ref .tuile-filtre[data-kind="bloc"] select';

@@ -65,7 +65,8 @@ test('trouver, dupliquer, supprimer et exporter une évaluation parmi beaucoup',
     await entreesQuand(app, (e) => e['dnmade.fiches']);
     await driver.navigate().refresh();
     await attendreListe(driver);
-    assert.equal((await titresAffiches(driver)).length, 82);
+    // The first frame holds one window of rows; the others follow once it is drawn.
+    await driver.wait(async () => (await titresAffiches(driver)).length === 82, 5_000);
 
     // Progression, left unpainted while hidden, is painted when opened.
     await driver.findElement(By.id('t-prog')).click();

@@ -2,7 +2,7 @@ import assert from 'node:assert/strict';
 import { mkdir, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { lancerChromium, lancerCommandes, ouvrirPage, servirInterface } from '../outils/navigateur.mjs';
+import { creerCoffreDansPage, lancerChromium, lancerCommandes, ouvrirPage, servirInterface } from '../outils/navigateur.mjs';
 
 let serveur, navigateur;
 before(async () => {
@@ -26,24 +26,12 @@ function journaliser(hote) {
   };
 }
 
-async function jusqueApplication(page, motDePasse) {
-  await page.fill('form.ecran-creation [name="motDePasse"]', motDePasse);
-  await page.fill('form.ecran-creation [name="confirmation"]', motDePasse);
-  await page.click('form.ecran-creation button[type="submit"]');
-  await page.check('form.ecran-code [name="note"]');
-  await page.click('form.ecran-code button[type="submit"]');
-  await page.fill('form.ecran-identite [name="prenom"]', 'Léa');
-  await page.fill('form.ecran-identite [name="nomFamille"]', 'Martin');
-  await page.click('form.ecran-identite button[type="submit"]');
-  await page.waitForFunction(() => !document.documentElement.classList.contains('coffre-ferme'));
-}
-
 test('Mon compte : le changement de mot de passe part après l’enregistrement en attente, et pas sans lui', async () => {
   const hote = await lancerCommandes();
   const relais = journaliser(hote);
   try {
     const page = await ouvrirPage(navigateur, serveur.adresse, relais);
-    await jusqueApplication(page, 'ancien-secret');
+    await creerCoffreDansPage(page, 'ancien-secret');
     // The first guided tour starts by itself on a new vault: skipped, as a teacher may.
     await page.click('.parcours-bulle .parcours-passer');
     await page.waitForSelector('#bouton-compte:not([hidden])');
@@ -102,21 +90,45 @@ test('Mon compte : le changement de mot de passe part après l’enregistrement 
   }
 });
 
-test('sans le script des écrans, le démarrage s’arrête et dit pourquoi', async () => {
+test('sans le module de la session, le démarrage s’arrête après le coffre et dit pourquoi', async () => {
   const hote = await lancerCommandes();
   try {
     const page = await ouvrirPage(navigateur, serveur.adresse, hote, {
-      preparer: (p) => p.route('**/heritage/application/application.js', (r) => r.fulfill({ status: 404, body: '' })),
+      preparer: (p) => p.route('**/assets/session-*.js', (r) => r.fulfill({ status: 404, body: '' })),
     });
-    await jusqueApplication(page, 'un-secret-1');
+    await page.fill('form.ecran-creation [name="motDePasse"]', 'un-secret-1');
+    await page.fill('form.ecran-creation [name="confirmation"]', 'un-secret-1');
+    await page.click('form.ecran-creation button[type="submit"]');
+    await page.check('form.ecran-code [name="note"]');
+    await page.click('form.ecran-code button[type="submit"]');
     const paragraphe = await page.waitForSelector('body > p[role="alert"]:first-child');
     assert.equal(await paragraphe.textContent(), "ORVEL n'a pas pu démarrer : le script de l'interface n'a pas pu être chargé");
-    assert.equal(await page.isVisible('#bouton-compte'), false, 'les panneaux ne sont pas branchés');
     await page.close();
   } finally {
     await hote.fermer();
   }
 });
+
+for (const [fichier, raison] of [
+  ['heritage/application/application.js', "le script de l'interface n'a pas pu être chargé"],
+  ['heritage/application/application.css', "la feuille de style de l'interface n'a pas pu être chargée"],
+]) {
+  test(`sans ${fichier}, le démarrage s’arrête et dit pourquoi`, async () => {
+    const hote = await lancerCommandes();
+    try {
+      const page = await ouvrirPage(navigateur, serveur.adresse, hote, {
+        preparer: (p) => p.route(`**/${fichier}`, (r) => r.fulfill({ status: 404, body: '' })),
+      });
+      await creerCoffreDansPage(page, 'un-secret-1');
+      const paragraphe = await page.waitForSelector('body > p[role="alert"]:first-child');
+      assert.equal(await paragraphe.textContent(), `ORVEL n'a pas pu démarrer : ${raison}`);
+      assert.equal(await page.isVisible('#bouton-compte'), false, 'les panneaux ne sont pas branchés');
+      await page.close();
+    } finally {
+      await hote.fermer();
+    }
+  });
+}
 
 test('un script des écrans qui s’arrête sur une erreur arrête le démarrage et dit pourquoi', async () => {
   const hote = await lancerCommandes();
@@ -125,7 +137,7 @@ test('un script des écrans qui s’arrête sur une erreur arrête le démarrage
       preparer: (p) => p.route('**/heritage/application/application.js', (r) =>
         r.fulfill({ status: 200, contentType: 'text/javascript', body: "throw new Error('écrans introuvables');" })),
     });
-    await jusqueApplication(page, 'un-secret-1');
+    await creerCoffreDansPage(page, 'un-secret-1');
     const paragraphe = await page.waitForSelector('body > p[role="alert"]:first-child');
     assert.equal(await paragraphe.textContent(), "ORVEL n'a pas pu démarrer : écrans introuvables");
     assert.equal(await page.isVisible('#bouton-compte'), false, 'les panneaux ne sont pas branchés');

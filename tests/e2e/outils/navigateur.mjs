@@ -109,3 +109,16 @@ export async function ouvrirPage(navigateur, adresse, hote, { preparer } = {}) {
   await page.goto(adresse + '/index.html');
   return page;
 }
+
+/** Creates the vault from the page's own screens (password, recovery code, identity) and waits for the application. */
+export async function creerCoffreDansPage(page, motDePasse) {
+  await page.fill('form.ecran-creation [name="motDePasse"]', motDePasse);
+  await page.fill('form.ecran-creation [name="confirmation"]', motDePasse);
+  await page.click('form.ecran-creation button[type="submit"]');
+  await page.check('form.ecran-code [name="note"]');
+  await page.click('form.ecran-code button[type="submit"]');
+  await page.fill('form.ecran-identite [name="prenom"]', 'Léa');
+  await page.fill('form.ecran-identite [name="nomFamille"]', 'Martin');
+  await page.click('form.ecran-identite button[type="submit"]');
+  await page.waitForFunction(() => !document.documentElement.classList.contains('coffre-ferme'));
+}

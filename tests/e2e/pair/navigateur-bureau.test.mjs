@@ -8,7 +8,7 @@ import { join } from 'node:path';
 import { artefacts, By, ouvrirOrvel } from '../outils/bureau.mjs';
 import { creerCoffre, entreesQuand } from '../outils/ecrans-coffre.mjs';
 import { attendreApplication, bouton, capturer, choisir, dialogue, ecole, installer } from '../outils/echange.mjs';
-import { lancerCommandes, ouvrirPage as ouvrirInterface, servirInterface } from '../outils/navigateur.mjs';
+import { creerCoffreDansPage, lancerCommandes, ouvrirPage as ouvrirInterface, servirInterface } from '../outils/navigateur.mjs';
 import { dansEspace, lancerChromium, relancerDansEspace } from './banc.mjs';
 import { choisirDirect, codeAffiche, coller, statut } from './dialogues-direct.mjs';
 
@@ -182,15 +182,7 @@ if (!dansEspace) {
 }
 
 async function jusqueApplication(page) {
-  await page.fill('form.ecran-creation [name="motDePasse"]', 'partage-2026');
-  await page.fill('form.ecran-creation [name="confirmation"]', 'partage-2026');
-  await page.click('form.ecran-creation button[type="submit"]');
-  await page.check('form.ecran-code [name="note"]');
-  await page.click('form.ecran-code button[type="submit"]');
-  await page.fill('form.ecran-identite [name="prenom"]', 'Léa');
-  await page.fill('form.ecran-identite [name="nomFamille"]', 'Martin');
-  await page.click('form.ecran-identite button[type="submit"]');
-  await page.waitForFunction(() => !document.documentElement.classList.contains('coffre-ferme'));
+  await creerCoffreDansPage(page, 'partage-2026');
   await page.click('.parcours-bulle .parcours-passer').catch(() => {});
 }
 

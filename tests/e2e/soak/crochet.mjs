@@ -1,7 +1,7 @@
 // What the soak watches inside the page: every save sent to the host and the host's answer, the
 // map the vault opened with, and a fingerprint of the store. The bridge object is frozen, but the
-// message channel under it is not: the watcher wraps its postMessage before the password is given,
-// so it sees the opening too.
+// channels under it are not: the watcher wraps the message channel's postMessage and the page's
+// fetch before the password is given, so it sees the opening too.
 
 /** Installed once per page, on the unlock screen. */
 export const installerCrochet = `
@@ -23,17 +23,18 @@ export const installerCrochet = `
   };
   const s = { empreinte, ouverture: null, envois: [], durees: [], acquits: 0, echecs: 0, n: 0, dernierAcquitte: null, guetteurs: [] };
   const reponse = (texte) => { try { return JSON.parse(texte); } catch { return {}; } };
-  canal.postMessage = (texte) => {
+  // A call goes as a script message, or, when large, as the body of a POST to /__appel.
+  const suivre = (texte, transmettre, enveloppe) => {
     let message;
-    try { message = JSON.parse(texte); } catch { return envoyer(texte); }
+    try { message = JSON.parse(texte); } catch { return transmettre(); }
     if (message.nom === 'enregistrer_coffre') {
       const n = ++s.n;
       const h = empreinte(message.arguments.entrees);
       s.envois.push({ n, h });
       for (const g of s.guetteurs.splice(0)) g();
       const debut = performance.now();
-      return envoyer(texte).then((r) => {
-        if (Object.prototype.hasOwnProperty.call(reponse(r), 'resultat')) {
+      return transmettre().then(async (r) => {
+        if (Object.prototype.hasOwnProperty.call(reponse(await enveloppe(r)), 'resultat')) {
           s.acquits++;
           s.durees.push(performance.now() - debut);
           if (!s.dernierAcquitte || s.dernierAcquitte.n < n) s.dernierAcquitte = { n, h, entrees: message.arguments.entrees };
@@ -42,13 +43,19 @@ export const installerCrochet = `
       });
     }
     if (message.nom === 'ouvrir_coffre')
-      return envoyer(texte).then((r) => {
-        const lu = reponse(r);
+      return transmettre().then(async (r) => {
+        const lu = reponse(await enveloppe(r));
         if (lu.resultat && typeof lu.resultat === 'object') s.ouverture = { h: empreinte(lu.resultat), entrees: lu.resultat };
         return r;
       });
-    return envoyer(texte);
+    return transmettre();
   };
+  canal.postMessage = (texte) => suivre(texte, () => envoyer(texte), async (r) => r);
+  const poster = window.fetch.bind(window);
+  window.fetch = (adresse, init) =>
+    adresse === '/__appel' && typeof init?.body === 'string'
+      ? suivre(init.body, () => poster(adresse, init), (r) => r.clone().text())
+      : poster(adresse, init);
   window.__endurance = s;
   return true;
 `;

@@ -5,7 +5,7 @@ import { readFile, stat } from 'node:fs/promises';
 import { Key } from 'selenium-webdriver';
 import { By, until } from '../outils/bureau.mjs';
 import { entreesQuand, installerEcole } from '../outils/ecrans-coffre.mjs';
-import { attendre, creerEspace, onglet, passerVisite, taperIci, volet } from '../bureau/etablissement-outils.mjs';
+import { ajouterEnseignants, attendre, creerEspace, onglet, passerVisite, taperIci, volet } from '../bureau/etablissement-outils.mjs';
 import { debutAnnee, elevesNommes, referentielObjet } from '../outils/ecole-type.mjs';
 
 const referentiel = referentielObjet([
@@ -46,13 +46,7 @@ export async function preparer(app, motDePasse) {
   await attendreEcrans(driver);
 
   await onglet(driver, 't-org');
-  await volet(driver, 'enseignants');
-  for (const [prenom, nom] of [['Ana', 'Ruiz'], ['Paul', 'Roy']]) {
-    await driver.findElement(By.css('.panneau-enseignants .ajouter')).click();
-    await taperIci(driver, prenom);
-    const lignes = await driver.findElements(By.css('.panneau-enseignants .ligne[data-enseignant]'));
-    await lignes.at(-1).findElement(By.css('.nom-famille')).sendKeys(nom);
-  }
+  await ajouterEnseignants(driver, [['Ana', 'Ruiz'], ['Paul', 'Roy']]);
   await onglet(driver, 't-set');
   const vocabulaire = await driver.wait(until.elementLocated(By.css('.choix-vocabulaire')), 5_000);
   await vocabulaire.findElement(By.css('option[value="Autre…"]')).click();

@@ -58,47 +58,51 @@ export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null
 
   const cadre = el('div', { class: 'carte-chaine', style: `height: ${place.hauteur}px; width: ${place.largeur}px` });
   const traits = svg('svg', { class: 'liens-chaine', width: String(place.largeur), height: String(place.hauteur), 'aria-hidden': 'true' });
+  const allumes = svg('g', { class: 'allumes' });
   cadre.append(traits);
-  const centre = (i: number, id: string) => place.boites[i]!.find((b) => b.id === id)!;
-  const courbes: { g: string; d: string; i: number; trait: SVGPathElement }[] = [];
+  const boiteDe = place.boites.map((col) => new Map(col.map((b) => [b.id, b])));
+  const couleurDe = noeuds.map((col) => new Map(col.map((n) => [n.id, n.couleur])));
+  const courbes: { g: string; d: string; i: number; trace: string; couleur: string }[] = [];
   liens.forEach((paires, i) => {
     for (const [g, d] of paires) {
-      const a = centre(i, g);
-      const b = centre(i + 1, d);
+      const a = boiteDe[i]!.get(g)!;
+      const b = boiteDe[i + 1]!.get(d)!;
       const x0 = a.x + a.l;
       const y0 = a.y + a.h / 2;
       const x1 = b.x;
       const y1 = b.y + b.h / 2;
       const mx = (x0 + x1) / 2;
-      const couleur = i + 1 === p ? noeuds[i]!.find((n) => n.id === g)!.couleur : noeuds[i + 1]!.find((n) => n.id === d)!.couleur;
-      const trait = svg('path', { d: `M${x0} ${y0}C${mx} ${y0} ${mx} ${y1} ${x1} ${y1}`, stroke: couleurSure(couleur), fill: 'none', 'stroke-width': '2' });
-      traits.append(trait);
-      courbes.push({ g, d, i, trait });
+      const couleur = couleurSure(i + 1 === p ? couleurDe[i]!.get(g) : couleurDe[i + 1]!.get(d));
+      courbes.push({ g, d, i, trace: `M${x0} ${y0}C${mx} ${y0} ${mx} ${y1} ${x1} ${y1}`, couleur });
     }
   });
+  // One path per colour: hundreds of links would otherwise each be a node to lay out and paint.
+  const parCouleur = new Map<string, string[]>();
+  for (const k of courbes) parCouleur.set(k.couleur, [...(parCouleur.get(k.couleur) ?? []), k.trace]);
+  traits.append(...[...parCouleur].map(([couleur, d]) => svg('path', { d: d.join(''), stroke: couleur, fill: 'none', 'stroke-width': '2' })), allumes);
 
   // Lights a node, everything reachable from it leftwards and rightwards, and those links.
   const eclairer = (i: number | null, id: string | null) => {
     cadre.classList.toggle('chemin', i !== null);
-    const allumes = new Set<string>();
-    const traitsAllumes = new Set<SVGPathElement>();
+    const lit = new Set<string>();
+    const liensAllumes: typeof courbes = [];
     if (i !== null && id !== null) {
-      allumes.add(i + ':' + id);
+      lit.add(i + ':' + id);
       let front = new Set([id]);
       for (let j = i; j < 4; j++) {
         const suivant = new Set<string>();
-        for (const k of courbes) if (k.i === j && front.has(k.g)) { suivant.add(k.d); traitsAllumes.add(k.trait); allumes.add(j + 1 + ':' + k.d); }
+        for (const k of courbes) if (k.i === j && front.has(k.g)) { suivant.add(k.d); liensAllumes.push(k); lit.add(j + 1 + ':' + k.d); }
         front = suivant;
       }
       front = new Set([id]);
       for (let j = i - 1; j >= 0; j--) {
         const suivant = new Set<string>();
-        for (const k of courbes) if (k.i === j && front.has(k.d)) { suivant.add(k.g); traitsAllumes.add(k.trait); allumes.add(j + ':' + k.g); }
+        for (const k of courbes) if (k.i === j && front.has(k.d)) { suivant.add(k.g); liensAllumes.push(k); lit.add(j + ':' + k.g); }
         front = suivant;
       }
     }
-    for (const n of cadre.querySelectorAll<HTMLElement>('[data-noeud]')) n.classList.toggle('allume', allumes.has(n.dataset.noeud!));
-    for (const k of courbes) k.trait.classList.toggle('allume', traitsAllumes.has(k.trait));
+    for (const n of cadre.querySelectorAll<HTMLElement>('[data-noeud]')) n.classList.toggle('allume', lit.has(n.dataset.noeud!));
+    allumes.replaceChildren(...liensAllumes.map((k) => svg('path', { d: k.trace, stroke: k.couleur, fill: 'none' })));
     // A semester shows every course's code for that semester.
     const sem = i === 1 ? id : null;
     for (const n of cadre.querySelectorAll<HTMLElement>('[data-code-ec]')) {
@@ -110,7 +114,7 @@ export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null
   CH_KINDS.forEach((kind, i) => {
     const estPivot = i === p;
     const compte = estPivot ? liste.length : noeuds[i]!.length;
-    const x = place.boites[i]![0]?.x ?? CH_GEO.bord;
+    const x = place.xs[i]!;
     cadre.append(el('button', {
       type: 'button', class: 'tete-colonne' + (estPivot ? ' verrouillee' : ''), style: `left: ${x}px; width: ${estPivot ? CH_GEO.largeurPivot : CH_GEO.largeur}px`,
       title: estPivot ? 'Colonne verrouillée' : 'Verrouiller cette colonne', 'aria-pressed': estPivot ? 'true' : 'false',
@@ -119,22 +123,40 @@ export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null
     if (estPivot) { cadre.append(selecteur(place.boites[i]![0]!)); return; }
     noeuds[i]!.forEach((n, k) => {
       const b = place.boites[i]![k]!;
-      const agir = () => changerPivot(kind, n.id);
       cadre.append(el('div', {
         class: 'noeud-chaine', role: 'button', tabindex: '0', 'data-noeud': i + ':' + n.id, 'aria-label': CH_LBL[kind] + ' : ' + (n.code ? n.code + ' ' : '') + n.complet,
         style: `left: ${b.x}px; top: ${b.y}px; width: ${b.l}px; height: ${b.h}px; --couleur: ${couleurSure(n.couleur)}`,
-        on: {
-          click: agir,
-          keydown: (e: Event) => { const t = (e as KeyboardEvent).key; if (t === 'Enter' || t === ' ') { e.preventDefault(); agir(); } },
-          pointerenter: () => eclairer(i, n.id), pointerleave: () => eclairer(null, null),
-          focus: () => eclairer(i, n.id), blur: () => eclairer(null, null),
-        },
       },
       n.code !== undefined ? el('div', { class: 'code', ...(kind === 'ec' ? { 'data-code-ec': n.id } : {}) }, n.code) : null,
-      ...n.label.map((l) => el('div', { class: 'label' }, l)),
+      el('div', { class: 'label' }, n.label.join('\n')),
       n.sous ? el('div', { class: 'sous' }, n.sous) : null));
     });
   });
+
+  // The nodes' events, delegated to the map: one set for hundreds of nodes.
+  const noeudDe = (cible: EventTarget | null) => {
+    const n = (cible as Element | null)?.closest?.('[data-noeud]');
+    if (!n || !cadre.contains(n)) return null;
+    const cle = n.getAttribute('data-noeud')!;
+    const deux = cle.indexOf(':');
+    return { n, i: Number(cle.slice(0, deux)), id: cle.slice(deux + 1) };
+  };
+  const agir = (x: { i: number; id: string }) => changerPivot(CH_KINDS[x.i]!, x.id);
+  cadre.addEventListener('click', (e) => { const x = noeudDe(e.target); if (x) agir(x); });
+  cadre.addEventListener('keydown', (e) => {
+    const x = noeudDe(e.target);
+    if (x && (e.key === 'Enter' || e.key === ' ')) { e.preventDefault(); agir(x); }
+  });
+  const entrer = (e: Event) => { const x = noeudDe(e.target); if (x) eclairer(x.i, x.id); };
+  // Leaving a node for another lights the other; leaving for the background lights nothing.
+  const sortir = (e: Event) => {
+    const x = noeudDe(e.target);
+    if (x && noeudDe((e as FocusEvent | PointerEvent).relatedTarget)?.n !== x.n) eclairer(null, null);
+  };
+  cadre.addEventListener('pointerover', entrer);
+  cadre.addEventListener('pointerout', sortir);
+  cadre.addEventListener('focusin', entrer);
+  cadre.addEventListener('focusout', sortir);
 
   function selecteur(b: { x: number; y: number; l: number; h: number }): HTMLElement {
     let index = Math.max(0, liste.findIndex((n) => n.id === pivot.id));

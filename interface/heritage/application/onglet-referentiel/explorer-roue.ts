@@ -3,12 +3,15 @@ import { couleurSure } from '../referentiel/couleurs';
 import type { FiltreElement } from '../referentiel/exploration';
 import { anneeCode, diplomeDe } from '../referentiel/nommage';
 import {
-  cadreZoom, disposerBadges, disposerRoue, eclater, infos, placerFleche, RAD, zoomApres, type Eclatement, type Point, type Segment,
+  cadreZoom, disposerBadges, disposerRoue, eclater, infos, milieu, placerFleche, RAD, voisin, zoomApres,
+  type Cadre, type Eclatement, type Point, type Roue, type Segment, type Sens,
 } from '../referentiel/roue';
 import type { VueComp } from '../referentiel/types';
 import type { ContexteReferentiel } from './contexte';
 
-// The wheel, drawn from its geometry; its angle and zoom outlive repaints, the explosion does not.
+// The wheel, drawn from its geometry. Its nodes live as long as the explorer: a repaint updates the
+// ones that changed, turning and zooming move them, hovering changes a few classes. Its angle and
+// zoom outlive repaints, the explosion does not.
 
 export interface EtatRoue { angle: number; zoom: number }
 // The whole wheel first: at the maximum zoom only its lower-right quarter shows, which hides most units.
@@ -16,165 +19,345 @@ export const etatRoueInitial = (): EtatRoue => ({ angle: 0, zoom: RAD.zoomMin })
 
 const C = RAD.centre;
 const f = (n: number) => n.toFixed(2);
-const polaire = (r: number, a: number, d = 0, m = a) => [C + r * Math.cos(a) + d * Math.cos(m), C + r * Math.sin(a) + d * Math.sin(m)] as const;
+const polaire = (r: number, a: number) => [C + r * Math.cos(a), C + r * Math.sin(a)] as const;
 
-function secteur(r0: number, r1: number, a0: number, a1: number, d: number): string {
-  const m = (a0 + a1) / 2;
+function secteur(r0: number, r1: number, a0: number, a1: number): string {
   const grand = a1 - a0 > Math.PI ? 1 : 0;
-  const [x0, y0] = polaire(r1, a0, d, m);
-  const [x1, y1] = polaire(r1, a1, d, m);
-  const [x2, y2] = polaire(r0, a1, d, m);
-  const [x3, y3] = polaire(r0, a0, d, m);
+  const [x0, y0] = polaire(r1, a0);
+  const [x1, y1] = polaire(r1, a1);
+  const [x2, y2] = polaire(r0, a1);
+  const [x3, y3] = polaire(r0, a0);
   return `M${f(x0)} ${f(y0)}A${r1} ${r1} 0 ${grand} 1 ${f(x1)} ${f(y1)}L${f(x2)} ${f(y2)}A${r0} ${r0} 0 ${grand} 0 ${f(x3)} ${f(y3)}Z`;
+}
+
+/** Sets an attribute only when it changes: setting even the same value makes the picture lay itself out again. */
+function poserAttribut(n: Element, nom: string, valeur: string | null): void {
+  if (n.getAttribute(nom) === valeur) return;
+  if (valeur === null) n.removeAttribute(nom);
+  else n.setAttribute(nom, valeur);
 }
 
 const reduit = () => typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
+/** One drawn segment or dot: its node, its class at rest, and the upright label's anchor. */
+interface Trace { item: Segment | Point; noeud: SVGElement; base: string; signature: string; texte?: SVGTextElement; lx: number; ly: number }
+
+const FLECHES = [
+  { haut: true, vitesse: -60, titre: 'Tourner la roue dans le sens inverse (survoler)' },
+  { haut: false, vitesse: 60, titre: "Tourner la roue dans le sens des aiguilles d'une montre (survoler)" },
+] as const;
+
+const TOUCHES: Record<string, Sens> = {
+  ArrowRight: 'suivant', ArrowLeft: 'precedent', ArrowUp: 'dehors', ArrowDown: 'dedans', Home: 'premier', End: 'dernier',
+};
+
+interface Carte { racine: HTMLElement; mettreAJour(c: ContexteReferentiel, filtre: FiltreElement | null): void }
+
+const cartes = new WeakMap<EtatRoue, Carte>();
+
 export function carteRadiale(c: ContexteReferentiel, filtre: FiltreElement | null, etat: EtatRoue): HTMLElement {
-  const { DATA } = c.etat;
-  const dip = diplomeDe(DATA, DATA.activeDiplome);
-  const roue = disposerRoue(DATA, filtre, (dip?.nom ?? '').trim() || 'Diplôme', (dip?.mention ?? '').trim());
+  let carte = cartes.get(etat);
+  if (!carte) cartes.set(etat, (carte = creerCarte(etat)));
+  carte.mettreAJour(c, filtre);
+  return carte.racine;
+}
+
+function creerCarte(etat: EtatRoue): Carte {
+  let c!: ContexteReferentiel;
+  let filtre: FiltreElement | null = null;
+  let roue: Roue = { segments: [], points: [], moyeu: [] };
+  const traces = new Map<string, Trace>();
   let chaud: string | null = null;
   let eclat: Eclatement | null = null;
   let fige = false;
   let epingle: VueComp | null = null;
   let relache: number = RAD.relache;
   let vitesse = 0;
-  let reprise = false;
   let dernier = 0;
-  const dessin = svg('svg', { class: 'roue', role: 'group', 'aria-label': 'Carte radiale du référentiel', focusable: 'false' });
+  let courant: string | null = null;
+  let marques: Trace[] = [];
+  let badgesTenus: VueComp[] = [];
+  let lies: Trace[] = [];
+  let montres = new Set<string>();
+  let source: unknown = null;
+  let sourceEcs: unknown = null;
+  // The display's size, followed without reading the layout.
+  let largeurCarte = 1000;
+  let taille = { l: 760, h: 760 };
+  let cad: Cadre = cadreZoom(etat.zoom);
+
+  const dessin = svg('svg', { class: 'roue', role: 'group', 'aria-label': 'Carte radiale du référentiel', focusable: 'false' },
+    svg('desc', {}, 'Flèches gauche et droite : élément voisin sur la couronne ; flèche haut : couronne extérieure ; flèche bas : couronne intérieure ; Entrée : figer.'));
+  const rotor = svg('g', { class: 'rotor' });
+  const coucheSegments = svg('g', {});
+  const couchePoints = svg('g', {});
+  rotor.append(coucheSegments, couchePoints);
+  const moyeuTexte = svg('text', { class: 'moyeu-texte', x: String(C), 'text-anchor': 'middle', 'dominant-baseline': 'middle' });
+  const coucheBadges = svg('g', { class: 'badges' });
+  const fleches = FLECHES.map((x) => fleche(x.haut, x.vitesse, x.titre));
+  dessin.append(...fleches.map((x) => x.g), rotor,
+    svg('circle', { class: 'moyeu', cx: String(C), cy: String(C), r: String(RAD.moyeu), fill: '#ffffff' }), moyeuTexte, coucheBadges);
   const boite = el('aside', { class: 'info-roue', 'aria-live': 'polite' });
   const carte = el('div', { class: 'carte-radiale' }, dessin, boite);
   const theta = () => (etat.angle * Math.PI) / 180;
+  const etroit = () => largeurCarte < 480;
 
-  const cadre = () => {
-    const etroit = (carte.clientWidth || 1000) < 480;
-    return cadreZoom(etat.zoom, etroit);
-  };
+  function fleche(haut: boolean, v: number, titre: string) {
+    const halo = svg('path', { fill: 'none', stroke: '#556070', 'stroke-width': '14', 'stroke-opacity': '0.15' });
+    const trait = svg('path', { fill: 'none', stroke: '#556070', 'stroke-width': '3' });
+    const tete = svg('circle', { r: '7', fill: '#556070' });
+    const g = svg('g', {
+      class: 'fleche-rotation', role: 'button', tabindex: '0', 'aria-label': titre, 'data-fleche': haut ? 'haut' : 'bas',
+      on: {
+        pointerenter: () => lancer(v), pointerleave: () => { vitesse = 0; },
+        pointerdown: () => lancer(v), pointerup: () => { vitesse = 0; },
+        focus: () => lancer(v), blur: () => { vitesse = 0; },
+      },
+    }, svg('title', {}, titre), halo, trait, tete);
+    const placer = () => {
+      const bord = (26 * cad.h) / Math.max(1, taille.h);
+      const a = placerFleche(haut, cad, bord);
+      const [x0, y0] = polaire(RAD.fleches, a - 0.24);
+      const [x1, y1] = polaire(RAD.fleches, a + 0.24);
+      const d = `M${f(x0)} ${f(y0)}A${RAD.fleches} ${RAD.fleches} 0 0 1 ${f(x1)} ${f(y1)}`;
+      poserAttribut(halo, 'd', d);
+      poserAttribut(trait, 'd', d);
+      poserAttribut(tete, 'cx', f(haut ? x0 : x1));
+      poserAttribut(tete, 'cy', f(haut ? y0 : y1));
+    };
+    return { g, placer };
+  }
+
+  // ---- Drawing: nodes made once per element, updated when its geometry or text changes.
+
+  function signatureSegment(s: Segment): string {
+    return [s.a0, s.a1, s.couleur, s.label.join('\n'), nomSegment(s)].join('|');
+  }
+  const nomSegment = (s: Segment) => (s.anneau === 0 ? s.ue?.nom ?? 'Sans UE' : s.anneau === 1 ? s.ec!.nom : s.ec!.nom + ' · ' + s.label[0]);
+
+  function tracerSegment(s: Segment, t: Trace | undefined): Trace {
+    const [r0, r1] = RAD.anneaux[s.anneau as 0 | 1 | 2];
+    const m = milieu(s);
+    const lx = C + ((r0 + r1) / 2) * Math.cos(m);
+    const ly = C + ((r0 + r1) / 2) * Math.sin(m);
+    const taille = s.anneau === 0 ? 10 : s.anneau === 1 ? 9 : 8;
+    const interligne = s.anneau === 0 ? 11 : 9.5;
+    const chemin = svg('path', { d: secteur(r0, r1, s.a0, s.a1), fill: couleurSure(s.couleur) });
+    const texte = svg('text', { x: f(lx), y: f(ly - ((s.label.length - 1) * interligne) / 2), 'font-size': String(taille), 'text-anchor': 'middle', 'dominant-baseline': 'middle' },
+      ...s.label.map((l, i) => svg('tspan', { x: f(lx), dy: i ? String(interligne) : '0' }, l)));
+    const base = `segment anneau-${s.anneau}`;
+    if (t) {
+      t.noeud.replaceChildren(chemin, texte);
+      t.noeud.setAttribute('aria-label', nomSegment(s));
+      return { ...t, item: s, signature: signatureSegment(s), texte, lx, ly };
+    }
+    const noeud = svg('g', { class: base, 'data-cle': s.cle, role: 'button', 'aria-label': nomSegment(s) }, chemin, texte);
+    return { item: s, noeud, base, signature: signatureSegment(s), texte, lx, ly };
+  }
+
+  const gabaritPoint = svg('circle', { class: 'point', r: String(RAD.rayonPoint), role: 'button' });
+  const signaturePoint = (p: Point) => [p.a, p.r, p.couleur, p.comp.code, p.comp.libelle].join('|');
+
+  function tracerPoint(p: Point, t: Trace | undefined): Trace {
+    const [x, y] = polaire(p.r, p.a);
+    const noeud = t?.noeud ?? (gabaritPoint.cloneNode() as SVGElement);
+    noeud.setAttribute('cx', f(x));
+    noeud.setAttribute('cy', f(y));
+    poserAttribut(noeud, 'fill', couleurSure(p.couleur));
+    poserAttribut(noeud, 'aria-label', p.comp.code + ' · ' + p.comp.libelle);
+    noeud.querySelector('title')?.remove();
+    if (!t) noeud.setAttribute('data-cle', p.cle);
+    return { item: p, noeud, base: 'point', signature: signaturePoint(p), lx: 0, ly: 0 };
+  }
+
+  function mettreAJour(contexte: ContexteReferentiel, f0: FiltreElement | null): void {
+    c = contexte;
+    filtre = f0;
+    const { DATA } = c.etat;
+    const dip = diplomeDe(DATA, DATA.activeDiplome);
+    roue = disposerRoue(DATA, filtre, (dip?.nom ?? '').trim() || 'Diplôme', (dip?.mention ?? '').trim());
+    // A repaint ends the explosion.
+    chaud = null;
+    eclat = null;
+    fige = false;
+    epingle = null;
+    montrerEclat();
+    // Nodes of elements filtered out are kept for when the filter goes: the referential's own
+    // change drops them.
+    if (DATA.competences !== source || DATA.ecs !== sourceEcs) {
+      for (const [cle, t] of traces) if (!montres.has(cle)) traces.delete(cle);
+      source = DATA.competences;
+      sourceEcs = DATA.ecs;
+    }
+    montres = new Set();
+    const noeuds = (items: (Segment | Point)[]) => items.map((x) => {
+      const t = traces.get(x.cle);
+      const signature = 'a0' in x ? signatureSegment(x) : signaturePoint(x);
+      montres.add(x.cle);
+      if (t && t.signature === signature) { t.item = x; return t.noeud; }
+      const nouveau = 'a0' in x ? tracerSegment(x, t) : tracerPoint(x, t);
+      traces.set(x.cle, nouveau);
+      return nouveau.noeud;
+    });
+    poser(coucheSegments, noeuds(roue.segments));
+    poser(couchePoints, noeuds(roue.points));
+    // One tab stop for the whole wheel; the arrows move it.
+    if (!courant || !montres.has(courant)) deplacer(roue.segments[0]?.cle ?? roue.points[0]?.cle ?? null);
+    if (moyeuTexte.getAttribute('data-lignes') !== roue.moyeu.join('\n')) {
+      moyeuTexte.setAttribute('data-lignes', roue.moyeu.join('\n'));
+      moyeuTexte.setAttribute('y', f(C - ((roue.moyeu.length - 1) * 16) / 2));
+      moyeuTexte.replaceChildren(...roue.moyeu.map((l, i) => svg('tspan', { x: String(C), dy: i ? '16' : '0' }, l)));
+    }
+    orienter();
+    cadrer();
+    remplirBoite();
+  }
+
+  /** The layer's children replaced at once, and only when they change: thousands of dots come and go with a filter. */
+  function poser(couche: SVGGElement, noeuds: SVGElement[]): void {
+    const avant = couche.children;
+    if (avant.length === noeuds.length && noeuds.every((n, i) => avant[i] === n)) return;
+    couche.replaceChildren(...noeuds);
+  }
+
+  /** Turns the wheel as a whole; the labels turn back around their anchors so as to stay upright. */
+  function orienter(): void {
+    const deg = etat.angle;
+    poserAttribut(rotor, 'transform', deg ? `rotate(${deg.toFixed(3)} ${C} ${C})` : null);
+    for (const t of traces.values()) {
+      if (!t.texte || !montres.has(t.item.cle)) continue;
+      poserAttribut(t.texte, 'transform', deg ? `rotate(${(-deg).toFixed(3)} ${f(t.lx)} ${f(t.ly)})` : null);
+    }
+  }
+
+  /** The visible part for the zoom: a zoomed view takes the display's width, the arrows follow. */
+  function cadrer(): void {
+    const large = etat.zoom > RAD.zoomMin && !etroit();
+    dessin.classList.toggle('large', large);
+    cad = cadreZoom(etat.zoom, etroit(), large ? taille.l / Math.max(1, taille.h) : 1);
+    poserAttribut(dessin, 'viewBox', `${f(cad.x)} ${f(cad.y)} ${f(cad.l)} ${f(cad.h)}`);
+    for (const x of fleches) x.placer();
+    if (eclat) poserBadges();
+  }
+
+  function deplacer(cle: string | null): void {
+    if (cle === courant) return;
+    if (courant) traces.get(courant)?.noeud.removeAttribute('tabindex');
+    courant = cle;
+    if (cle) traces.get(cle)?.noeud.setAttribute('tabindex', '0');
+  }
+
+  // ---- Explosion, freezing and pinning: classes and offsets on the existing nodes.
 
   function choisir(cle: string | null): void {
     if (cle === chaud) return;
     chaud = cle;
     epingle = null;
-    eclat = cle ? eclater(roue, cle, DATA, filtre) : null;
-    dessiner();
+    eclat = cle ? eclater(roue, cle, c.etat.DATA, filtre) : null;
+    montrerEclat();
   }
 
   function relacher(): void {
     fige = false;
     choisir(null);
-    dessiner();
+    remplirBoite();
   }
 
   function figer(cle: string): void {
     if (chaud !== cle) choisir(cle);
     fige = true;
-    dessiner();
+    remplirBoite();
   }
 
-  function tourner(t: number): void {
-    if (!vitesse) return;
-    const dt = Math.min(0.06, dernier ? (t - dernier) / 1000 : 0);
-    dernier = t;
-    if (!chaud) {
-      etat.angle = (etat.angle + vitesse * dt) % 360;
-      dessiner();
+  function montrerEclat(): void {
+    for (const t of marques) {
+      t.noeud.setAttribute('class', t.base);
+      t.noeud.removeAttribute('transform');
     }
-    requestAnimationFrame(tourner);
+    marques = [];
+    if (eclat) {
+      const cles = new Set([eclat.chaud, ...eclat.decales.keys(), ...eclat.trace]);
+      for (const cle of cles) {
+        const t = traces.get(cle);
+        if (!t) continue;
+        const d = eclat.decales.get(cle) ?? 0;
+        const sorte = cle === chaud ? 'chaud' : d ? 'porte' : 'trace';
+        t.noeud.setAttribute('class', t.base + ' ' + sorte);
+        if (d) {
+          const m = 'a0' in t.item ? milieu(t.item) : t.item.a;
+          t.noeud.setAttribute('transform', `translate(${f(d * Math.cos(m))} ${f(d * Math.sin(m))})`);
+        }
+        marques.push(t);
+      }
+    }
+    dessin.classList.toggle('eclatee', !!eclat);
+    carte.classList.toggle('eclatee', !!eclat);
+    poserBadges();
+    remplirBoite();
   }
 
-  function lancer(v: number): void {
-    if (fige) relacher();
-    if (reduit() || vitesse) return;
-    vitesse = v;
-    dernier = 0;
-    requestAnimationFrame(tourner);
-  }
-
-  const interactif = (cle: string, label: string) => ({
-    tabindex: '0', 'data-cle': cle, role: 'button', 'aria-label': label,
-    on: {
-      pointerenter: () => { if (!fige) choisir(cle); },
-      focus: () => { if (!fige && !reprise) choisir(cle); },
-      click: () => figer(cle),
-      keydown: (e: Event) => {
-        const k = (e as KeyboardEvent).key;
-        if (k === 'Enter' || k === ' ') { e.preventDefault(); figer(cle); }
-      },
-    },
-  });
-
-  function segment(s: Segment, t: number): SVGElement {
-    const [r0, r1] = RAD.anneaux[s.anneau as 0 | 1 | 2];
-    const d = eclat?.decales.get(s.cle) ?? 0;
-    const etatSeg = !eclat ? '' : s.cle === chaud ? 'chaud' : eclat.decales.has(s.cle) ? 'porte' : eclat.trace.has(s.cle) ? 'trace' : 'terne';
-    const a0 = s.a0 + t;
-    const a1 = s.a1 + t;
-    const m = (a0 + a1) / 2;
-    const [lx, ly] = polaire((r0 + r1) / 2, m, d, m);
-    const taille = s.anneau === 0 ? 10 : s.anneau === 1 ? 9 : 8;
-    const interligne = s.anneau === 0 ? 11 : 9.5;
-    const nom = s.anneau === 0 ? s.ue?.nom ?? 'Sans UE' : s.anneau === 1 ? s.ec!.nom : (s.ec!.nom + ' · ' + s.label[0]);
-    return svg('g', { class: `segment anneau-${s.anneau} ${etatSeg}`, ...interactif(s.cle, nom) },
-      svg('path', { d: secteur(r0, r1, a0, a1, d), fill: couleurSure(s.couleur), stroke: '#ffffff', 'stroke-width': '1' }),
-      svg('text', { x: f(lx), y: f(ly - ((s.label.length - 1) * interligne) / 2), 'font-size': String(taille), 'text-anchor': 'middle', 'dominant-baseline': 'middle' },
-        ...s.label.map((l, i) => svg('tspan', { x: f(lx), dy: i ? String(interligne) : '0' }, l))));
-  }
-
-  function point(p: Point, t: number): SVGElement {
-    const d = eclat?.decales.get(p.cle) ?? 0;
-    const [x, y] = polaire(p.r, p.a + t, d);
-    const etatPt = !eclat ? '' : p.cle === chaud ? 'chaud' : eclat.decales.has(p.cle) ? 'porte' : 'terne';
-    return svg('circle', { class: `point ${etatPt}`, cx: f(x), cy: f(y), r: String(RAD.rayonPoint), fill: couleurSure(p.couleur), ...interactif(p.cle, p.comp.code + ' · ' + p.comp.libelle) },
-      svg('title', {}, p.comp.code + ' · ' + p.comp.libelle));
-  }
-
-  function badges(t: number): SVGElement | null {
-    if (!eclat || !eclat.tenues.length) { relache = RAD.relache; return null; }
-    const s = roue.segments.find((x) => x.cle === chaud);
-    if (!s) return null;
-    const traces = roue.segments.filter((x) => eclat!.trace.has(x.cle)).sort((a, b) => b.anneau - a.anneau);
-    const placement = disposerBadges(eclat.tenues, s, traces, etat.zoom);
+  /** The spread badges, and with one pinned, its courses and years lit within the portion. */
+  function poserBadges(): void {
+    relache = RAD.relache;
+    const s = eclat?.tenues.length ? roue.segments.find((x) => x.cle === chaud) : undefined;
+    if (!eclat || !s) {
+      if (coucheBadges.firstChild) coucheBadges.replaceChildren();
+      badgesTenus = [];
+      marquerEpingle();
+      return;
+    }
+    const traceurs = roue.segments.filter((x) => eclat!.trace.has(x.cle)).sort((a, b) => b.anneau - a.anneau);
+    const placement = disposerBadges(eclat.tenues, s, traceurs, etat.zoom);
     relache = placement.relache;
-    return svg('g', { class: 'badges' }, ...placement.badges.map((b) => {
+    const t = theta();
+    const focus = (document.activeElement as Element | null)?.getAttribute?.('data-badge');
+    coucheBadges.replaceChildren(...placement.badges.map((b, i) => {
       const [x, y] = polaire(b.r, b.a + t);
       const couleur = roue.points.find((p) => p.comp === b.comp && eclat!.decales.has(p.cle))?.couleur ?? '#9aa2ae';
       const titre = b.comp.code + ' · ' + b.comp.libelle;
-      return svg('g', {
-        class: `badge ${epingle === b.comp ? 'epingle' : ''}`, tabindex: '0', role: 'button', 'aria-label': titre, 'aria-pressed': epingle === b.comp ? 'true' : 'false',
-        on: {
-          click: () => { epingle = epingle === b.comp ? null : b.comp; fige = true; dessiner(); },
-          keydown: (e: Event) => { if ((e as KeyboardEvent).key === 'Enter') { epingle = epingle === b.comp ? null : b.comp; fige = true; dessiner(); } },
-        },
-      },
-      svg('title', {}, titre),
-      svg('rect', { x: f(x - b.largeur / 2), y: f(y - b.hauteur / 2), width: f(b.largeur), height: f(b.hauteur), rx: f(b.hauteur / 2), fill: couleurSure(couleur) }),
-      svg('text', { x: f(x), y: f(y), 'text-anchor': 'middle', 'dominant-baseline': 'central', 'font-size': f(10 * (b.hauteur / 19)) }, b.comp.code));
+      return svg('g', { class: 'badge', tabindex: '0', role: 'button', 'aria-label': titre, 'aria-pressed': 'false', 'data-badge': String(i) },
+        svg('title', {}, titre),
+        svg('rect', { x: f(x - b.largeur / 2), y: f(y - b.hauteur / 2), width: f(b.largeur), height: f(b.hauteur), rx: f(b.hauteur / 2), fill: couleurSure(couleur) }),
+        svg('text', { x: f(x), y: f(y), 'text-anchor': 'middle', 'dominant-baseline': 'central', 'font-size': f(10 * (b.hauteur / 19)) }, b.comp.code));
     }));
+    badgesTenus = placement.badges.map((b) => b.comp);
+    marquerEpingle();
+    if (focus) coucheBadges.querySelector<SVGElement>(`[data-badge="${focus}"]`)?.focus();
+  }
+  function marquerEpingle(): void {
+    coucheBadges.querySelectorAll('.badge').forEach((n, i) => {
+      const oui = badgesTenus[i] === epingle;
+      n.classList.toggle('epingle', oui);
+      n.setAttribute('aria-pressed', oui ? 'true' : 'false');
+    });
+    for (const t of lies) t.noeud.classList.remove('lie');
+    lies = [];
+    if (!epingle || !eclat) return;
+    for (const cle of [eclat.chaud, ...eclat.decales.keys()]) {
+      const t = traces.get(cle);
+      const s = t?.item;
+      if (!t || !s || !('a0' in s) || !s.ec) continue;
+      const lien = epingle.ecs.find((l) => l.id === s.ec!.id);
+      if (!lien) continue;
+      const sems = lien.sems.length ? lien.sems : s.ec.sems;
+      if (s.anneau === 2 && !s.sems.some((x) => sems.includes(x))) continue;
+      t.noeud.classList.add('lie');
+      lies.push(t);
+    }
   }
 
-  function fleche(haut: boolean, v: number, cad: ReturnType<typeof cadre>): SVGElement {
-    const bord = (26 * cad.cote) / Math.max(1, dessin.clientWidth || 760);
-    const a = placerFleche(haut, cad, bord);
-    const [x0, y0] = polaire(RAD.fleches, a - 0.24);
-    const [x1, y1] = polaire(RAD.fleches, a + 0.24);
-    const titre = (haut ? 'Tourner la roue dans le sens inverse' : 'Tourner la roue dans le sens des aiguilles d\'une montre') + ' (survoler)';
-    const [px, py] = haut ? [x0, y0] : [x1, y1];
-    return svg('g', {
-      class: 'fleche-rotation', role: 'button', tabindex: '0', 'aria-label': titre, 'data-cle': haut ? 'fleche-haut' : 'fleche-bas',
-      on: {
-        pointerenter: () => lancer(v), pointerleave: () => { vitesse = 0; },
-        pointerdown: () => lancer(v), pointerup: () => { vitesse = 0; },
-        focus: () => { if (!reprise) lancer(v); }, blur: () => { if (!reprise) vitesse = 0; },
-      },
-    }, svg('title', {}, titre),
-    svg('path', { d: `M${f(x0)} ${f(y0)}A${RAD.fleches} ${RAD.fleches} 0 0 1 ${f(x1)} ${f(y1)}`, fill: 'none', stroke: '#556070', 'stroke-width': '14', opacity: '0.15' }),
-    svg('path', { d: `M${f(x0)} ${f(y0)}A${RAD.fleches} ${RAD.fleches} 0 0 1 ${f(x1)} ${f(y1)}`, fill: 'none', stroke: '#556070', 'stroke-width': '3' }),
-    svg('circle', { cx: f(px), cy: f(py), r: '7', fill: '#556070' }));
+  function basculerEpingle(i: number): void {
+    const k = badgesTenus[i];
+    if (!k) return;
+    epingle = epingle === k ? null : k;
+    fige = true;
+    marquerEpingle();
+    remplirBoite();
   }
 
   function remplirBoite(): void {
     const cle = epingle ? roue.points.find((p) => p.comp === epingle)?.cle ?? chaud : chaud;
+    const { DATA } = c.etat;
     const i = infos(roue, cle, DATA, (a) => anneeCode(DATA, a));
     boite.style.setProperty('--rail', couleurSure(i.couleur));
     boite.replaceChildren(...[
@@ -187,34 +370,73 @@ export function carteRadiale(c: ContexteReferentiel, filtre: FiltreElement | nul
     ].filter((n): n is HTMLDivElement => n !== null));
   }
 
-  function dessiner(): void {
-    const focus = (document.activeElement as Element | null)?.getAttribute?.('data-cle');
-    const t = theta();
-    const cad = cadre();
-    dessin.setAttribute('viewBox', `${f(cad.x)} ${f(cad.y)} ${f(cad.cote)} ${f(cad.cote)}`);
-    const ordre = [...roue.segments].sort((a, b) => (eclat?.decales.has(a.cle) ? 1 : 0) - (eclat?.decales.has(b.cle) ? 1 : 0));
-    dessin.replaceChildren(
-      fleche(true, -60, cad), fleche(false, 60, cad),
-      ...ordre.map((s) => segment(s, t)),
-      ...roue.points.map((p) => point(p, t)),
-      svg('circle', { class: 'moyeu', cx: String(C), cy: String(C), r: String(RAD.moyeu), fill: '#ffffff' }),
-      svg('text', { class: 'moyeu-texte', x: String(C), y: f(C - ((roue.moyeu.length - 1) * 16) / 2), 'text-anchor': 'middle', 'dominant-baseline': 'middle' },
-        ...roue.moyeu.map((l, i) => svg('tspan', { x: String(C), dy: i ? '16' : '0' }, l))),
-      ...[badges(t)].filter((n): n is SVGElement => n !== null),
-    );
-    carte.classList.toggle('eclatee', !!eclat);
-    remplirBoite();
-    // Focus comes back to the redrawn element without counting as a new visit.
-    reprise = true;
-    if (focus) dessin.querySelector<SVGElement>(`[data-cle="${CSS.escape(focus)}"]`)?.focus();
-    reprise = false;
+  // ---- Rotation and zoom.
+
+  function tourner(t: number): void {
+    if (!vitesse) return;
+    if (!carte.isConnected) { vitesse = 0; return; }
+    const dt = Math.min(0.06, dernier ? (t - dernier) / 1000 : 0);
+    dernier = t;
+    if (!chaud) {
+      etat.angle = (etat.angle + vitesse * dt) % 360;
+      orienter();
+    }
+    requestAnimationFrame(tourner);
   }
+
+  function lancer(v: number): void {
+    if (fige) relacher();
+    if (reduit() || vitesse) return;
+    vitesse = v;
+    dernier = 0;
+    requestAnimationFrame(tourner);
+  }
+
+  // ---- Events, delegated to the picture: one set for thousands of elements.
+
+  const cleDe = (e: Event) => (e.target as Element | null)?.closest?.('[data-cle]')?.getAttribute('data-cle') ?? null;
+
+  dessin.addEventListener('pointerover', (e) => {
+    const cle = cleDe(e);
+    if (!cle) return;
+    const t = traces.get(cle);
+    // Dots are titled only once hovered: thousands of titles would weigh on every repaint.
+    if (t && !('a0' in t.item) && !t.noeud.firstChild) t.noeud.append(svg('title', {}, t.item.comp.code + ' · ' + t.item.comp.libelle));
+    if (!fige) choisir(cle);
+  });
+  dessin.addEventListener('focusin', (e) => {
+    const cle = cleDe(e);
+    if (!cle) return;
+    deplacer(cle);
+    if (!fige) choisir(cle);
+  });
+  dessin.addEventListener('click', (e) => {
+    const badge = (e.target as Element | null)?.closest?.('[data-badge]');
+    if (badge) return basculerEpingle(Number(badge.getAttribute('data-badge')));
+    const cle = cleDe(e);
+    if (!cle) return;
+    deplacer(cle);
+    figer(cle);
+  });
+  dessin.addEventListener('keydown', (e) => {
+    const badge = (e.target as Element | null)?.closest?.('[data-badge]');
+    if (badge && (e.key === 'Enter' || e.key === ' ')) { e.preventDefault(); return basculerEpingle(Number(badge.getAttribute('data-badge'))); }
+    const cle = cleDe(e);
+    if (!cle) return;
+    if (e.key === 'Enter' || e.key === ' ') { e.preventDefault(); figer(cle); return; }
+    const sens = TOUCHES[e.key];
+    if (!sens) return;
+    e.preventDefault();
+    const autre = voisin(roue, cle, sens);
+    if (!autre) return;
+    deplacer(autre);
+    traces.get(autre)?.noeud.focus();
+  });
 
   const versDessin = (e: PointerEvent) => {
     const r = dessin.getBoundingClientRect();
-    const cad = cadre();
-    if (!r.width) return null;
-    return [cad.x + ((e.clientX - r.left) / r.width) * cad.cote, cad.y + ((e.clientY - r.top) / r.height) * cad.cote] as const;
+    if (!r.width || !r.height) return null;
+    return [cad.x + ((e.clientX - r.left) / r.width) * cad.l, cad.y + ((e.clientY - r.top) / r.height) * cad.h] as const;
   };
   dessin.addEventListener('pointermove', (e) => {
     if (fige || !chaud) return;
@@ -226,21 +448,24 @@ export function carteRadiale(c: ContexteReferentiel, filtre: FiltreElement | nul
   dessin.addEventListener('pointerleave', () => { if (!fige) choisir(null); vitesse = 0; });
   carte.addEventListener('keydown', (e) => { if (e.key === 'Escape' && (fige || chaud)) { e.stopPropagation(); relacher(); } });
   dessin.addEventListener('wheel', (e) => {
-    if ((carte.clientWidth || 1000) < 480) return;
+    if (etroit()) return;
     e.preventDefault();
     etat.zoom = zoomApres(etat.zoom, e.deltaY, e.deltaMode as 0 | 1 | 2);
-    dessiner();
+    cadrer();
   }, { passive: false });
-  dessiner();
-  // Drawn before the map is in the page: once it is, the arrows move to where the window shows them
-  // and a narrow display shows the whole picture; the wheel itself is redrawn only in that case.
-  const etroitAvant = (carte.clientWidth || 1000) < 480;
-  requestAnimationFrame(() => {
-    if (!carte.isConnected) return;
-    if ((carte.clientWidth || 1000) < 480 !== etroitAvant) return dessiner();
-    const cad = cadre();
-    dessin.querySelector('[data-cle="fleche-haut"]')?.replaceWith(fleche(true, -60, cad));
-    dessin.querySelector('[data-cle="fleche-bas"]')?.replaceWith(fleche(false, 60, cad));
-  });
-  return carte;
+
+  // Sizes come after layout, before painting: a narrow display shows the whole picture, a zoomed one
+  // fits its frame to the display, and the arrows sit where the window shows them.
+  if (typeof ResizeObserver === 'function') {
+    const observateur = new ResizeObserver((entrees) => {
+      for (const e of entrees) {
+        if (e.target === carte) largeurCarte = e.contentRect.width;
+        else taille = { l: e.contentRect.width, h: e.contentRect.height };
+      }
+      cadrer();
+    });
+    observateur.observe(carte);
+    observateur.observe(dessin);
+  }
+  return { racine: carte, mettreAJour };
 }

@@ -69,7 +69,7 @@ describe('Explorer', () => {
     expect(textes('.info-roue .info-sorte')).toEqual(['Carte du référentiel']);
     // The whole picture first, not a zoomed quarter of it.
     expect(racine.querySelector('.roue')!.getAttribute('viewBox')).toBe('-100.00 -100.00 960.00 960.00');
-    racine.querySelector<SVGElement>('.roue [data-cle="u:u1"]')!.dispatchEvent(new FocusEvent('focus'));
+    racine.querySelector<SVGElement>('.roue [data-cle="u:u1"]')!.dispatchEvent(new FocusEvent('focusin', { bubbles: true }));
     expect(textes('.info-roue .info-titre')).toEqual(['Ateliers']);
     expect(textes('.info-roue .info-bas')).toEqual(['3 enseignements · 2 compétences']);
     expect(textes('.roue .badge text').sort()).toEqual(['C1.1', 'C2.1']);
@@ -80,12 +80,34 @@ describe('Explorer', () => {
     expect(racine.querySelectorAll('.roue .badge')).toHaveLength(0);
   });
 
+  it("keeps the wheel's nodes through a filter change: the same segments, fewer dots, one tab stop", () => {
+    const { racine, choisir } = monter();
+    const unite = racine.querySelector('.roue [data-cle="u:u1"]');
+    const points = racine.querySelectorAll('.roue .point').length;
+    choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '2');
+    expect(racine.querySelector('.roue [data-cle="u:u1"]')).toBe(unite);
+    expect(racine.querySelectorAll('.roue .point').length).toBeLessThan(points);
+    choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '');
+    expect(racine.querySelectorAll('.roue .point')).toHaveLength(points);
+    expect([...racine.querySelectorAll('.roue .rotor [tabindex]')].map((n) => n.getAttribute('data-cle'))).toEqual(['u:u1']);
+  });
+
   it('lays the chain around a pivot that moves by click and narrows by typing', () => {
     const { racine, vue, textes } = monter();
     vue('chain');
     expect(textes('.tete-colonne')[0]).toBe('Compétence 3');
     expect(textes('.selecteur-pivot .option-pivot')).toEqual(['C1.1 Utiliser les outils']);
     expect(textes('.noeud-chaine[data-noeud^="1:"] .label')).toEqual(['Semestre 1', 'Semestre 2', 'Semestre 3', 'Semestre 4', 'Semestre 6']);
+    // Hovering a node lights its path and nothing else; leaving for the background lights nothing.
+    const s1 = racine.querySelector<HTMLElement>('.noeud-chaine[data-noeud="1:S1"]')!;
+    s1.querySelector('.label')!.dispatchEvent(new Event('pointerover', { bubbles: true }));
+    expect(racine.querySelector('.carte-chaine')!.classList.contains('chemin')).toBe(true);
+    expect(s1.classList.contains('allume')).toBe(true);
+    expect(racine.querySelector('.noeud-chaine[data-noeud="1:S2"]')!.classList.contains('allume')).toBe(false);
+    expect(racine.querySelectorAll('.liens-chaine .allumes path').length).toBeGreaterThan(0);
+    s1.dispatchEvent(new MouseEvent('pointerout', { bubbles: true, relatedTarget: racine.querySelector('.carte-chaine') }));
+    expect(racine.querySelector('.carte-chaine')!.classList.contains('chemin')).toBe(false);
+    expect(racine.querySelectorAll('.liens-chaine .allumes path')).toHaveLength(0);
     racine.querySelector<HTMLElement>('.noeud-chaine[data-noeud="1:S3"]')!.click();
     expect(textes('.tete-colonne.verrouillee')).toEqual(['Semestre 6']);
     // Around S3 the one course with a competency linked there shows its year-2 code.

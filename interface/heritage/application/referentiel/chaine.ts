@@ -168,7 +168,7 @@ export interface Boite { id: string; x: number; y: number; l: number; h: number 
  * Places the columns: the tallest non-pivot column stacked from the top, then each other column
  * outwards, every node aiming at the mean centre of its related nodes, never closer than the gap.
  */
-export function placer(hauteurs: number[][], ids: string[][], pivot: number, liens: [string, string][][]): { boites: Boite[][]; hauteur: number; largeur: number } {
+export function placer(hauteurs: number[][], ids: string[][], pivot: number, liens: [string, string][][]): { boites: Boite[][]; xs: number[]; hauteur: number; largeur: number } {
   const G = CH_GEO;
   const xs: number[] = [];
   let x = G.bord;
@@ -201,5 +201,5 @@ export function placer(hauteurs: number[][], ids: string[][], pivot: number, lie
   const toutes = boites.flat();
   const haut = Math.min(...toutes.map((b) => b.y));
   for (const b of toutes) b.y += G.haut - haut;
-  return { boites, hauteur: Math.max(...toutes.map((b) => b.y + b.h)) + 22, largeur: x - G.entre + G.bord };
+  return { boites, xs, hauteur: Math.max(...toutes.map((b) => b.y + b.h)) + 22, largeur: x - G.entre + G.bord };
 }

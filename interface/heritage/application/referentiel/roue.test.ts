@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ajuster, cadreZoom, disposerBadges, disposerRoue, eclater, infos, lignesMoyeu, milieu, RAD } from './roue';
+import { ajuster, cadreZoom, disposerBadges, disposerRoue, eclater, infos, lignesMoyeu, milieu, RAD, voisin } from './roue';
 import type { Donnees, VueComp, VueEc } from './types';
 
 const ec = (id: string, sems: string[], codes: Record<string, string> = {}, ueId = 'u1'): VueEc =>
@@ -63,6 +63,15 @@ describe('wheel layout', () => {
     expect([...e.trace]).toEqual(['u:u1']);
   });
 
+  it('moves the keyboard along a ring, outwards into an element and back inwards', () => {
+    const table: [string, Parameters<typeof voisin>[2], string | null][] = [
+      ['e:e3', 'suivant', 'e:e1'], ['e:e1', 'precedent', 'e:e3'], ['a:e1:3', 'premier', 'a:e1:1'],
+      ['u:u1', 'dehors', 'e:e1'], ['e:e1', 'dehors', 'a:e1:1'], ['a:e1:3', 'dehors', 'p:e1:3'],
+      ['p:e1:3', 'dedans', 'a:e1:3'], ['a:e1:1', 'dedans', 'e:e1'], ['u:u1', 'dedans', null], ['p:e1:3', 'dehors', null],
+    ];
+    for (const [de, sens, vers] of table) expect([de, sens, voisin(roue, de, sens)]).toEqual([de, sens, vers]);
+  });
+
   it('tells what the hovered element is', () => {
     const i = infos(roue, 'a:e1:3', vue, (a) => 'DNO' + a);
     expect([i.haut, i.sorte, i.titre, i.texte, i.bas]).toEqual(['UE 1 · Ateliers', 'Année 3 · DNO3 · S5', 'EC 7 · Cours e1', 'DNO1 : EC 1', '2 compétences évaluées']);
@@ -86,11 +95,26 @@ describe('wheel texts and frame', () => {
   });
 
   it('shows the whole picture at zoom 1 and the lower-right quarter at the maximum', () => {
-    expect(cadreZoom(1)).toEqual({ x: -100, y: -100, cote: 960 });
+    expect(cadreZoom(1)).toEqual({ x: -100, y: -100, l: 960, h: 960 });
+    expect(cadreZoom(1, false, 1.6)).toEqual(cadreZoom(1));
     const z = cadreZoom(1.65);
     proche(z.x, 282);
-    proche(z.cote, 960 / 1.65);
-    expect(cadreZoom(1.65, true)).toEqual(cadreZoom(1));
+    proche(z.h, 960 / 1.65);
+    proche(z.l, z.h);
+    expect(cadreZoom(1.65, true, 1.6)).toEqual(cadreZoom(1));
+  });
+
+  it.each([
+    // [zoom, width over height, left edge]: widened to the display, kept within the picture, centred when wider.
+    [1.65, 1.6, 282 + 960 / 1.65 - (1.6 * 960) / 1.65],
+    [1.5, 1.25, 860 - (1.25 * 960) / 1.5],
+    [1.65, 2.5, 380 - (2.5 * 960) / 1.65 / 2],
+  ])('widens a view zoomed to %d for a display %d times as wide as high', (zoom, rapport, x) => {
+    const c = cadreZoom(zoom, false, rapport);
+    proche(c.h, 960 / zoom);
+    proche(c.l, rapport * c.h);
+    proche(c.x, x);
+    proche(c.y, cadreZoom(zoom).y);
   });
 
   it('lays twelve badges in four columns of three rows, centred on the portion', () => {

@@ -210,12 +210,59 @@ export function disposerBadges(tenues: readonly VueComp[], portion: { a0: number
   return { badges, relache: g.r0 + (lignes - 1) * g.rad + g.rad / 2 + 6 };
 }
 
-/** The visible square for a zoom: the whole picture at 1, the lower-right quarter at the maximum. */
-export function cadreZoom(zoom: number, entier = false): { x: number; y: number; cote: number } {
+/**
+ * The visible part of the picture for a zoom: the whole picture at 1, the lower-right quarter at the
+ * maximum. `rapport` is the display's width over its height: a zoomed view widens to it, keeping its
+ * height, centred on the square and kept within the picture (centred on the hub when wider still).
+ */
+export function cadreZoom(zoom: number, entier = false, rapport = 1): Cadre {
   const z = entier ? 1 : Math.min(RAD.zoomMax, Math.max(RAD.zoomMin, zoom));
   const t = (z - 1) / 0.65;
   const o = -RAD.marge + t * (RAD.centre - 98 + RAD.marge);
-  return { x: o, y: o, cote: 960 / z };
+  const h = 960 / z;
+  const l = h * Math.max(1, entier || z === 1 ? 1 : rapport);
+  const gauche = -RAD.marge;
+  const droite = RAD.cote + RAD.marge;
+  const x = l >= droite - gauche ? RAD.centre - l / 2
+    : Math.min(Math.max(droite, o + h) - l, Math.max(Math.min(gauche, o), o - (l - h) / 2));
+  return { x, y: o, l, h };
+}
+export interface Cadre { x: number; y: number; l: number; h: number }
+
+export type Sens = 'suivant' | 'precedent' | 'dehors' | 'dedans' | 'premier' | 'dernier';
+
+/**
+ * Keyboard moves over the wheel: along a ring clockwise or back (wrapping), outwards to the first
+ * element within the current one's angle, inwards to the element holding its middle.
+ */
+export function voisin(roue: Roue, cle: string, sens: Sens): string | null {
+  const anneaux: (Segment | Point)[][] = [[], [], [], roue.points];
+  for (const s of roue.segments) anneaux[s.anneau]!.push(s);
+  const tout = [...roue.segments, ...roue.points];
+  const ici = tout.find((x) => x.cle === cle);
+  if (!ici) return null;
+  const anneau = anneaux[ici.anneau]!;
+  const i = anneau.indexOf(ici);
+  const angle = (x: Segment | Point) => ('a0' in x ? milieu(x) : x.a);
+  switch (sens) {
+    case 'suivant': return anneau[(i + 1) % anneau.length]!.cle;
+    case 'precedent': return anneau[(i - 1 + anneau.length) % anneau.length]!.cle;
+    case 'premier': return anneau[0]!.cle;
+    case 'dernier': return anneau.at(-1)!.cle;
+    case 'dehors': {
+      if (!('a0' in ici)) return null;
+      return anneaux[ici.anneau + 1]!.find((x) => contient(ici, angle(x)))?.cle ?? null;
+    }
+    case 'dedans': {
+      const a = angle(ici);
+      // A dot may fall in the gap between two year parts: its course holds it then.
+      for (let r = ici.anneau - 1; r >= 0; r--) {
+        const s = (anneaux[r] as Segment[]).find((x) => contient(x, a));
+        if (s) return s.cle;
+      }
+      return null;
+    }
+  }
 }
 
 /** One wheel step: lines count 16 pixels, pages 100. */
@@ -272,7 +319,7 @@ export function infos(roue: Roue, cle: string | null, vue: Pick<Donnees, 'compet
 const codeCourt = (ec: VueEc) => trierParNum(Object.values(ec.codes).filter((c) => c.trim()), (c) => c)[0]?.trim() || ecName(ec);
 
 /** Where a rotation arrow sits on its circle, in the visible part of the picture. */
-export function placerFleche(haut: boolean, cadre: { x: number; y: number; cote: number }, bord: number): number {
+export function placerFleche(haut: boolean, cadre: Cadre, bord: number): number {
   const [de, a, cout] = haut
     ? [-Math.PI / 2, 0.3 * Math.PI, (t: number) => Math.sin(t) + 0.15 * Math.abs(t + 0.43 * Math.PI)]
     : [0.3 * Math.PI, 1.25 * Math.PI, (t: number) => Math.cos(t) + 0.15 * Math.abs(t - 0.83 * Math.PI)];
@@ -281,7 +328,7 @@ export function placerFleche(haut: boolean, cadre: { x: number; y: number; cote:
   for (let t = de; t <= a + 1e-9; t += 0.01) {
     const x = RAD.centre + RAD.fleches * Math.cos(t);
     const y = RAD.centre + RAD.fleches * Math.sin(t);
-    const dedans = x >= cadre.x + bord && x <= cadre.x + cadre.cote - bord && y >= cadre.y + bord && y <= cadre.y + cadre.cote - bord;
+    const dedans = x >= cadre.x + bord && x <= cadre.x + cadre.l - bord && y >= cadre.y + bord && y <= cadre.y + cadre.h - bord;
     if (dedans && cout(t) < min) { min = cout(t); meilleur = t; }
   }
   return meilleur;

@@ -19,10 +19,17 @@ export interface ActionsFrise {
   datePrevue(id: string, cle: DatePrevue, valeur: string): void;
 }
 
-export function celluleSuivi(f: Fiche, st: Statut, ctx: ContexteSuivi, etapeOuverte: number | null, a: ActionsFrise): TemplateResult {
+/** What the cell says of the assessment, derived once per record: each walks its students' results. */
+export interface TextesSuivi { infobulle: string; suivante: string }
+
+export function textesSuivi(f: Fiche, st: Statut, ctx: ContexteSuivi): TextesSuivi {
+  return { infobulle: infobulleSuivi(f, ctx), suivante: ligneSuivante(f, st, ctx) };
+}
+
+export function celluleSuivi(f: Fiche, st: Statut, ctx: ContexteSuivi, textes: TextesSuivi, etapeOuverte: number | null, a: ActionsFrise): TemplateResult {
   const points = pointsFrise(st);
   const annulee = st === 'annulee';
-  return html`<div class="frise" title=${infobulleSuivi(f, ctx)}>
+  return html`<div class="frise" title=${textes.infobulle}>
     <div class="frise-points">
       ${ETAPES.map((label, k) =>
         annulee
@@ -36,7 +43,7 @@ export function celluleSuivi(f: Fiche, st: Statut, ctx: ContexteSuivi, etapeOuve
       )}
     </div>
     <div class="frise-statut">${STATUTS[st].label}</div>
-    <div class="frise-suivante">${ligneSuivante(f, st, ctx)}</div>
+    <div class="frise-suivante">${textes.suivante}</div>
     ${etapeOuverte !== null && !annulee ? editeurEtape(f, st, ctx, etapeOuverte, a) : nothing}
   </div>`;
 }

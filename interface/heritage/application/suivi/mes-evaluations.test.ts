@@ -111,12 +111,16 @@ describe('Mes évaluations', () => {
     point(1).click();
     const editeur = racine.querySelector('.editeur-etape')!;
     expect(editeur.textContent).toContain('Distribuée');
+    const infobulle = () => racine.querySelector('tr[data-id="f1"] .frise')!.getAttribute('title');
+    expect(infobulle()).toContain('distribution non datée');
     const prevue = editeur.querySelector<HTMLInputElement>('.saisie-date input')!;
     prevue.value = '01/10/2026';
     prevue.dispatchEvent(new Event('change'));
     expect(JSON.parse(st.getItem('dnmade.fiches')!)[0].distribPrev).toBe('2026-10-01');
     expect(JSON.parse(st.getItem('dnmade.draft')!).distribPrev).toBe('2026-10-01');
     expect(racine.querySelector('tr[data-id="f1"] .frise-statut')!.textContent).toBe('Distribuée');
+    // The row's texts are kept between paints, and derived again when its record changes.
+    expect(infobulle()).toContain('distribution prévue le');
     bouton("Distribuée aujourd'hui", racine).click();
     expect(JSON.parse(st.getItem('dnmade.fiches')!)[0].suivi.distrib).toBe('2026-10-15');
     expect(racine.querySelector('.editeur-etape')).not.toBeNull();

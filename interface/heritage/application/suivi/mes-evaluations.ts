@@ -1,5 +1,7 @@
 import { html, nothing, render, type TemplateResult } from 'lit-html';
+import { guard } from 'lit-html/directives/guard.js';
 import { live } from 'lit-html/directives/live.js';
+import { apresImage } from '../../../src/commun/apres-image';
 import { ouvrirDialogue, type Dialogue } from '../../../src/commun/dialogue';
 import { Armement } from '../commun/armement';
 import { aujourdhuiISO } from '../commun/dates';
@@ -25,7 +27,7 @@ import {
   correspond, criteres, EN_COURS, filtresActifs, filtresParDefaut, libellePromoMenu, nettoyerPer, promosDuMenu, reperer, resumePromotions,
   resumeSemestres, resumeSuivi, type Criteres, type Filtres, type Repere,
 } from './filtres';
-import { celluleSuivi } from './frise-suivi';
+import { celluleSuivi, textesSuivi, type TextesSuivi } from './frise-suivi';
 import { AIDE_SUIVI, memoEleves, nbIndiv, ORDRE_STATUTS, STATUTS, statutOf, type ContexteSuivi, type Statut } from './statut';
 import './mes-evaluations.css';
 import { departager } from '../evaluations/libelles-promos';
@@ -47,10 +49,18 @@ export interface LiensListe {
 }
 
 type Menu = 'per' | 'sem' | 'st';
-interface Rangee { brut: Stocke; position: number; criteres: Criteres; statut: () => Statut }
+/** What a row shows beyond the record's own fields: its promotions and the follow-up cell's texts. */
+interface TextesRangee extends TextesSuivi { promos: string }
+interface Rangee { brut: Stocke; position: number; criteres: Criteres; statut: () => Statut; textes: () => TextesRangee }
 
 const PREMIERES_RANGEES = 150;
-const PAR_PARTIE = 400;
+/** Small parts, so that a part never holds up the next keystroke for long. */
+const PAR_PARTIE = 100;
+/**
+ * About one window of rows: the list's very first paint, so that the first frame comes soon, and the
+ * paint after a change of the filters, so that a keystroke in the search stays within a frame.
+ */
+const rangeesDUneFenetre = () => Math.max(30, Math.ceil(window.innerHeight / 20));
 
 export class MesEvaluations {
   filtres: Filtres = filtresParDefaut();
@@ -62,11 +72,12 @@ export class MesEvaluations {
   private readonly armement = new Armement(() => this.peindre());
   /** Rows painted so far; the rest follow in parts. */
   private limite = PREMIERES_RANGEES;
+  private premiereImage = true;
   private suite: ReturnType<typeof setTimeout> | undefined;
   private readonly vues = new WeakMap<Stocke, Fiche>();
   private index: { cle: string; rangees: Rangee[]; ctx: ContexteSuivi; repere: Repere } | null = null;
   private ecoleLue: { cle: string; ctx: ContexteSuivi; repere: Repere } | null = null;
-  private parFiche = new WeakMap<Stocke, { criteres: Criteres; statut?: Statut }>();
+  private parFiche = new WeakMap<Stocke, { criteres: Criteres; statut?: Statut; textes?: TextesRangee }>();
   private fermerAuClic = (e: Event) => {
     const cible = e.target as Element | null;
     let change = false;
@@ -137,7 +148,9 @@ export class MesEvaluations {
       let lu = this.parFiche.get(brut);
       if (!lu) this.parFiche.set(brut, (lu = { criteres: criteres(brut, repere) }));
       const l = lu;
-      return { brut, position, criteres: l.criteres, statut: () => (l.statut ??= statutOf(this.vue(brut), ctx)) };
+      const statut = () => (l.statut ??= statutOf(this.vue(brut), ctx));
+      const textes = () => (l.textes ??= textesRangee(this.vue(brut), statut(), ctx, repere));
+      return { brut, position, criteres: l.criteres, statut, textes };
     });
     this.index = { cle, rangees, ctx, repere };
     return this.index;
@@ -150,8 +163,17 @@ export class MesEvaluations {
     nettoyerPer(this.filtres, ctx.ecole);
     const recherche = this.filtres.q.toLowerCase();
     const visibles = lignes.filter((l) => correspond(l.criteres, this.filtres, repere, l.statut, recherche));
-    render(this.gabarit(lignes.length, visibles.slice(0, this.limite), visibles.length, ctx, repere), this.racine);
+    const limite = this.premiereImage ? Math.min(this.limite, rangeesDUneFenetre()) : this.limite;
+    render(this.gabarit(lignes.length, visibles.slice(0, limite), visibles.length, ctx, repere), this.racine);
     this.apresPeinture(lignes);
+    if (this.premiereImage) {
+      this.premiereImage = false;
+      // The rest of the first part once the first frame is out.
+      if (visibles.length > limite) {
+        apresImage(() => this.peindre());
+        return;
+      }
+    }
     // A long list arrives in parts, so that the first rows show at once.
     if (visibles.length > this.limite) this.suite = setTimeout(() => this.prolonger(), 0);
   }
@@ -180,7 +202,7 @@ export class MesEvaluations {
 
   /** The filters changed: the table starts again from its first rows. */
   private refiltrer(): void {
-    this.limite = PREMIERES_RANGEES;
+    this.limite = rangeesDUneFenetre();
     this.peindre();
   }
 
@@ -219,7 +241,14 @@ export class MesEvaluations {
         </tr></thead>
         <tbody>
           ${rangees.length
-            ? rangees.map((l) => this.rangee(this.vue(l.brut), l.statut(), l.position, ctx, r))
+            ? rangees.map((l) => {
+              // A row is built again only when what it shows changed; a row that shows another
+              // assessment after a keystroke is updated in place, cheaper than building one.
+              const f = this.vue(l.brut);
+              const st = l.statut();
+              const etape = this.editeur?.id === f.id ? this.editeur.etape : null;
+              return guard([f, st, l.position, r, etape, this.armement.estArme('f:' + f.id)], () => this.rangee(f, st, l.textes(), l.position, ctx));
+            })
             : html`<tr class="aucune"><td colspan="7">Aucune évaluation ne correspond aux filtres.
                 <button type="button" @click=${() => this.changerFiltres(filtresParDefaut())}>Revenir aux filtres par défaut</button>
                 <button type="button" @click=${() => this.changerFiltres({ per: [], sem: [], st: [], q: '' })}>Tout afficher</button></td></tr>`}
@@ -281,9 +310,9 @@ export class MesEvaluations {
     </div>`;
   }
 
-  private rangee(f: Fiche, st: Statut, position: number, ctx: ContexteSuivi, r: Repere): TemplateResult {
+  private rangee(f: Fiche, st: Statut, textes: TextesRangee, position: number, ctx: ContexteSuivi): TemplateResult {
     const annulee = st === 'annulee';
-    const promos = classesDisp(r.ctx.ecole, f) || f.classe || '—';
+    const promos = textes.promos;
     const livr = f.livrables.length ? f.livrables[0] + (f.livrables.length > 1 ? `+${f.livrables.length - 1}` : '') : '—';
     const indiv = annulee ? nbIndiv(f) : 0;
     const arme = this.armement.estArme('f:' + f.id);
@@ -304,7 +333,7 @@ export class MesEvaluations {
       <td>${titreOuSansTitre(f)}</td>
       <td>${livr}</td>
       <td>${f.items.length}</td>
-      <td class="cellule-suivi">${celluleSuivi(f, st, ctx, this.editeur?.id === f.id ? this.editeur.etape : null, {
+      <td class="cellule-suivi">${celluleSuivi(f, st, ctx, textes, this.editeur?.id === f.id ? this.editeur.etape : null, {
         basculerEditeur: (id, etape) => {
           this.editeur = this.editeur?.id === id && this.editeur.etape === etape ? null : { id, etape };
           this.peindre();
@@ -500,6 +529,10 @@ export class MesEvaluations {
       this.modifier(id, (s) => marquerExporte(s, ctx.aujourdhui));
     }
   }
+}
+
+function textesRangee(f: Fiche, st: Statut, ctx: ContexteSuivi, r: Repere): TextesRangee {
+  return { ...textesSuivi(f, st, ctx), promos: classesDisp(r.ctx.ecole, f) || f.classe || '—' };
 }
 
 /** The question asked before exporting restitutions of students not entirely assessed. */

@@ -1,3 +1,4 @@
+import { apresImage } from '../../../../src/commun/apres-image';
 import { Assistant } from './assistant';
 import type { Etat } from '../../etat/etat';
 import { ficheCourante, nouvelleFiche, ouvrirFiche } from '../enregistrement';
@@ -25,7 +26,12 @@ export interface MesEvaluations {
   repeindre(): void;
 }
 
-export function monterMesEvaluations(etat: Etat, racine: HTMLElement): MesEvaluations {
+export interface OptionsMesEvaluations {
+  /** The list is plugged in at once: the wizard behind it need not be in the first frame. */
+  assistantApresImage?: boolean;
+}
+
+export function monterMesEvaluations(etat: Etat, racine: HTMLElement, options: OptionsMesEvaluations = {}): MesEvaluations {
   const conteneurListe = document.createElement('div');
   conteneurListe.className = 'mes-evaluations-liste';
   const conteneurAssistant = document.createElement('div');
@@ -91,6 +97,8 @@ export function monterMesEvaluations(etat: Etat, racine: HTMLElement): MesEvalua
   // Settings and the school may have changed while another tab was shown.
   racine.addEventListener(EVENEMENT_VUE_OUVERTE, () => vue.repeindre());
   montrer(false);
-  assistant.peindre();
+  // Behind a list plugged in at once, the wizard is drawn once the first frame is out.
+  if (options.assistantApresImage) apresImage(() => assistant.peindre());
+  else assistant.peindre();
   return vue;
 }

@@ -22,8 +22,7 @@ interface Contexte {
   lignes: { ligne: Ligne; cle: string; code: string; lib: string }[];
 }
 
-function progression(a: Assistant): string {
-  const s = evalStats(a.F, a.etat.promos);
+function progression(s: ReturnType<typeof evalStats>): string {
   if (!s.els) return '';
   let t = former('{done} / {count} élève{s} évalué{s}', s.els, { done: s.faits, count: s.els });
   if (s.partiels) t += former(' · {p} commencé{s}', s.partiels, { p: s.partiels });
@@ -91,7 +90,7 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
       <th scope="col" title="Rendu, non rendu ou dispensé — à renseigner pour chaque élève avant de terminer l'évaluation. Un niveau saisi le passe en « Rendu »">Rendu</th>
       ${c.lignes.map((l) => html`<th scope="col" title=${l.lib}>${l.code}</th>`)}
       <th scope="col" title="Résultat rendu à l'élève">Restitué</th>
-      <th scope="col">Fait</th>
+      <th scope="col"><span class="largeur-fait" style=${`min-width: ${2 * String(c.lignes.length).length + 2}ch`}>Fait</span></th>
     </tr></thead>
     <tbody>${espace(avant)}${repeat(montres, (e) => e.id, (e) => guard([a.versionGrille, a.versionEleve(e.id)], () => {
       const r = lireRes(F, e.id);
@@ -177,7 +176,7 @@ export function saisieEleves(a: Assistant): TemplateResult {
     <div class="saisie-tete">
       <h2 id="titre-etape-4">Évaluation des élèves</h2>
       <span class="nombre">${former('{n} élève{s}', eleves.length, { n: eleves.length })}</span>
-      <span class="progression">${progression(a)}</span>
+      <span class="progression">${progression(stats)}</span>
       <div class="segment" role="group" aria-label="Affichage">${mode('fiche', 'Fiche par élève')}${mode('grille', 'Grille de la promo')}</div>
     </div>
     ${corps}
