@@ -244,7 +244,8 @@ test('un enregistrement en échec montre le bandeau jusqu’au suivant ; fermer 
 
     await rm(bloquant, { recursive: true });
     await driver.executeScript("orvelPont.stockage.setItem('dnmade.essai2', 'deux')");
-    await driver.wait(async () => (await driver.findElements(By.css('.bandeau-enregistrement'))).length === 0, 10_000);
+    // Counted in the page: the banner may go between finding it and taking its handle.
+    await driver.wait(() => driver.executeScript("return document.querySelectorAll('.bandeau-enregistrement').length === 0"), 10_000);
     const entrees = await entreesQuand(app);
     assert.equal(entrees['dnmade.essai'], 'un');
     assert.equal(entrees['dnmade.essai2'], 'deux');
