@@ -126,10 +126,9 @@ std::string_view membre(const std::vector<std::pair<std::string, std::string_vie
 // The save's steps one after the other, as orvel-commandes runs them from the call's text.
 void etapesEnregistrement(Etapes& e, const std::string& message, const CoffreOuvert& coffre, const fs::path& dossier) {
   e.tour();
-  const auto appel = coffre::lecture_json::analyserMembres(message, 256).value();
-  const auto arguments = coffre::lecture_json::analyserMembres(membre(appel, "arguments"), 255).value();
+  const auto appel = coffre::lecture_json::analyserMembres(message, 256, "arguments").value();
   e.noter("analyse de l'appel");
-  const auto carte = coffre::format::CarteCanonique::verifier(membre(arguments, "entrees")).value();
+  const auto carte = coffre::format::CarteCanonique::verifier(membre(appel.second.value(), "entrees")).value();
   e.noter("carte canonique");
   const auto nonce = coffre::nonceAleatoire();
   const auto clair = coffre::octetsDe(carte.texte());

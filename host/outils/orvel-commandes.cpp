@@ -69,7 +69,7 @@ std::optional<Corps> lireCorps(const json& requete, std::string& refus) {
   return corps;
 }
 
-using Membres = std::vector<std::pair<std::string, std::string_view>>;
+using coffre::lecture_json::Membres;
 
 std::optional<std::string_view> membre(const Membres& membres, std::string_view nom) {
   for (const auto& [n, v] : membres)
@@ -79,13 +79,12 @@ std::optional<std::string_view> membre(const Membres& membres, std::string_view 
 
 // The map of a save whose text is already canonical, as the page writes it: sealed from the line
 // itself, with no tree built. Nothing for any other call, which takes the ordinary way.
-std::optional<coffre::format::CarteCanonique> carteAEnregistrer(const Membres& requete, const json& commande) {
-  if (commande != "enregistrer_coffre" || membre(requete, "corps") || membre(requete, "corpsJson")) return std::nullopt;
-  const auto arguments = membre(requete, "arguments");
-  if (!arguments) return std::nullopt;
-  const auto membresArguments = coffre::lecture_json::analyserMembres(*arguments, texte_json::profondeurMaximale - 1);
-  if (!membresArguments) return std::nullopt;
-  const auto entrees = membre(*membresArguments, "entrees");
+std::optional<coffre::format::CarteCanonique> carteAEnregistrer(const Membres& requete,
+                                                               const std::optional<Membres>& arguments,
+                                                               const json& commande) {
+  if (commande != "enregistrer_coffre" || membre(requete, "corps") || membre(requete, "corpsJson") || !arguments)
+    return std::nullopt;
+  const auto entrees = membre(*arguments, "entrees");
   if (!entrees) return std::nullopt;
   return coffre::format::CarteCanonique::verifier(*entrees);
 }
@@ -124,12 +123,13 @@ int main() {
       if (texte.find_first_not_of(" \t\r") == std::string::npos) continue;
       // One pass checks the whole line; each member is then read on its own, the map of a save
       // perhaps never. The bounds' own message says why a line too deep is refused.
-      const auto membres = coffre::lecture_json::analyserMembres(texte, texte_json::profondeurMaximale);
-      if (!membres) {
+      const auto lus = coffre::lecture_json::analyserMembres(texte, texte_json::profondeurMaximale, "arguments");
+      if (!lus) {
         const auto refus = texte_json::refus(texte);
         ecrire({{"id", nullptr}, {"refus", "ligne illisible : " + refus.value_or("un objet JSON est attendu")}});
         continue;
       }
+      const Membres* membres = &lus->first;
       const auto lire = [&](std::string_view nom) {
         const auto valeur = membre(*membres, nom);
         return valeur ? coffre::lecture_json::analyserValeur(*valeur, texte_json::profondeurMaximale - 1).value()
@@ -147,7 +147,7 @@ int main() {
         membreId.push_back(',');
         ecrireTexte(r.texteEnveloppe(membreId));
       };
-      if (auto carte = carteAEnregistrer(*membres, commande)) {
+      if (auto carte = carteAEnregistrer(*membres, lus->second, commande)) {
         // On this thread: the map is a view into the line, which the next line replaces.
         try {
           repondre(commandes::enregistrerCarte(ctx, *carte));

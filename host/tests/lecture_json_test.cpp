@@ -102,11 +102,13 @@ TEST(LectureJson, MembresCommeLaValeurEntiere) {
   const std::vector<std::string> textes = {
       R"({"id":1,"commande":"enregistrer_coffre","arguments":{"entrees":{"a":"x"}}})",
       R"( { "a" : [ 1 , {"b":2} ] , "c":"\u00e9\ud83d\ude00", "d":-0.5e-3, "e":true, "f":null, "g":{} } )",
-      R"({"a":1,"a":{"b":2}})", "{}", R"({"a":18446744073709551616})",
+      R"({"a":1,"a":{"b":2}})", R"({"a":{"b":2},"a":1})", R"({"a":{"b":{"c":[]},"b":3}})", "{}", R"({"a":18446744073709551616})",
       R"([1])", R"("a")", "1", R"({"a":1e400})", R"({"a":"\ud800"})", "{\"a\":\"\xC3\x28\"}", R"({"a":[1,]})",
       R"({"a":1} x)", R"({"a":01})", R"({"a"})", "",
       "{\"a\":" + std::string(255, '[') + std::string(255, ']') + "}",
       "{\"a\":" + std::string(256, '[') + std::string(256, ']') + "}",
+      "{\"a\":{\"b\":" + std::string(254, '[') + std::string(254, ']') + "}}",
+      "{\"a\":{\"b\":" + std::string(255, '[') + std::string(255, ']') + "}}",
   };
   for (const auto& texte : textes) {
     const auto entier = analyserValeur(texte, 256);
@@ -116,6 +118,17 @@ TEST(LectureJson, MembresCommeLaValeurEntiere) {
     json relu = json::object();
     for (const auto& [nom, valeur] : *membres) relu[nom] = analyserValeur(valeur, 255).value();
     EXPECT_EQ(relu.dump(), entier->dump()) << texte;
+    // The members of one member read in the same pass.
+    for (const auto& [nom, valeur] : *membres) {
+      const auto avecInterieur = coffre::lecture_json::analyserMembres(texte, 256, nom);
+      ASSERT_TRUE(avecInterieur) << texte;
+      const json& interieur = (*entier)[nom];
+      ASSERT_EQ(avecInterieur->second.has_value(), interieur.is_object()) << texte << " " << nom;
+      if (!interieur.is_object()) continue;
+      json reluInterieur = json::object();
+      for (const auto& [n, v] : *avecInterieur->second) reluInterieur[n] = analyserValeur(v, 254).value();
+      EXPECT_EQ(reluInterieur.dump(), interieur.dump()) << texte;
+    }
   }
 }
 

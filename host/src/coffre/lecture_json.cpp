@@ -172,7 +172,10 @@ class Analyseur {
   }
 
   // The members of one object, each value as its text; a later member of the same name wins.
-  bool lireMembres(std::vector<std::pair<std::string, std::string_view>>& membres, std::size_t profondeurMaximale) {
+  // The members of the member named `nomInterieur`, when its value is an object, are read in the
+  // same pass into `interieurs` (nothing when the last such member is not an object).
+  bool lireMembres(Membres& membres, std::size_t profondeurMaximale, std::string_view nomInterieur = {},
+                   std::optional<Membres>* interieurs = nullptr) {
     if (!attendre('{') || profondeurMaximale == 0) return false;
     if (voit('}')) return attendre('}');
     std::string nom;
@@ -181,7 +184,16 @@ class Analyseur {
       if (!lireCle(&nom)) return false;
       espaces();
       const unsigned char* debut = p_;
-      if (!validerJson(1, profondeurMaximale)) return false;
+      if (interieurs && nom == nomInterieur) {
+        interieurs->reset();
+        if (p_ < fin_ && *p_ == '{') {
+          if (!lireMembres(interieurs->emplace(), profondeurMaximale - 1)) return false;
+        } else if (!validerJson(1, profondeurMaximale)) {
+          return false;
+        }
+      } else if (!validerJson(1, profondeurMaximale)) {
+        return false;
+      }
       const std::string_view valeur(reinterpret_cast<const char*>(debut), p_ - debut);
       auto it = std::find_if(membres.begin(), membres.end(), [&](const auto& m) { return m.first == nom; });
       if (it != membres.end()) it->second = valeur;
@@ -544,12 +556,20 @@ bool estCarteCanonique(std::string_view texte) {
   return a.lireCarteCanonique();
 }
 
-std::optional<std::vector<std::pair<std::string, std::string_view>>> analyserMembres(std::string_view texte,
-                                                                                     std::size_t profondeurMaximale) {
+std::optional<Membres> analyserMembres(std::string_view texte, std::size_t profondeurMaximale) {
   Analyseur a(texte);
-  std::vector<std::pair<std::string, std::string_view>> membres;
+  Membres membres;
   if (!a.lireMembres(membres, profondeurMaximale) || !a.fini()) return std::nullopt;
   return membres;
+}
+
+std::optional<std::pair<Membres, std::optional<Membres>>> analyserMembres(std::string_view texte,
+                                                                           std::size_t profondeurMaximale,
+                                                                           std::string_view nomInterieur) {
+  Analyseur a(texte);
+  std::pair<Membres, std::optional<Membres>> lus;
+  if (!a.lireMembres(lus.first, profondeurMaximale, nomInterieur, &lus.second) || !a.fini()) return std::nullopt;
+  return lus;
 }
 
 std::optional<nlohmann::json> analyserObjetDeTextes(std::string_view texte) {

@@ -58,8 +58,14 @@ bool estCarteCanonique(std::string_view texte);
 // left out), checked as analyserValeur checks them: nothing where analyserValeur refuses the
 // text or reads anything but an object. A later member of the same name wins. A value's text
 // may be read again by analyserValeur with one level less.
-std::optional<std::vector<std::pair<std::string, std::string_view>>> analyserMembres(std::string_view texte,
-                                                                                     std::size_t profondeurMaximale);
+using Membres = std::vector<std::pair<std::string, std::string_view>>;
+std::optional<Membres> analyserMembres(std::string_view texte, std::size_t profondeurMaximale);
+
+// The same, with the members of the member named `nomInterieur` read in the same pass when its
+// value is an object (with two levels less), nothing for them otherwise.
+std::optional<std::pair<Membres, std::optional<Membres>>> analyserMembres(std::string_view texte,
+                                                                           std::size_t profondeurMaximale,
+                                                                           std::string_view nomInterieur);
 
 // The length of the leading run of bytes a JSON string holds as they are: no quotation mark,
 // reverse solidus or control character, and with `asciiSeulement` no byte above 0x7F (which the

@@ -10,7 +10,8 @@ export function chargerStyleEcrans(): Promise<void> {
     lien.href = adresseStyle;
     lien.addEventListener('load', () => fini());
     lien.addEventListener('error', () => echec(new Error("la feuille de style de l'interface n'a pas pu être chargée")));
-    document.head.append(lien);
+    // First in the cascade, where the page used to list it: the shell's own rules keep the last word.
+    document.head.insertBefore(lien, document.head.querySelector('link[rel="stylesheet"]'));
   });
   return chargement;
 }

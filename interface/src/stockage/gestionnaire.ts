@@ -1,7 +1,7 @@
 // The store's change handler: keeps the journal in step with the saved assessments, then hands
 // the latest snapshot to the scheduler.
 import type { Entrees } from './entrees';
-import { calculerJournal, cleFiches, cleJournal, ecrireJournal, lireJournal } from './journal';
+import { calculerJournal, cleFiches, cleJournal, ecrireJournal, lireJournal, VersionFiches } from './journal';
 import type { GestionnaireChangements } from './magasin';
 
 export interface ContexteGestionnaire {
@@ -14,9 +14,12 @@ export interface ContexteGestionnaire {
 }
 
 export function creerGestionnaire(c: ContexteGestionnaire): GestionnaireChangements {
-  let fichesPrecedentes = c.fichesInitiales;
+  let fichesPrecedentes: string | null | VersionFiches = c.fichesInitiales;
   return (instantane, magasin) => {
-    const fiches = instantane[cleFiches] ?? null;
+    const nouvelles = instantane[cleFiches] ?? null;
+    const precedentes = fichesPrecedentes instanceof VersionFiches ? fichesPrecedentes.texte : fichesPrecedentes;
+    // Read once per new text and kept for the next change.
+    const fiches = nouvelles === precedentes ? fichesPrecedentes : new VersionFiches(nouvelles);
     const journal = calculerJournal({
       precedentes: fichesPrecedentes,
       nouvelles: fiches,

@@ -32,6 +32,11 @@ describe('journal computation', () => {
   it('reads malformed lists as empty and skips unusable records', () => {
     expect(calcul('pas du json', fiches(1, null, { id: '' }, { id: 4 }, { id: 'z' }))).toEqual(new Map([['z', { le: t0, par: 'Léa Martin' }]]));
   });
+  it('compares the shared content, not how it is written; a repeated id answers for each copy', () => {
+    const apres = fiches({ titre: 'Maquette', id: 'b' }, { res: {}, titre: 'Affiche', id: 'a' }, { id: 'a', titre: 'Autre' });
+    expect(calcul(avant, apres, journal)).toEqual(new Map([['b', { le: 'y', par: '' }], ['a', { le: t0, par: 'Léa Martin' }]]));
+    expect(calcul(avant, fiches({ titre: 'Maquette', id: 'b' }, { res: { e: 1 }, titre: 'Affiche', id: 'a' }), journal)).toBe('inchange');
+  });
   it('leaves an unchanged assessment without a stamp when it had none', () => {
     const apres = fiches({ id: 'a', titre: 'Affiche', res: {} }, { id: 'b', titre: 'Maquette' }, { id: 'c' });
     expect(calcul(avant, apres, new Map())).toEqual(new Map([['c', { le: t0, par: 'Léa Martin' }]]));

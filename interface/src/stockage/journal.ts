@@ -52,23 +52,53 @@ export function lireFiches(texte: string | null | undefined): { id: string; fich
     .map((fiche) => ({ id: fiche.id as string, fiche }));
 }
 
+/**
+ * The saved assessments of one text, read once: each with its shared members as the engine writes
+ * them and, once asked, as canonical text. Kept from one change to the next, so that a change of one
+ * assessment among thousands canonicalises that one only.
+ */
+export class VersionFiches {
+  private readonly liste: { id: string; partage: Record<string, unknown>; brut: string; modele?: string }[];
+  private readonly premiers = new Map<string, VersionFiches['liste'][number]>();
+
+  constructor(readonly texte: string | null) {
+    // The engine's text of the shared members only: the results, the bulk of a record, never count.
+    this.liste = lireFiches(texte).map(({ id, fiche }) => {
+      const partage = modeleDe(fiche);
+      return { id, partage, brut: JSON.stringify(partage) };
+    });
+    for (const f of this.liste) if (!this.premiers.has(f.id)) this.premiers.set(f.id, f);
+  }
+
+  /** Every record in order, duplicates included; `ancienne` answers whether its model is the same there. */
+  *changes(ancienne: VersionFiches): Generator<{ id: string; change: boolean }> {
+    for (const f of this.liste) {
+      const a = ancienne.premiers.get(f.id);
+      // The same engine text means the same record; otherwise the shared models decide.
+      const change = !a || (a.brut !== f.brut && (a.modele ??= jsonCanonique(a.partage)) !== (f.modele ??= jsonCanonique(f.partage)));
+      yield { id: f.id, change };
+    }
+  }
+}
+
 export interface ChangementFiches {
-  precedentes: string | null;
-  nouvelles: string | null;
+  precedentes: string | null | VersionFiches;
+  nouvelles: string | null | VersionFiches;
   journal: Journal;
   maintenant: string;
   par: string;
 }
 
+const version = (v: string | null | VersionFiches) => (v instanceof VersionFiches ? v : new VersionFiches(v));
+const texteDe = (v: string | null | VersionFiches) => (v instanceof VersionFiches ? v.texte : v);
+
 /** The new journal, or 'inchange' when it stays as it is. */
 export function calculerJournal(c: ChangementFiches): Journal | 'inchange' {
-  if (c.precedentes === c.nouvelles) return 'inchange';
-  const anciens = new Map<string, string>();
-  for (const { id, fiche } of lireFiches(c.precedentes)) if (!anciens.has(id)) anciens.set(id, texteModele(fiche));
+  if (texteDe(c.precedentes) === texteDe(c.nouvelles)) return 'inchange';
   const nouveau: Journal = new Map();
   let tamponne = false;
-  for (const { id, fiche } of lireFiches(c.nouvelles)) {
-    if (anciens.get(id) === texteModele(fiche)) {
+  for (const { id, change } of version(c.nouvelles).changes(version(c.precedentes))) {
+    if (!change) {
       const tampon = c.journal.get(id);
       if (tampon) nouveau.set(id, tampon);
     } else {

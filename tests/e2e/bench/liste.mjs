@@ -8,6 +8,7 @@ const { build } = await import(join(racine, 'interface/node_modules/esbuild/lib/
 const tours = Number(process.env.TOURS ?? 5);
 
 const harnais = `
+import { chargerStyleEcrans } from '../../src/demarrage/style-ecrans';
 import { charger } from './chargement/demarrage';
 import { normaliserEchelles } from './evaluations/echelles';
 import { stockageMemoire } from './etat/stockage';
@@ -22,6 +23,8 @@ const attendreImage = () => new Promise((r) => requestAnimationFrame(() => setTi
 
 /** The list painted into the page, a keystroke in its search field, and two exports. */
 export async function mesurer(entrees) {
+  // The page links the screens' style sheet only once a session needs it.
+  await chargerStyleEcrans();
   const etat = charger(stockageMemoire(entrees), { normaliserEchelles });
   const racine = document.createElement('div');
   document.body.append(racine);

@@ -8,6 +8,7 @@ const tours = Number(process.env.TOURS ?? 15);
 const dossier = join(racine, 'interface/heritage/application');
 
 const harnais = `
+import { chargerStyleEcrans } from '../../src/demarrage/style-ecrans';
 import { charger } from './chargement/demarrage';
 import { stockageMemoire } from './etat/stockage';
 import { normaliserEchelles } from './evaluations/echelles';
@@ -20,6 +21,8 @@ const image = () => new Promise((r) => requestAnimationFrame(() => r(dessinee())
 const debutImage = () => new Promise((r) => requestAnimationFrame(r));
 
 export async function mesurer(tours) {
+  // The page links the screens' style sheet only once a session needs it.
+  await chargerStyleEcrans();
   const liste = Array.from({ length: 35 }, (_, i) => ({ id: 's' + i, prenom: 'Élève' + i, nomFam: 'Banc', nom: 'Élève' + i + ' Banc' }));
   const items = Array.from({ length: 15 }, (_, j) => ({ code: 'C' + (1 + j) + '.1', op: '', libelle: 'Ligne ' + j, livrables: [] }));
   const fiche = { id: 'banc', titre: 'Banc', classes: ['DI-2025-2028'], semestre: 'S3', preset: 'maitrise',
@@ -45,6 +48,7 @@ export async function mesurer(tours) {
   }
   const jauges = [...racine.querySelectorAll('.grille-promo [role="slider"]')];
   if (jauges.length !== 35 * 15) throw new Error('grille incomplète : ' + jauges.length);
+  if (getComputedStyle(jauges[0].querySelector('.jauge-piste')).height !== '12px') throw new Error('grille sans sa feuille de style');
   const commits = [];
   const synchrones = [];
   for (let i = 0; i < tours * 4; i++) {
@@ -73,7 +77,6 @@ const centile = (v, q) => [...v].sort((a, b) => a - b)[Math.min(v.length - 1, Ma
 const app = await ouvrirOrvel();
 try {
   await app.driver.manage().setTimeouts({ script: 300_000 });
-  // The page already links the screens' style sheet.
   const m = await app.driver.executeAsyncScript(
     `${outputFiles[0].text};
      const [tours, fini] = arguments;

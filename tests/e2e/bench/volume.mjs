@@ -15,6 +15,7 @@ const { build } = await import(join(racine, 'interface/node_modules/esbuild/lib/
 const tours = Number(process.env.TOURS ?? 3);
 
 const harnais = `
+import { chargerStyleEcrans } from '../../src/demarrage/style-ecrans';
 import { charger } from './chargement/demarrage';
 import { normaliserEchelles } from './evaluations/echelles';
 import { brancherFiches } from './evaluations/enregistrement';
@@ -50,6 +51,7 @@ function ecrans(entrees) {
 }
 
 export async function liste() {
+  await chargerStyleEcrans();
   const { etat, racine } = ecrans(genererGrandeEcole());
   const vue = monterMesEvaluations(etat, racine);
   const enregistres = [];
@@ -79,6 +81,7 @@ export async function liste() {
 
 export async function grille(tours) {
   const entrees = genererEcole({ fiches: 1, promos: 1, eleves: 504, lignes: 60, evalues: 300 }, 0);
+  await chargerStyleEcrans();
   const { etat, racine } = ecrans(entrees);
   const vue = monterMesEvaluations(etat, racine);
   await image();
@@ -109,6 +112,7 @@ export async function grille(tours) {
 }
 
 export async function progression() {
+  await chargerStyleEcrans();
   const { etat, racine } = ecrans(genererEcole({ fiches: 3000, promos: 1, eleves: 20000, lignes: 6, evalues: 35 }));
   await calme();
   const vue = new ProgressionPromotion(etat, racine);

@@ -54,12 +54,13 @@ interface TextesRangee extends TextesSuivi { promos: string }
 interface Rangee { brut: Stocke; position: number; criteres: Criteres; statut: () => Statut; textes: () => TextesRangee }
 
 const PREMIERES_RANGEES = 150;
-/** After a change of the filters, the rows that fill a window: a keystroke in the search stays within a frame. */
-const RANGEES_APRES_FILTRE = 30;
 /** Small parts, so that a part never holds up the next keystroke for long. */
 const PAR_PARTIE = 100;
-/** The rows of the list's very first paint: about one window of them, so that the first frame comes soon. */
-const rangeesPremiereImage = () => Math.max(30, Math.ceil(window.innerHeight / 20));
+/**
+ * About one window of rows: the list's very first paint, so that the first frame comes soon, and the
+ * paint after a change of the filters, so that a keystroke in the search stays within a frame.
+ */
+const rangeesDUneFenetre = () => Math.max(30, Math.ceil(window.innerHeight / 20));
 
 export class MesEvaluations {
   filtres: Filtres = filtresParDefaut();
@@ -162,7 +163,7 @@ export class MesEvaluations {
     nettoyerPer(this.filtres, ctx.ecole);
     const recherche = this.filtres.q.toLowerCase();
     const visibles = lignes.filter((l) => correspond(l.criteres, this.filtres, repere, l.statut, recherche));
-    const limite = this.premiereImage ? Math.min(this.limite, rangeesPremiereImage()) : this.limite;
+    const limite = this.premiereImage ? Math.min(this.limite, rangeesDUneFenetre()) : this.limite;
     render(this.gabarit(lignes.length, visibles.slice(0, limite), visibles.length, ctx, repere), this.racine);
     this.apresPeinture(lignes);
     if (this.premiereImage) {
@@ -201,7 +202,7 @@ export class MesEvaluations {
 
   /** The filters changed: the table starts again from its first rows. */
   private refiltrer(): void {
-    this.limite = RANGEES_APRES_FILTRE;
+    this.limite = rangeesDUneFenetre();
     this.peindre();
   }
 
