@@ -54,6 +54,9 @@ try {
     chaine.push(await driver.executeAsyncScript(chronometre(pivot), '0', i * 3));
   }
   const noeuds = await driver.executeScript('return document.querySelectorAll("#v-ref .noeud-chaine").length');
+  // The floor: a gesture that changes nothing, timed the same way, on the same page.
+  const plancher = [];
+  for (let i = 0; i < tours; i++) plancher.push(await driver.executeAsyncScript(chronometre('document.body.dispatchEvent(new MouseEvent("click", { bubbles: true }));')));
 
   const charge = (await import('node:os')).loadavg()[0].toFixed(1);
   console.log(`référentiel de ${ref.competences.length} compétences, ${ref.familles.length} EC, ${taille.ues} UE, ${nLiens} liens (roue : ${dessin} segments et points)`);
@@ -63,6 +66,7 @@ try {
   console.log(`  dont vers un bloc ${dire(un(roue, 0))}\n  dont vers tous les éléments ${dire(un(roue, 1))}`);
   console.log(`chaîne : changement de pivot jusqu'à l'image ${dire(chaine)}, ${noeuds} cases au dernier`);
   console.log(`  dont vers un semestre ${dire(un(chaine, 0))}\n  dont vers une compétence ${dire(un(chaine, 1))}`);
+  console.log(`plancher : un geste sans effet jusqu'à l'image ${dire(plancher)}`);
   console.log(`(web view ; charge de la machine ${charge})`);
 } finally {
   await app.fermer();

@@ -55,6 +55,7 @@ export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null
 
 function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreElement | null) => HTMLElement {
   let c!: ContexteReferentiel;
+  let filtreLu: FiltreElement | null = null;
   let ch!: Chaine;
   let pivot!: Pivot;
   let p = 0;
@@ -77,7 +78,9 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     const { DATA } = c.etat;
     if (kind === 'dip' && id !== DATA.activeDiplome) { etat.pivot = { kind: 'dip', id }; c.choisirMention(id); return; }
     etat.pivot = { kind, id };
-    c.peindre();
+    // Only the map depends on the pivot: the rest of the pane is left as it is, unless the map must give way.
+    const racine = mettreAJour(c, filtreLu);
+    if (!racine.isConnected) c.peindre();
   };
 
   const tetes: Tete[] = CH_KINDS.map((kind, i) => {
@@ -173,6 +176,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
 
   function mettreAJour(contexte: ContexteReferentiel, filtre: FiltreElement | null): HTMLElement {
     c = contexte;
+    filtreLu = filtre;
     const { DATA } = c.etat;
     ch = chaine(DATA, filtre, etat.pivot);
     if (!ch.pivot) return vide;
