@@ -117,6 +117,9 @@ test('un référentiel construit à la main, validé, versionné : la première 
     // Explorer first, empty, with its ways into the editor.
     phase = 'Explorer first, empty, with its ways into the editor.';
     await onglet(driver, 't-ref');
+    // An empty installation shows the welcome panel above the tabs once the screens are drawn: waited
+    // for, so that its arrival does not move the buttons under a click.
+    await driver.wait(until.elementLocated(By.css('section.accueil')), 10_000);
     await driver.wait(until.elementLocated(By.css('#v-ref .vide-explorateur')), 5_000);
     assert.match(await (await dansRef(driver, '.vide-explorateur')).getText(), /encore vide/);
     assert.equal(await (await dansRef(driver, '.badge-version')).getText(), 'Référentiel non validé');

@@ -33,11 +33,11 @@ const arretsVoulus = Number(options.arrets ?? (court ? 3 : 50));
 const graine = options.graine !== undefined ? Number(options.graine) >>> 0 : (Math.random() * 2 ** 32) >>> 0;
 // The autosave delay, as the interface's start-up sets it, and the slack allowed to timers and to a
 // save already in flight on a loaded machine.
-const DELAI_MS = Number(/delaiEnregistrementMs = (\d+)/.exec(readFileSync(join(racine, 'interface/src/demarrage/demarrage.ts'), 'utf8'))?.[1]);
+const DELAI_MS = Number(/delaiEnregistrementMs = (\d+)/.exec(readFileSync(join(racine, 'interface/src/demarrage/session.ts'), 'utf8'))?.[1]);
 const MARGE_MS = Number(options.marge);
 const MOT_DE_PASSE = 'endurance du coffre';
 if (!(DELAI_MS > 0)) {
-  console.error("délai d'enregistrement introuvable dans interface/src/demarrage/demarrage.ts");
+  console.error("délai d'enregistrement introuvable dans interface/src/demarrage/session.ts");
   process.exit(2);
 }
 if (!(cible > 0 && arretsVoulus > 0 && Number.isFinite(MARGE_MS))) {
