@@ -15,7 +15,13 @@ async function attendreEcrans(driver) {
 /** The panels are wired once the tours are; the first tour, started by itself, is skipped. */
 export async function passerVisite(driver) {
   await driver.wait(async () => driver.executeScript("return document.documentElement.classList.contains('visites-guidees')"), 15_000);
-  for (const passer of await driver.findElements(By.css('.parcours-bulle .parcours-passer'))) await passer.click();
+  // The bubble slides in: a click while it moves can land on its veil, so click until it is gone.
+  await driver.wait(async () => {
+    const passer = await driver.findElements(By.css('.parcours-bulle .parcours-passer'));
+    if (passer.length === 0) return true;
+    await passer[0].click().catch(() => {});
+    return false;
+  }, 15_000);
 }
 
 export async function creerEspace(driver, motDePasse) {

@@ -33,6 +33,8 @@ test('avertissement, refus du code de secours, onglet ouvert et confirmations se
     await code.findElement(By.name('note')).click();
     await code.findElement(By.css('button[type="submit"]')).click();
     await remplirEtValider(await ecran(driver, 'identite'), { prenom: 'Léa', nomFamille: 'Martin' });
+    // A new vault starts its first tour by itself: waited for, then skipped.
+    await driver.wait(until.elementLocated(By.css('.parcours-bulle .parcours-passer')), 15_000);
     await passerVisite(driver);
 
     // The open tab stands out from the others, and says so to assistive technologies.

@@ -27,7 +27,7 @@ export async function cliquerQuandLibre(driver, localisateur) {
       await driver.findElement(localisateur).click();
       return true;
     } catch (e) {
-      if (['ElementClickInterceptedError', 'StaleElementReferenceError', 'NoSuchElementError'].includes(e.name)) return false;
+      if (['ElementClickInterceptedError', 'ElementNotInteractableError', 'StaleElementReferenceError', 'NoSuchElementError'].includes(e.name)) return false;
       throw e;
     }
   }, 15_000);
