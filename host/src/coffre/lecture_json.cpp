@@ -34,10 +34,11 @@ class Analyseur {
     return p_ < fin_ && *p_ == c;
   }
 
-  // A string literal; its decoded text is appended to `sortie` unless it is null. Runs of plain
-  // bytes are appended whole: a long text is copied once, not byte by byte.
-  bool lireTexte(std::string* sortie) {
-    if (!attendre('"')) return false;
+  // The rest of a string literal whose opening quote is read; its decoded text is appended to
+  // `sortie` unless it is null. Runs of plain bytes are appended whole: a long text is copied once,
+  // not byte by byte. `echappement` reads one escape, `p_` on its backslash.
+  template <class Echappement>
+  bool lireSuiteTexte(std::string* sortie, Echappement echappement) {
     const unsigned char* debut = p_;  // the run not yet appended
     const auto ajouterSegment = [&] {
       if (sortie) sortie->append(reinterpret_cast<const char*>(debut), p_ - debut);
@@ -54,12 +55,16 @@ class Analyseur {
       if (c < 0x20) return false;
       if (c == '\\') {
         ajouterSegment();
-        if (!lireEchappement(sortie)) return false;
+        if (!echappement(sortie)) return false;
         debut = p_;
       } else if (!sauterUtf8()) {
         return false;
       }
     }
+  }
+
+  bool lireTexte(std::string* sortie) {
+    return attendre('"') && lireSuiteTexte(sortie, [this](std::string* s) { return lireEchappement(s); });
   }
 
   // A string literal spelt as ecrireTexte writes it: escapes only where JSON requires them, the
@@ -68,52 +73,36 @@ class Analyseur {
   bool lireTexteCanonique(std::string* sortie) {
     if (p_ == fin_ || *p_ != '"') return false;
     ++p_;
-    const unsigned char* debut = p_;
-    const auto ajouterSegment = [&] {
-      if (sortie) sortie->append(reinterpret_cast<const char*>(debut), p_ - debut);
-    };
-    for (;;) {
-      p_ += segmentSimple(reinterpret_cast<const char*>(p_), fin_ - p_, true);
-      if (p_ == fin_) return false;
-      const unsigned char c = *p_;
-      if (c == '"') {
-        ajouterSegment();
-        ++p_;
-        return true;
+    return lireSuiteTexte(sortie, [this](std::string* s) { return lireEchappementCanonique(s); });
+  }
+
+  bool lireEchappementCanonique(std::string* sortie) {
+    if (fin_ - p_ < 2) return false;
+    char decode;
+    switch (p_[1]) {
+      case '"': decode = '"'; break;
+      case '\\': decode = '\\'; break;
+      case 'b': decode = '\b'; break;
+      case 'f': decode = '\f'; break;
+      case 'n': decode = '\n'; break;
+      case 'r': decode = '\r'; break;
+      case 't': decode = '\t'; break;
+      case 'u': {
+        if (fin_ - p_ < 6 || p_[2] != '0' || p_[3] != '0' || (p_[4] != '0' && p_[4] != '1')) return false;
+        const unsigned char h = p_[5];
+        const int bas = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+        if (bas < 0) return false;
+        decode = static_cast<char>((p_[4] - '0') * 16 + bas);
+        // The five with a short form are never spelt this way.
+        if (decode == '\b' || decode == '\f' || decode == '\n' || decode == '\r' || decode == '\t') return false;
+        p_ += 4;
+        break;
       }
-      if (c < 0x20) return false;
-      if (c != '\\') {
-        if (!sauterUtf8()) return false;
-        continue;
-      }
-      ajouterSegment();
-      if (fin_ - p_ < 2) return false;
-      char decode;
-      switch (p_[1]) {
-        case '"': decode = '"'; break;
-        case '\\': decode = '\\'; break;
-        case 'b': decode = '\b'; break;
-        case 'f': decode = '\f'; break;
-        case 'n': decode = '\n'; break;
-        case 'r': decode = '\r'; break;
-        case 't': decode = '\t'; break;
-        case 'u': {
-          if (fin_ - p_ < 6 || p_[2] != '0' || p_[3] != '0' || (p_[4] != '0' && p_[4] != '1')) return false;
-          const unsigned char h = p_[5];
-          const int bas = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
-          if (bas < 0) return false;
-          decode = static_cast<char>((p_[4] - '0') * 16 + bas);
-          // The five with a short form are never spelt this way.
-          if (decode == '\b' || decode == '\f' || decode == '\n' || decode == '\r' || decode == '\t') return false;
-          p_ += 4;
-          break;
-        }
-        default: return false;
-      }
-      p_ += 2;
-      if (sortie) sortie->push_back(decode);
-      debut = p_;
+      default: return false;
     }
+    p_ += 2;
+    if (sortie) sortie->push_back(decode);
+    return true;
   }
 
   // An entry map as format::serialiserEntrees writes it, and nothing after it.

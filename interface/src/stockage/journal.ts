@@ -38,11 +38,6 @@ export function modeleDe(fiche: Record<string, unknown>): Record<string, unknown
   return Object.fromEntries(Object.entries(fiche).filter(([cle]) => !membresLocaux.includes(cle)));
 }
 
-/** The assessment without its local members, as a canonical text. */
-export function texteModele(fiche: Record<string, unknown>): string {
-  return jsonCanonique(modeleDe(fiche));
-}
-
 /** The saved assessments with a usable id; anything malformed is skipped. */
 export function lireFiches(texte: string | null | undefined): { id: string; fiche: Record<string, unknown> }[] {
   const valeur = lireJson(texte);

@@ -2,7 +2,7 @@
 // and a few gestures on the tabs.
 import assert from 'node:assert/strict';
 import { By, until } from '../outils/bureau.mjs';
-import { attendre, creerCoffre, ecran, remplirEtValider } from '../outils/ecrans-coffre.mjs';
+import { attendre, creerCoffre, ecran, passerBulle, remplirEtValider } from '../outils/ecrans-coffre.mjs';
 
 export { attendre };
 
@@ -15,13 +15,7 @@ async function attendreEcrans(driver) {
 /** The panels are wired once the tours are; the first tour, started by itself, is skipped. */
 export async function passerVisite(driver) {
   await driver.wait(async () => driver.executeScript("return document.documentElement.classList.contains('visites-guidees')"), 15_000);
-  // The bubble slides in: a click while it moves can land on its veil, so click until it is gone.
-  await driver.wait(async () => {
-    const passer = await driver.findElements(By.css('.parcours-bulle .parcours-passer'));
-    if (passer.length === 0) return true;
-    await passer[0].click().catch(() => {});
-    return false;
-  }, 15_000);
+  await passerBulle(driver);
 }
 
 export async function creerEspace(driver, motDePasse) {

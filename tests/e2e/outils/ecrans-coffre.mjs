@@ -25,8 +25,11 @@ export async function creerCoffre(driver, motDePasse, { visite = false } = {}) {
   await code.findElement(By.css('button[type="submit"]')).click();
   await remplirEtValider(await ecran(driver, 'identite'), { prenom: 'Léa', nomFamille: 'Martin' });
   await driver.wait(until.elementLocated(By.css('.parcours-bulle .parcours-passer')), 15_000);
-  if (visite) return;
-  // The bubble slides in: a click while it moves can land on the veil, so click until it is gone.
+  if (!visite) await passerBulle(driver);
+}
+
+/** Skips the tour on screen, if any: the bubble slides in, and a click while it moves can land on the veil, so click until it is gone. */
+export async function passerBulle(driver) {
   await driver.wait(async () => {
     const passer = await driver.findElements(By.css('.parcours-bulle .parcours-passer'));
     if (passer.length === 0) return true;
