@@ -39,6 +39,15 @@ try {
     roue.push(await driver.executeAsyncScript(chronometre(filtre), String(1 + (i % taille.blocs))));
     roue.push(await driver.executeAsyncScript(chronometre(filtre), ''));
   }
+  // What the competencies' dots cost: the same filter changes with the dots left out of the drawing.
+  const feuille = (texte) => driver.executeScript('const s = new CSSStyleSheet(); s.replaceSync(arguments[0]); document.adoptedStyleSheets = arguments[0] ? [s] : [];', texte);
+  await feuille('#v-ref .roue .point { display: none; }');
+  const sansPoints = [];
+  for (let i = 0; i < tours; i++) {
+    sansPoints.push(await driver.executeAsyncScript(chronometre(filtre), String(1 + (i % taille.blocs))));
+    sansPoints.push(await driver.executeAsyncScript(chronometre(filtre), ''));
+  }
+  await feuille('');
   const ok = await driver.executeScript('return !!document.querySelector("#v-ref .roue .segment") && !document.querySelector("#v-ref .tuile-filtre.active")');
   if (!ok) throw new Error('la roue ne s’est pas redessinée sans filtre');
 
@@ -84,6 +93,7 @@ try {
   console.log(`roue : changement de filtre jusqu'à l'image ${dire(roue)}`);
   const un = (v, k) => v.filter((_, i) => i % 2 === k);
   console.log(`  dont vers un bloc ${dire(un(roue, 0))}\n  dont vers tous les éléments ${dire(un(roue, 1))}`);
+  console.log(`  plancher : les mêmes changements, les points des compétences masqués ${dire(sansPoints)}`);
   console.log(`chaîne : changement de pivot jusqu'à l'image ${dire(chaine)}, ${noeuds} cases au dernier`);
   console.log(`  dont vers un semestre ${dire(un(chaine, 0))}\n  dont vers une compétence ${dire(un(chaine, 1))}`);
   console.log(`chaîne : d'une compétence à la suivante par la colonne verrouillée ${dire(voisine)}`);
