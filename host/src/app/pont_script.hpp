@@ -24,7 +24,10 @@ inline constexpr const char* scriptPont = R"JS(
   const poster = async (chemin, corps, entetes) => {
     const reponse = await fetch(chemin, { method: 'POST', body: corps, headers: entetes, referrerPolicy: 'same-origin' });
     if (!reponse.ok) throw new Error('appel refusé par l’hôte (' + reponse.status + ')');
-    return deballer(await reponse.text());
+    // A large result comes as the body itself, its type saying so; anything else in its envelope.
+    const nu = (reponse.headers.get('content-type') || '').includes('contenu=resultat');
+    const texte = await reponse.text();
+    return nu ? JSON.parse(texte) : deballer(texte);
   };
   const versOctets = async (octets) => {
     if (octets instanceof ArrayBuffer) return octets;
