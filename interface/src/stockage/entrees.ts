@@ -28,10 +28,10 @@ export function versEntrees(valeur: unknown): Entrees | null {
 export function entreesEnOrdre(entrees: Entrees): Entrees {
   const cles = Object.keys(entrees);
   let enOrdre = true;
-  for (let i = 1; i < cles.length && enOrdre; i++) enOrdre = cles[i - 1] < cles[i];
+  for (let i = 1; i < cles.length && enOrdre; i++) enOrdre = (cles[i - 1] as string) < (cles[i] as string);
   if (enOrdre) return entrees;
   cles.sort();
   const triees = entreesVides();
-  for (const cle of cles) triees[cle] = entrees[cle];
+  for (const cle of cles) triees[cle] = entrees[cle] as string;
   return triees;
 }
