@@ -25,9 +25,8 @@ inline constexpr const char* scriptPont = R"JS(
     const reponse = await fetch(chemin, { method: 'POST', body: corps, headers: entetes, referrerPolicy: 'same-origin' });
     if (!reponse.ok) throw new Error('appel refusé par l’hôte (' + reponse.status + ')');
     // A large result comes as the body itself, its type saying so; anything else in its envelope.
-    const nu = (reponse.headers.get('content-type') || '').includes('contenu=resultat');
-    const texte = await reponse.text();
-    return nu ? JSON.parse(texte) : deballer(texte);
+    if ((reponse.headers.get('content-type') || '').includes('contenu=resultat')) return await reponse.json();
+    return deballer(await reponse.text());
   };
   const versOctets = async (octets) => {
     if (octets instanceof ArrayBuffer) return octets;
