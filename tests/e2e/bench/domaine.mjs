@@ -10,7 +10,14 @@ const tours = Number(process.env.TOURS ?? 5);
 const harnais = `
 import { charger } from './chargement/demarrage';
 import { stockageMemoire } from './etat/stockage';
-export { genererGrandeEcole as genererEcole } from '../../../tests/e2e/bench/ecole-volume';
+import { genererGrandeEcole } from '../../../tests/e2e/bench/ecole-volume';
+
+/** The school, with the draft a teacher's vault holds once an assessment was opened: the last one saved. */
+export function genererEcole() {
+  const entrees = genererGrandeEcole();
+  entrees['dnmade.draft'] = JSON.stringify(JSON.parse(entrees['dnmade.fiches']).at(-1));
+  return entrees;
+}
 
 /** Load and one save of the school data (the referential written through) on a store holding the entries, in whichever engine runs this. */
 export function mesurer(entrees) {
@@ -75,12 +82,18 @@ try {
       const fini = arguments[0], limite = performance.now() + 30000;
       const marque = (nom) => performance.getEntriesByName(nom)[0]?.startTime;
       (function attendre() {
-        const debut = marque('orvel-ecrans-debut'), peints = marque('orvel-ecrans-peints');
-        const fcp = marque('first-contentful-paint');
-        if (debut !== undefined && peints !== undefined && (fcp !== undefined || performance.now() > peints + 2000)) {
+        const debut = marque('orvel-ecrans-debut'), peints = marque('orvel-ecrans-image-peinte');
+        const fcp = marque('first-contentful-paint'), liste = marque('orvel-ecrans-liste-peinte');
+        if (debut !== undefined && peints !== undefined && (fcp !== undefined || performance.now() > peints + 2000)
+          && (liste !== undefined || performance.now() > peints + 10000)) {
           const charges = marque('orvel-ecrans-charges') ?? peints, image = marque('orvel-ecrans-image') ?? peints;
+          const demande = marque('orvel-ecrans-demande');
+          // The start's own steps, each as the time since the one before.
+          let avant = debut;
+          const etapes = performance.getEntriesByType('mark').filter((m) => m.name.startsWith('orvel-ecrans:'))
+            .map((m) => { const d = m.startTime - avant; avant = m.startTime; return [m.name.slice(13), d]; });
           return fini({ script: charges - debut, attente: image - charges, rendu: peints - image, image: peints - debut,
-            peinture: fcp !== undefined && fcp > debut ? fcp - debut : null });
+            peinture: fcp !== undefined && fcp > debut ? fcp - debut : null, liste: liste !== undefined ? liste - debut : null, module: demande !== undefined ? debut - demande : null, etapes });
         }
         if (performance.now() > limite) return fini(null);
         setTimeout(attendre, 20);
@@ -95,6 +108,12 @@ try {
       `(script ${med('script')} ms, puis jusqu'à l'image ${med('attente')} ms, style, mise en page et peinture ${med('rendu')} ms` +
       `${peintures.length ? `, première peinture du moteur à ${mediane(peintures).toFixed(0)} ms` : ''}) ` +
       `(médianes sur ${images.length}, objectif < 150 ms ; charge de la machine ${(await import('node:os')).loadavg()[0].toFixed(1)})`);
+    const listes = images.map((m) => m.liste).filter((v) => v !== null);
+    if (listes.length) console.log(`  liste des évaluations remplie et peinte à ${mediane(listes).toFixed(0)} ms du début du script`);
+    const modules = images.map((m) => m.module).filter((v) => v !== null);
+    if (modules.length) console.log(`  avant le début du script : chargement, compilation et évaluation des modules ${mediane(modules).toFixed(0)} ms`);
+    const noms = images[0].etapes.map(([nom]) => nom);
+    console.log(`  étapes du script : ${noms.map((nom) => `${nom} ${mediane(images.map((m) => m.etapes.find(([n]) => n === nom)?.[1] ?? 0)).toFixed(0)} ms`).join(', ')}`);
   } else console.log("écrans d'évaluation : l'application n'a pas chargé les écrans (coquille absente ?), première image non mesurée");
 } finally {
   await app.fermer();

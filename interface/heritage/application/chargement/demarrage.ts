@@ -2,7 +2,8 @@ import { estObjet } from '../commun/objets';
 import type { Promo } from '../etablissement/types';
 import { Etat, type Enregistrement, type Preferences } from '../etat/etat';
 import { uid } from '../etat/identifiants';
-import { CLES, estEnregistrement, estListe, lire, retirer, type Lecture, type Stockage } from '../etat/stockage';
+import { EnregistreDiffere } from '../etat/enregistre';
+import { CLES, ecrire, estEnregistrement, estListe, lire, retirer, type Lecture, type Stockage } from '../etat/stockage';
 import { REF_VIDE, SUPPORTS_DEF, buildData } from './construction';
 import { migrateData } from './migration';
 import { migPromoCohorte } from './promotions';
@@ -15,6 +16,11 @@ export interface OptionsChargement {
   normaliserEchelles?: (lu: Enregistrement) => Enregistrement;
   normaliserModules?: (lu: Enregistrement) => Enregistrement;
   brouillonVide?: () => Enregistrement;
+  /**
+   * The saved assessments, by far the largest record, read at their first use rather than now: the
+   * screens paint their first frame without them, then read them (`etat.evaluations.lire()`).
+   */
+  evaluationsDifferees?: boolean;
   reparerBrouillon?: (F: Enregistrement) => Enregistrement;
 }
 
@@ -35,7 +41,13 @@ export function charger(stockage: Stockage, options: OptionsChargement = {}): Et
   );
 
   retirer(stockage, CLES.hist);
-  const fiches = lire(stockage, CLES.fiches, [] as unknown[], estListe, lecture).filter(estObjet);
+  // Read ids are told apart as soon as the list is read, and stored at once.
+  const fiches = new EnregistreDiffere<Enregistrement[]>(
+    () => lire(stockage, CLES.fiches, [] as unknown[], estListe, lecture).filter(estObjet),
+    (valeur) => ecrire(stockage, CLES.fiches, valeur),
+    distinguerIds,
+  );
+  if (!options.evaluationsDifferees) fiches.lire();
   const prefsLues = objet(CLES.prefs);
   const PREFS: Preferences = {
     ...prefsLues,
@@ -47,8 +59,7 @@ export function charger(stockage: Stockage, options: OptionsChargement = {}): Et
 
   const etat = new Etat(stockage, DATA, promos as unknown as Promo[], fiches, F, PREFS, ECH, MOD, options.horloge);
   etat.misesDeCote = lecture.misesDeCote;
-  // Stored at once, so that an action started on either record reaches it from now on.
-  etat.evaluations.modifierSi(distinguerIds);
+  // Stored at once, so that an action started on the record reaches it from now on.
   etat.promotions.modifierSi((p) => distinguerIds(p as unknown as Enregistrement[]));
   migrerPromotions(etat);
   // The version that governs the draft depends on its promotion: project once everything is read.
