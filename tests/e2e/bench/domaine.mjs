@@ -9,25 +9,37 @@ const tours = Number(process.env.TOURS ?? 5);
 
 const harnais = `
 import { charger } from './chargement/demarrage';
-import { stockageMemoire } from './etat/stockage';
-import { genererGrandeEcole } from '../../../tests/e2e/bench/ecole-volume';
-
-/** The school, with the draft a teacher's vault holds once an assessment was opened: the last one saved. */
-export function genererEcole() {
-  const entrees = genererGrandeEcole();
-  entrees['dnmade.draft'] = JSON.stringify(JSON.parse(entrees['dnmade.fiches']).at(-1));
-  return entrees;
-}
+import { CLES, stockageMemoire } from './etat/stockage';
+import { normaliserEchelles } from './evaluations/echelles';
+import { normaliserModules } from './parametres/modules';
+import { profondeurTexteAcceptable } from '../../src/commun/json';
+export { genererGrandeEcole as genererEcole } from '../../../tests/e2e/bench/ecole-volume';
 
 /** Load and one save of the school data (the referential written through) on a store holding the entries, in whichever engine runs this. */
 export function mesurer(entrees) {
-  // The floor of any load: the engine's own parse of the stored texts.
-  const a0 = performance.now();
-  for (const texte of Object.values(entrees)) JSON.parse(texte);
-  const analyseMs = performance.now() - a0;
+  // The floor of any load: the engine's own parse of the stored texts; apart, those read before the
+  // screens' first frame and the saved assessments, read after it.
+  const analyser = (garder) => {
+    const debut = performance.now();
+    for (const [cle, texte] of Object.entries(entrees)) if (garder(cle)) JSON.parse(texte);
+    return performance.now() - debut;
+  };
+  const analyseMs = analyser(() => true);
+  const analyseAvantImageMs = analyser((cle) => cle !== CLES.fiches);
+  const analyseEvaluationsMs = analyser((cle) => cle === CLES.fiches);
+  const p0 = performance.now();
+  profondeurTexteAcceptable(entrees[CLES.fiches]);
+  const profondeurMs = performance.now() - p0;
+  const options = { normaliserEchelles, normaliserModules };
+  // As the screens load: everything but the saved assessments, then those.
+  const d0 = performance.now();
+  const differe = charger(stockageMemoire(entrees), { ...options, evaluationsDifferees: true });
+  const d1 = performance.now();
+  differe.evaluations.lire();
+  const d2 = performance.now();
   const st = stockageMemoire(entrees);
   const t0 = performance.now();
-  const etat = charger(st);
+  const etat = charger(st, options);
   const t1 = performance.now();
   // saveData runs after every edit: its first, cold run and its usual one are both of interest.
   const fois = [];
@@ -39,7 +51,10 @@ export function mesurer(entrees) {
     fois.push(performance.now() - debut);
   }
   const usuel = fois.slice(1).sort((a, b) => a - b)[3];
-  return { analyseMs, chargementMs: t1 - t0, saveDataFroidMs: fois[0], saveDataMs: usuel };
+  return {
+    analyseMs, analyseAvantImageMs, analyseEvaluationsMs, profondeurMs, chargementMs: t1 - t0,
+    avantImageMs: d1 - d0, lectureEvaluationsMs: d2 - d1, saveDataFroidMs: fois[0], saveDataMs: usuel,
+  };
 }
 `;
 
@@ -64,6 +79,10 @@ try {
     `(dont l'analyse JSON seule : ${mediane(mesures.map((m) => m.analyseMs)).toFixed(0)} ms), ` +
     `saveData ${mediane(mesures.map((m) => m.saveDataMs)).toFixed(1)} ms (premier appel ${mediane(mesures.map((m) => m.saveDataFroidMs)).toFixed(1)} ms) ` +
     `(médianes sur ${tours}, web view ; charge de la machine ${(await import('node:os')).loadavg()[0].toFixed(1)})`);
+  const medLecture = (cle) => mediane(mesures.map((m) => m[cle])).toFixed(0);
+  console.log(`  lu avant la première image : tout sauf les évaluations ${medLecture('avantImageMs')} ms (analyse JSON seule : ${medLecture('analyseAvantImageMs')} ms) ; ` +
+    `lu après elle : les évaluations ${medLecture('lectureEvaluationsMs')} ms (analyse JSON seule : ${medLecture('analyseEvaluationsMs')} ms, ` +
+    `contrôle de leur profondeur sur le texte : ${medLecture('profondeurMs')} ms)`);
 
   // The real path: the vault holds the school, the page reloads, the shell loads the screens.
   const creation = await app.invoquer('creer_coffre', { motDePasse: 'mot de passe du banc' });
@@ -112,6 +131,10 @@ try {
     if (listes.length) console.log(`  liste des évaluations remplie et peinte à ${mediane(listes).toFixed(0)} ms du début du script`);
     const modules = images.map((m) => m.module).filter((v) => v !== null);
     if (modules.length) console.log(`  avant le début du script : chargement, compilation et évaluation des modules ${mediane(modules).toFixed(0)} ms`);
+    // What no start can go below: the engine's bare parse of what the first frame reads, and the frame's own rendering.
+    const analyse = mediane(mesures.map((m) => m.analyseAvantImageMs)), rendu = mediane(images.map((m) => m.rendu));
+    console.log(`  plancher de la première image : analyse JSON seule de ce qu'elle lit ${analyse.toFixed(0)} ms + style, mise en page et peinture ` +
+      `${rendu.toFixed(0)} ms = ${(analyse + rendu).toFixed(0)} ms (analyse JSON seule de tous les enregistrements : ${mediane(mesures.map((m) => m.analyseMs)).toFixed(0)} ms)`);
     const noms = images[0].etapes.map(([nom]) => nom);
     console.log(`  étapes du script : ${noms.map((nom) => `${nom} ${mediane(images.map((m) => m.etapes.find(([n]) => n === nom)?.[1] ?? 0)).toFixed(0)} ms`).join(', ')}`);
   } else console.log("écrans d'évaluation : l'application n'a pas chargé les écrans (coquille absente ?), première image non mesurée");

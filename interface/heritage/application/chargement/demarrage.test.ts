@@ -53,3 +53,19 @@ describe('saved assessments read at their first use', () => {
     expect(stockees(st)).toEqual([{ id: 'n' }]);
   });
 });
+
+describe('a blank draft begun before the saved assessments are read', () => {
+  it.each([
+    ['none stored', undefined, true],
+    ['an empty one stored', '{}', true],
+    ['a saved assessment opened', JSON.stringify({ id: 'a', titre: 'Un' }), false],
+  ])('with %s: a draft holding a saved id gets another only when it was begun blank', (_cas, brouillon, change) => {
+    const st = stockageMemoire({ 'dnmade.fiches': JSON.stringify([{ id: 'a', titre: 'Un' }]), ...(brouillon ? { 'dnmade.draft': brouillon } : {}) });
+    const etat = charger(st, { evaluationsDifferees: true });
+    // The start's blank draft, drawn without the saved ids, happened on a taken one.
+    if (change) etat.brouillon.initialiser({ id: 'a', titre: '' });
+    expect(etat.fiches.map((f) => f.id)).toEqual(['a']);
+    expect(etat.F.id !== 'a').toBe(change);
+    if (change) expect(JSON.parse(st.entrees.get('dnmade.draft')!).id).toBe(etat.F.id);
+  });
+});

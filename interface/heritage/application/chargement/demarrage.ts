@@ -41,11 +41,16 @@ export function charger(stockage: Stockage, options: OptionsChargement = {}): Et
   );
 
   retirer(stockage, CLES.hist);
+  let etat: Etat | undefined;
   // Read ids are told apart as soon as the list is read, and stored at once.
   const fiches = new EnregistreDiffere<Enregistrement[]>(
     () => lire(stockage, CLES.fiches, [] as unknown[], estListe, lecture).filter(estObjet),
     (valeur) => ecrire(stockage, CLES.fiches, valeur),
-    distinguerIds,
+    (liste) => {
+      const change = distinguerIds(liste);
+      if (etat && !brouillonStocke) brouillonDistinct(etat, liste);
+      return change;
+    },
   );
   if (!options.evaluationsDifferees) fiches.lire();
   const prefsLues = objet(CLES.prefs);
@@ -55,9 +60,11 @@ export function charger(stockage: Stockage, options: OptionsChargement = {}): Et
   };
   const promos = lire(stockage, CLES.promos, [] as unknown[], estListe, lecture).filter(estObjet);
   const brouillonLu = lire<Enregistrement | null>(stockage, CLES.draft, null, estEnregistrement, lecture);
+  // An empty draft is begun anew (brancherFiches), as when none is stored.
+  const brouillonStocke = brouillonLu !== null && Object.keys(brouillonLu).length > 0;
   const F = (options.reparerBrouillon ?? ((x) => x))(brouillonLu ?? options.brouillonVide?.() ?? {});
 
-  const etat = new Etat(stockage, DATA, promos as unknown as Promo[], fiches, F, PREFS, ECH, MOD, options.horloge);
+  etat = new Etat(stockage, DATA, promos as unknown as Promo[], fiches, F, PREFS, ECH, MOD, options.horloge);
   etat.misesDeCote = lecture.misesDeCote;
   // Stored at once, so that an action started on the record reaches it from now on.
   etat.promotions.modifierSi((p) => distinguerIds(p as unknown as Enregistrement[]));
@@ -84,6 +91,20 @@ function migrerPromotions(etat: Etat): void {
   });
 }
 
+
+/**
+ * A draft begun at a start that found none stored, before the saved assessments were read, could not
+ * be checked against them: one that holds a saved assessment's id gets another, lest saving it replace
+ * that assessment. Any action that makes a saved assessment the draft reads them first, so until they
+ * are read the draft is that blank one.
+ */
+function brouillonDistinct(etat: Etat, fiches: Enregistrement[]): void {
+  const id = etat.F.id;
+  if (typeof id !== 'string' || !fiches.some((f) => f.id === id)) return;
+  etat.brouillon.modifier((F) => {
+    F.id = uid((x) => fiches.some((f) => f.id === x));
+  });
+}
 
 /** Records of one list that share an id (a merge, a hand-edited file): the later ones get new ids. */
 export function distinguerIds(liste: Enregistrement[]): boolean {
