@@ -73,6 +73,7 @@ export class MesEvaluations {
   /** Rows painted so far; the rest follow in parts. */
   private limite = PREMIERES_RANGEES;
   private premiereImage = true;
+  private lectureDemandee = false;
   private suite: ReturnType<typeof setTimeout> | undefined;
   private readonly vues = new WeakMap<Stocke, Fiche>();
   private index: { cle: string; rangees: Rangee[]; ctx: ContexteSuivi; repere: Repere } | null = null;
@@ -159,6 +160,7 @@ export class MesEvaluations {
   /** paintSaved: the table and the filters, from the saved list as it is now. */
   peindre(): void {
     clearTimeout(this.suite);
+    if (!this.etat.evaluations.lu) return this.peindreAvantLecture();
     const { rangees: lignes, ctx, repere } = this.indexListe();
     nettoyerPer(this.filtres, ctx.ecole);
     const recherche = this.filtres.q.toLowerCase();
@@ -176,6 +178,23 @@ export class MesEvaluations {
     }
     // A long list arrives in parts, so that the first rows show at once.
     if (visibles.length > this.limite) this.suite = setTimeout(() => this.prolonger(), 0);
+  }
+
+  /** The saved assessments not read yet: the list's head at once, its rows once they are read after the frame. */
+  private peindreAvantLecture(): void {
+    render(html`<div class="liste-evaluations" aria-busy="true">
+      <div class="liste-tete">
+        <h2>Évaluations enregistrées</h2>
+        <button type="button" class="principal" id="bNew" @click=${() => this.liens.nouvelle()}>+ Nouvelle évaluation</button>
+      </div>
+      <p class="liste-vide">Chargement des évaluations…</p>
+    </div>`, this.racine);
+    if (this.lectureDemandee) return;
+    this.lectureDemandee = true;
+    apresImage(() => {
+      this.etat.evaluations.lire();
+      this.peindre();
+    });
   }
 
   /**
