@@ -155,7 +155,7 @@ struct Planchers {
     const double encodage = depuis(debut);
     debut = Horodatage::now();
     std::vector<unsigned char> decode(coffre::base64::tailleDecodeeMaximale(texte.size()));
-    (void)coffre::base64::decoderDans(texte, decode.data());
+    decode.resize(coffre::base64::decoderDans(texte, decode.data()).value_or(0));
     const double decodage = depuis(debut);
     debut = Horodatage::now();
     (void)depot::ecrireFichierCoffre(dossier_, texte);
