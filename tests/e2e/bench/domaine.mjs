@@ -101,10 +101,10 @@ try {
       const fini = arguments[0], limite = performance.now() + 30000;
       const marque = (nom) => performance.getEntriesByName(nom)[0]?.startTime;
       (function attendre() {
-        const debut = marque('orvel-ecrans-debut'), peints = marque('orvel-ecrans-image-peinte');
+        const debut = marque('orvel-ecrans-debut'), peints = marque('orvel-ecrans-peints');
         const fcp = marque('first-contentful-paint'), liste = marque('orvel-ecrans-liste-peinte');
         if (debut !== undefined && peints !== undefined && (fcp !== undefined || performance.now() > peints + 2000)
-          && (liste !== undefined || performance.now() > peints + 10000)) {
+          && (liste !== undefined || performance.now() > peints + 5000)) {
           const charges = marque('orvel-ecrans-charges') ?? peints, image = marque('orvel-ecrans-image') ?? peints;
           const demande = marque('orvel-ecrans-demande');
           // The start's own steps, each as the time since the one before.
