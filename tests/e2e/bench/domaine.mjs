@@ -31,9 +31,12 @@ export function mesurer(entrees) {
   profondeurTexteAcceptable(entrees[CLES.fiches]);
   const profondeurMs = performance.now() - p0;
   const options = { normaliserEchelles, normaliserModules };
-  // As the screens load: everything but the saved assessments, then those.
+  // As the screens load at a usual start, the records already brought up to date by an earlier one:
+  // everything but the saved assessments, then those.
+  const migrees = stockageMemoire(entrees);
+  charger(migrees, options);
   const d0 = performance.now();
-  const differe = charger(stockageMemoire(entrees), { ...options, evaluationsDifferees: true });
+  const differe = charger(stockageMemoire(Object.fromEntries(migrees.entrees)), { ...options, evaluationsDifferees: true });
   const d1 = performance.now();
   differe.evaluations.lire();
   const d2 = performance.now();
