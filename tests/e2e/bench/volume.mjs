@@ -97,18 +97,39 @@ export async function grille(tours) {
   const jauges = () => [...racine.querySelectorAll('.grille-promo [role="slider"]')];
   const dessinees = jauges().length;
   const clics = [];
+  const scripts = [];
   for (let i = 0; i < tours * 5; i++) {
     const dessin = jauges();
     const j = dessin[(i * 7919) % dessin.length];
     await calme();
     // At the start of a frame, as an input handled before it: the time to that frame drawn is the
-    // level set's whole cost, without the wait for the display's next refresh.
+    // level set's whole cost, without the wait for the display's next refresh. The key always
+    // changes the level.
     await debutImage();
     const t0 = performance.now();
-    j.dispatchEvent(new KeyboardEvent('keydown', { key: i % 2 ? 'ArrowLeft' : 'End', bubbles: true, cancelable: true }));
+    j.dispatchEvent(new KeyboardEvent('keydown', { key: j.getAttribute('aria-valuenow') === '100' ? 'Home' : 'End', bubbles: true, cancelable: true }));
+    scripts.push(performance.now() - t0);
     clics.push((await dessinee()) - t0);
   }
-  return { ouvertures, clics, dessinees };
+  // The floors: the same frame with nothing changed, and the bare write of one gauge's fill and
+  // level name (what a level set must show at the least) to the frame that shows it.
+  const vides = [];
+  const nues = [];
+  for (let i = 0; i < tours * 5; i++) {
+    await calme();
+    await debutImage();
+    let t0 = performance.now();
+    vides.push((await dessinee()) - t0);
+    const dessin = jauges();
+    const j = dessin[(i * 7919) % dessin.length];
+    await calme();
+    await debutImage();
+    t0 = performance.now();
+    j.querySelector('.jauge-remplissage').setAttribute('style', 'width: ' + (i * 37) % 100 + '%; background: #3aa76d');
+    j.querySelector('.jauge-niveau').textContent = 'n' + i;
+    nues.push((await dessinee()) - t0);
+  }
+  return { ouvertures, clics, scripts, vides, nues, dessinees };
 }
 
 export async function progression() {
@@ -171,7 +192,9 @@ try {
   const g = await scenario(app, 'grille', tours);
   console.log(`grille de 504 élèves × 60 lignes (${g.dessinees} jauges dessinées sur 30 240) : ouverture ${mediane(g.ouvertures).toFixed(0)} ms (objectif < 500 ms), ` +
     `un niveau jusqu'à son image dessinée médiane ${mediane(g.clics).toFixed(0)} ms, 90e centile ${centile(g.clics, 0.9).toFixed(0)} ms ` +
-    `(objectif ≤ 16 ms) (${g.ouvertures.length} ouvertures, ${g.clics.length} niveaux, web view ; ${charge()})`);
+    `(objectif ≤ 16 ms), dont script ${mediane(g.scripts).toFixed(1)} ms ; plancher : écriture nue d'une jauge jusqu'à son image ` +
+    `médiane ${mediane(g.nues).toFixed(0)} ms, 90e centile ${centile(g.nues, 0.9).toFixed(0)} ms, image sans changement ${mediane(g.vides).toFixed(0)} ms ` +
+    `(${g.ouvertures.length} ouvertures, ${g.clics.length} niveaux, web view ; ${charge()})`);
 } finally {
   await app.fermer();
 }

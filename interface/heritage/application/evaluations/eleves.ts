@@ -89,25 +89,35 @@ export function hasSaisie(r: Resultat | undefined): boolean {
   return !!r && estObjet(r.n) && Object.keys(r.n).some((k) => estRempli(r, k));
 }
 
-/** Filled lines and lines of the assessment, for one student. */
-export function eleveDone(f: Fiche, id: string): { faits: number; lignes: number } {
+/** Filled lines of one student among the line keys `cles`. */
+export function faitsDe(f: Fiche, id: string, cles: readonly string[]): number {
   const r = lireRes(f, id);
-  const cles = lignesOf(f).map(ligKey);
-  return { faits: cles.filter((k) => estRempli(r, k)).length, lignes: cles.length };
+  return cles.filter((k) => estRempli(r, k)).length;
 }
 
-export function evalStats(f: Fiche, promos: readonly Promo[]): { els: number; lignes: number; faits: number; partiels: number } {
-  const eleves = studentsOf(f, promos);
+/** Filled lines and lines of the assessment, for one student. */
+export function eleveDone(f: Fiche, id: string): { faits: number; lignes: number } {
   const cles = lignesOf(f).map(ligKey);
-  let faits = 0;
+  return { faits: faitsDe(f, id, cles), lignes: cles.length };
+}
+
+export interface StatsClasse { els: number; lignes: number; faits: number; partiels: number }
+
+/** The class's counts from each student's filled lines, however those are found. */
+export function statsDe(eleves: readonly EleveFiche[], lignes: number, faits: (id: string) => number): StatsClasse {
+  let complets = 0;
   let partiels = 0;
   for (const e of eleves) {
-    const r = lireRes(f, e.id);
-    const n = cles.filter((k) => estRempli(r, k)).length;
-    if (cles.length && n === cles.length) faits++;
+    const n = faits(e.id);
+    if (lignes && n === lignes) complets++;
     else if (n > 0) partiels++;
   }
-  return { els: eleves.length, lignes: cles.length, faits, partiels };
+  return { els: eleves.length, lignes, faits: complets, partiels };
+}
+
+export function evalStats(f: Fiche, promos: readonly Promo[]): StatsClasse {
+  const cles = lignesOf(f).map(ligKey);
+  return statsDe(studentsOf(f, promos), cles.length, (id) => faitsDe(f, id, cles));
 }
 
 export type EtatRendu = '' | 'rendu' | 'nr' | 'disp';

@@ -12,6 +12,7 @@ import { etapeCompetences } from './etape-competences';
 import { etapeFormulation } from './etape-formulation';
 import { saisieEleves } from './saisie-eleves';
 import { couvre, fenetreVisible, type Fenetre } from './fenetre-grille';
+import { DefilementHorizontal } from './defilement-horizontal';
 
 // The wizard of "Mes évaluations": three steps of composition, and a fourth to grade the students.
 
@@ -49,6 +50,8 @@ export class Assistant {
   fenetreGardee: (Fenetre & { ids: string[] }) | null = null;
   hauteurRangee = 0;
   private verificationFenetre = 0;
+  /** The class grid's sideways scrolling. */
+  readonly defilement = new DefilementHorizontal();
 
   constructor(
     readonly etat: Etat,
@@ -126,6 +129,20 @@ export class Assistant {
 
   versionEleve(eleveId: string): number {
     return this.versionsEleves.get(eleveId) ?? 0;
+  }
+
+  /** Each student's filled lines as last counted, until the grid's or that student's version moves. */
+  private faitsMemo = { version: -1, parEleve: new Map<string, { version: number; faits: number }>() };
+
+  /** A student's filled lines: a level set counts that student's again, not the class's. */
+  faitsEleve(eleveId: string, compter: () => number): number {
+    if (this.faitsMemo.version !== this.versionGrille) this.faitsMemo = { version: this.versionGrille, parEleve: new Map() };
+    const version = this.versionEleve(eleveId);
+    const memo = this.faitsMemo.parEleve.get(eleveId);
+    if (memo?.version === version) return memo.faits;
+    const faits = compter();
+    this.faitsMemo.parEleve.set(eleveId, { version, faits });
+    return faits;
   }
 
   /** An edit that may change nothing: written and repainted only when it did. */

@@ -5,7 +5,7 @@ import { repeat } from 'lit-html/directives/repeat.js';
 import { fmtDLong } from '../../suivi/statut';
 import { message } from '../../commun/message';
 import { former } from '../../commun/pluriel';
-import { eleveDone, estOf, evalStats, lireRes, studentsOf, LIBELLES_RENDU, type EleveFiche, type EtatRendu } from '../eleves';
+import { estOf, faitsDe, lireRes, statsDe, studentsOf, LIBELLES_RENDU, type EleveFiche, type EtatRendu, type StatsClasse } from '../eleves';
 import { ligKey, ligTitre, lignesOf, type Ligne } from '../lignes';
 import { pctOf } from '../pourcentage';
 import { setAppreciation, setEst, setObservation, setPct, setRestitue } from '../resultats';
@@ -20,9 +20,11 @@ import { HAUTEUR_RANGEE_DEFAUT, SEUIL_JAUGES } from './fenetre-grille';
 interface Contexte {
   a: Assistant;
   lignes: { ligne: Ligne; cle: string; code: string; lib: string }[];
+  /** A student's filled lines. */
+  faits: (eleveId: string) => number;
 }
 
-function progression(s: ReturnType<typeof evalStats>): string {
+function progression(s: StatsClasse): string {
   if (!s.els) return '';
   let t = former('{done} / {count} élève{s} évalué{s}', s.els, { done: s.faits, count: s.els });
   if (s.partiels) t += former(' · {p} commencé{s}', s.partiels, { p: s.partiels });
@@ -53,10 +55,11 @@ function caseRestitue(a: Assistant, e: EleveFiche, etiquette: string): TemplateR
     }} />`;
 }
 
-function marque(a: Assistant, e: EleveFiche): string {
-  const etat = estOf(lireRes(a.F, e.id));
+function marque(c: Contexte, e: EleveFiche): string {
+  const etat = estOf(lireRes(c.a.F, e.id));
   if (etat === 'nr' || etat === 'disp') return 'absent';
-  const { faits, lignes } = eleveDone(a.F, e.id);
+  const faits = c.faits(e.id);
+  const lignes = c.lignes.length;
   return lignes && faits === lignes ? 'complet' : faits ? 'partiel' : '';
 }
 
@@ -84,7 +87,7 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
   const espace = (px: number) => px
     ? html`<tr class="espace" aria-hidden="true"><td colspan=${c.lignes.length + 4} style=${`height: ${px}px; padding: 0; border: 0`}></td></tr>`
     : nothing;
-  return html`<div class="grille-defilement"><table class="grille-promo">
+  return html`${a.defilement.gabarit('grille-defilement', html`<table class="grille-promo">
     <thead><tr>
       <th scope="col">Élève</th>
       <th scope="col" title="Rendu, non rendu ou dispensé — à renseigner pour chaque élève avant de terminer l'évaluation. Un niveau saisi le passe en « Rendu »">Rendu</th>
@@ -94,8 +97,7 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
     </tr></thead>
     <tbody>${espace(avant)}${repeat(montres, (e) => e.id, (e) => guard([a.versionGrille, a.versionEleve(e.id)], () => {
       const r = lireRes(F, e.id);
-      const { faits, lignes } = eleveDone(F, e.id);
-      return html`<tr class=${marque(a, e)} data-eleve=${e.id}>
+      return html`<tr class=${marque(c, e)} data-eleve=${e.id}>
         <th scope="row"><button type="button" class="lien" @click=${() => ouvrir(e.id)}>${e.nom}</button></th>
         <td>${choixRendu(a, e, `Rendu de ${e.nom}`)}</td>
         ${c.lignes.map((l) => html`<td>${jauge({
@@ -103,10 +105,10 @@ function grille(c: Contexte, eleves: EleveFiche[]): TemplateResult {
           commettre: (v) => commettre(a, e.id, l.cle, v),
         })}</td>`)}
         <td>${caseRestitue(a, e, `Restitué à ${e.nom}`)}</td>
-        <td class="fait">${faits}/${lignes}</td>
+        <td class="fait">${c.faits(e.id)}/${c.lignes.length}</td>
       </tr>`;
     }))}${espace(apres)}</tbody>
-  </table></div>
+  </table>`)}
   <p class="indice">Une ligne par élève, une colonne par compétence évaluée. Un clic sur un nom ouvre sa fiche.</p>`;
 }
 
@@ -121,11 +123,8 @@ function ficheEleve(c: Contexte, eleves: EleveFiche[]): TemplateResult {
     a.peindre();
     a.racine.querySelector('.fiche-eleve')?.scrollIntoView?.({ block: 'start' });
   };
-  const compte = (x: EleveFiche) => {
-    const d = eleveDone(F, x.id);
-    return `${d.faits}/${d.lignes}`;
-  };
-  return html`<div class="fiche-eleve ${marque(a, e)}">
+  const compte = (x: EleveFiche) => `${c.faits(x.id)}/${c.lignes.length}`;
+  return html`<div class="fiche-eleve ${marque(c, e)}">
     <div class="fiche-eleve-tete">
       <button type="button" aria-label="Élève précédent" ?disabled=${i === 0} @click=${() => aller(i - 1)}>←</button>
       <span class="cadre-choix"><select aria-label="Élève" @change=${(ev: Event) => aller(Number((ev.target as HTMLSelectElement).value))}>
@@ -163,10 +162,12 @@ export function saisieEleves(a: Assistant): TemplateResult {
   const F = a.F;
   const eleves = studentsOf(F, a.etat.promos);
   const lignes = lignesOf(F).map((ligne) => ({ ligne, cle: ligKey(ligne), ...ligTitre(ligne, a.etat.REF) }));
-  const stats = evalStats(F, a.etat.promos);
+  const cles = lignes.map((l) => l.cle);
+  const faits = (id: string) => a.faitsEleve(id, () => faitsDe(F, id, cles));
+  const stats = statsDe(eleves, cles.length, faits);
   const mode = (m: typeof a.mode, texte: string) => html`<button type="button" aria-pressed=${a.mode === m ? 'true' : 'false'}
     @click=${() => { a.mode = m; a.peindre(); }}>${texte}</button>`;
-  const c: Contexte = { a, lignes };
+  const c: Contexte = { a, lignes, faits };
   let corps: TemplateResult;
   if (!eleves.length)
     corps = html`<p class="vide">Aucun élève. Choisis une promotion à l'étape 1, ou saisis une liste de noms, puis reviens ici pour évaluer chacun.</p>`;
