@@ -6,6 +6,8 @@
 #include "commandes/adresses.hpp"
 #include "commandes/executeur.hpp"
 #include "commandes/table.hpp"
+#include "base/fichiers.hpp"
+#include "coffre_outils.hpp"
 #include "outils_test.hpp"
 
 namespace orvel {
@@ -197,6 +199,69 @@ TEST(Pont, ServeursStunLusParLeLecteurDesConnexions) {
   EXPECT_EQ(executer(banc.ctx, "pair_verifier_stun", {{"serveurs", {1}}}, nullptr).nature, Reponse::Nature::Refus);
   EXPECT_EQ(executer(banc.ctx, "pair_verifier_stun", {{"serveurs", json(std::vector<std::string>(9, "stun:x.fr"))}}, nullptr).nature,
             Reponse::Nature::Refus);
+}
+
+// A save's call is sealed from its own text when its map is already canonical, read in full
+// otherwise: either way the vault holds the map sent, and a call refused writes nothing.
+TEST(Pont, UneSauvegardeLueDuTexteDeLAppelOuEnEntierEcritLaCarteEnvoyee) {
+  test::DossierTemporaire d;
+  const fs::path dossier = d.chemin() / "fr.orvel.app";
+  const json depart = {{"dnmade.fiches", "[]"}};
+  test::deposerCoffre(dossier, test::fabriquerCoffre("premier mot de passe", "0A1B2-C3D4E-F5G6H-J7K8M", depart).octets);
+  test::Banc banc(dossier);
+  const std::string appel = R"({"nom":"enregistrer_coffre","arguments":{"entrees":)";
+  const auto soumettre = [&](const std::string& texte) {
+    Reponse recue;
+    Executeur executeur(banc.ctx, 1);
+    executeur.soumettreMessage(texte, [&](Reponse r) { recue = std::move(r); });
+    executeur.attendreFin();
+    return recue;
+  };
+  const auto fichier = [&] { return fichiers::lire(dossier / "coffre.orvel").valeur(); };
+
+  // Locked: refused before anything is written, by the short path as by the long one.
+  for (const char* carte : {R"({"a":"1"})", R"({"b":"1","a":"2"})"}) {
+    const std::string avant = fichier();
+    EXPECT_EQ(test::codeDe(soumettre(appel + carte + "}}")), "coffre-verrouille") << carte;
+    EXPECT_EQ(fichier(), avant);
+  }
+  ASSERT_EQ(test::appeler(banc, "ouvrir_coffre", {{"motDePasse", "premier mot de passe"}}).valeur, depart);
+
+  const struct {
+    std::string carte;
+    bool canonique;
+    json attendue;
+  } enregistrees[] = {
+      {R"({"a":"1","b":"Élève \"x\"\n"})", true, {{"a", "1"}, {"b", "Élève \"x\"\n"}}},
+      {"{}", true, json::object()},
+      {R"({"b":"2","a":"1"})", false, {{"a", "1"}, {"b", "2"}}},
+      {R"({"a":"\u00c9\/"})", false, {{"a", "É/"}}},
+      {R"({ "a" : "1" })", false, {{"a", "1"}}},
+      {R"({"a":"1","a":"2"})", false, {{"a", "2"}}},
+      {"{\"\xf0\x9f\x98\x80\":\"1\",\"\xef\xbc\xa1\":\"2\"}", false, {{"\xf0\x9f\x98\x80", "1"}, {"\xef\xbc\xa1", "2"}}},
+  };
+  for (const auto& c : enregistrees) {
+    const std::string texte = appel + c.carte + "}}";
+    EXPECT_EQ(carteAEnregistrer(texte).has_value(), c.canonique) << c.carte;
+    const Reponse r = soumettre(texte);
+    ASSERT_EQ(r.nature, Reponse::Nature::Resultat) << c.carte << " " << r.refus << test::codeDe(r);
+    EXPECT_EQ(test::appeler(banc, "lire_coffre").valeur, c.attendue) << c.carte;
+  }
+
+  const std::string avant = fichier();
+  for (const std::string& texte : {
+           appel + R"({"a":"1")",                // cut
+           appel + R"({"a":"}})",                // cut inside a text that closes like the call
+           appel + R"({"a":"1"}}}})",            // one brace too many
+           appel + R"({"a":"1"}}} x)",           // something after the call
+           appel + R"({"a":1}}})",               // not a text
+           appel + "{\"a\":\"\xc3\"}}}",         // not UTF-8
+       }) {
+    EXPECT_FALSE(carteAEnregistrer(texte)) << texte;
+    const Reponse r = soumettre(texte);
+    EXPECT_EQ(r.nature, Reponse::Nature::Refus) << texte;
+  }
+  EXPECT_EQ(fichier(), avant);
 }
 
 }  // namespace

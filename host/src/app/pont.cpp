@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ namespace orvel::app {
 
 struct Pont {
   static Executeur& executeur(Application& a) { return *a.executeur_; }
+  static bool automatisation(const Application& a) { return a.options_.automatisation; }
   static void noterCommande(Application& a) {
     if (!a.tracerPremiereCommande_) return;
     a.tracerPremiereCommande_ = false;
@@ -27,28 +29,19 @@ namespace {
 
 constexpr const char* cheminAppel = "/__appel";     // a JSON call as the request body
 constexpr const char* prefixeOctets = "/__hote/";   // a byte-body command, named in the path
+constexpr const char* cheminEcho = "/__echo";       // under WebDriver only: the body sent back as it came
+// The type of a body that is the call's result itself rather than its envelope.
+constexpr const char* typeResultatNu = "application/json; contenu=resultat";
 
-// The answer's envelope, handed back on the main thread.
-Executeur::Rappel surFilPrincipal(std::function<void(std::string)> surReponse) {
-  return [surReponse = std::move(surReponse)](Reponse r) {
-    auto* texte = new std::string(r.texteEnveloppe());
-    auto* rappel = new std::function<void(std::string)>(surReponse);
-    struct Livraison { std::string* texte; std::function<void(std::string)>* rappel; };
-    g_main_context_invoke_full(
-        nullptr, G_PRIORITY_DEFAULT,
-        [](gpointer d) -> gboolean {
-          auto* l = static_cast<Livraison*>(d);
-          (*l->rappel)(std::move(*l->texte));
-          return G_SOURCE_REMOVE;
-        },
-        new Livraison{texte, rappel},
-        [](gpointer d) {
-          auto* l = static_cast<Livraison*>(d);
-          delete l->texte;
-          delete l->rappel;
-          delete l;
-        });
-  };
+// Runs `f` on the main thread, where WebKit is called.
+void surFilPrincipal(std::function<void()> f) {
+  g_main_context_invoke_full(
+      nullptr, G_PRIORITY_DEFAULT,
+      [](gpointer d) -> gboolean {
+        (*static_cast<std::function<void()>*>(d))();
+        return G_SOURCE_REMOVE;
+      },
+      new std::function<void()>(std::move(f)), [](gpointer d) { delete static_cast<std::function<void()>*>(d); });
 }
 
 gboolean surMessage(WebKitUserContentManager*, JSCValue* valeur, WebKitScriptMessageReply* reponse,
@@ -65,14 +58,15 @@ gboolean surMessage(WebKitUserContentManager*, JSCValue* valeur, WebKitScriptMes
   Pont::noterCommande(*application);
   webkit_script_message_reply_ref(reponse);
   g_object_ref(contexteJs);
-  Pont::executeur(*application)
-      .soumettreMessage(std::move(message), surFilPrincipal([reponse, contexteJs](std::string texte) {
-                          JSCValue* v = jsc_value_new_string(contexteJs, texte.c_str());
-                          webkit_script_message_reply_return_value(reponse, v);
-                          g_object_unref(v);
-                          g_object_unref(contexteJs);
-                          webkit_script_message_reply_unref(reponse);
-                        }));
+  Pont::executeur(*application).soumettreMessage(std::move(message), [reponse, contexteJs](Reponse r) {
+    surFilPrincipal([texte = r.texteEnveloppe(), reponse, contexteJs] {
+      JSCValue* v = jsc_value_new_string(contexteJs, texte.c_str());
+      webkit_script_message_reply_return_value(reponse, v);
+      g_object_unref(v);
+      g_object_unref(contexteJs);
+      webkit_script_message_reply_unref(reponse);
+    });
+  });
   return TRUE;
 }
 
@@ -134,12 +128,20 @@ Tampon lireCorps(WebKitURISchemeRequest* requete, std::size_t limite) {
   return tampon;
 }
 
+// A result already as JSON text (a map read from the vault) is the whole body, marked by its type:
+// no envelope copied around megabytes. Anything else answers in its envelope.
 Executeur::Rappel versRequete(WebKitURISchemeRequest* requete) {
   g_object_ref(requete);
-  return surFilPrincipal([requete](std::string texte) {
-    repondreEnveloppe(requete, std::move(texte));
-    g_object_unref(requete);
-  });
+  return [requete](Reponse r) {
+    const bool nu = r.nature == Reponse::Nature::Resultat && r.resultatEnTexte;
+    std::string texte = nu ? std::move(*r.resultatEnTexte) : r.texteEnveloppe();
+    surFilPrincipal([requete, nu, texte = std::move(texte)]() mutable {
+      GBytes* octets = octetsDe(std::move(texte));
+      repondre(requete, octets, nu ? typeResultatNu : "application/json");
+      g_bytes_unref(octets);
+      g_object_unref(requete);
+    });
+  };
 }
 
 void servirAppelJson(Application& application, WebKitURISchemeRequest* requete) {
@@ -176,6 +178,14 @@ void servirCommandeOctets(Application& application, WebKitURISchemeRequest* requ
       .soumettre(std::move(nomCommande), nullptr, std::move(corps), versRequete(requete));
 }
 
+// The engine's own cost of carrying a body each way, for the benchmarks: nothing is read in it.
+void servirEcho(WebKitURISchemeRequest* requete) {
+  auto corps = lireCorps<std::string>(requete, texte_json::tailleMaximaleOctets);
+  GBytes* octets = octetsDe(std::move(corps));
+  repondre(requete, octets, "application/octet-stream");
+  g_bytes_unref(octets);
+}
+
 }  // namespace
 
 bool servirAppel(Application& application, WebKitURISchemeRequest* requete) {
@@ -183,9 +193,14 @@ bool servirAppel(Application& application, WebKitURISchemeRequest* requete) {
   const char* chemin = webkit_uri_scheme_request_get_path(requete);
   if (!methode || std::strcmp(methode, "POST") != 0 || !chemin) return false;
   const bool json = std::strcmp(chemin, cheminAppel) == 0;
-  if (!json && !g_str_has_prefix(chemin, prefixeOctets)) return false;
+  const bool echo = Pont::automatisation(application) && std::strcmp(chemin, cheminEcho) == 0;
+  if (!json && !echo && !g_str_has_prefix(chemin, prefixeOctets)) return false;
   if (!depuisLaPage(requete)) {
     repondreEnveloppe(requete, Reponse::refuse("appel d'une autre origine que l'application").texteEnveloppe(), 403);
+    return true;
+  }
+  if (echo) {
+    servirEcho(requete);
     return true;
   }
   Pont::noterCommande(application);

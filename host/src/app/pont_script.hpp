@@ -24,6 +24,8 @@ inline constexpr const char* scriptPont = R"JS(
   const poster = async (chemin, corps, entetes) => {
     const reponse = await fetch(chemin, { method: 'POST', body: corps, headers: entetes, referrerPolicy: 'same-origin' });
     if (!reponse.ok) throw new Error('appel refusé par l’hôte (' + reponse.status + ')');
+    // A large result comes as the body itself, its type saying so; anything else in its envelope.
+    if ((reponse.headers.get('content-type') || '').includes('contenu=resultat')) return await reponse.json();
     return deballer(await reponse.text());
   };
   const versOctets = async (octets) => {

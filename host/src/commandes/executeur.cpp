@@ -1,7 +1,9 @@
 #include "commandes/executeur.hpp"
 
 #include "base/texte_json.hpp"
+#include "coffre/format.hpp"
 #include "coffre/lecture_json.hpp"
+#include "commandes/coffre/coffre.hpp"
 
 namespace orvel {
 
@@ -51,9 +53,27 @@ Resultat<MessagePont, std::string> lireMessagePont(std::string_view texte) {
   return MessagePont{message["nom"].get<std::string>(), arguments != message.end() ? std::move(*arguments) : json(nullptr)};
 }
 
+std::optional<coffre::format::CarteCanonique> carteAEnregistrer(std::string_view texte) {
+  // Exactly the text JSON.stringify writes for this call; any other spelling is read in full.
+  constexpr std::string_view debut = R"({"nom":"enregistrer_coffre","arguments":{"entrees":)";
+  constexpr std::string_view fin = "}}";
+  if (texte.size() > texte_json::tailleMaximaleOctets || texte.size() < debut.size() + fin.size() ||
+      !texte.starts_with(debut) || !texte.ends_with(fin))
+    return std::nullopt;
+  return coffre::format::CarteCanonique::verifier(texte.substr(debut.size(), texte.size() - debut.size() - fin.size()));
+}
+
 namespace {
 
 Reponse executerMessage(Contexte& ctx, const std::string& texte) {
+  // A save of a map already in the vault's canonical form is sealed from the call's own text.
+  if (auto carte = carteAEnregistrer(texte)) {
+    try {
+      return commandes::enregistrerCarte(ctx, *carte);
+    } catch (const std::exception&) {
+      return Reponse::rejet(Erreur::Interne);
+    }
+  }
   auto message = lireMessagePont(texte);
   if (!message) return Reponse::refuse(message.erreur());
   return executer(ctx, message.valeur().nom, message.valeur().arguments, nullptr);

@@ -1,5 +1,6 @@
 import type { OrvelPont } from '../../src/pont/pont';
 import './application.css';
+import { apresImage } from '../../src/commun/apres-image';
 import { avertirMisesDeCote } from './chargement/avis-mise-de-cote';
 import { charger } from './chargement/demarrage';
 import { normaliserEchelles } from './evaluations/echelles';
@@ -19,20 +20,25 @@ import { MesEvaluations } from './suivi/mes-evaluations';
 import { ProgressionPromotion } from './suivi/progression-promotion';
 
 performance.mark('orvel-ecrans-debut');
-// For the load benchmark: the first frame's callbacks, then the task that follows the frame once
-// drawn. Asked first, so that work the screens put off until after that frame comes after the mark.
-requestAnimationFrame(() => {
-  performance.mark('orvel-ecrans-image');
-  setTimeout(() => performance.mark('orvel-ecrans-peints'), 0);
-});
+// For the load benchmark: each step of the start; the next frame's callbacks, then the task that
+// follows that frame once drawn.
+const etape = (nom: string) => performance.mark(`orvel-ecrans:${nom}`);
+const marquerImage = (nom: string) =>
+  requestAnimationFrame(() => {
+    performance.mark(`orvel-ecrans-${nom}`);
+    setTimeout(() => performance.mark(`orvel-ecrans-${nom}-peinte`), 0);
+  });
+// Asked first, so that work the screens put off until after the first frame comes after its mark.
+marquerImage('image');
 
 // The store is taken once, at the start, and used for every read and write.
 const pont: OrvelPont | undefined = window.orvelPont;
 if (!pont?.stockage) throw new Error('orvelPont absent : les écrans d’évaluation ne peuvent pas démarrer');
 
 const appareil = publierAppareil(document.documentElement, detecterAppareil(indicesDuNavigateur(window)));
-const etat = charger(pont.stockage, { normaliserEchelles, normaliserModules });
+const etat = charger(pont.stockage, { normaliserEchelles, normaliserModules, evaluationsDifferees: true });
 brancherFiches(etat);
+etape('données');
 
 const vueEvaluations = document.getElementById('v-saved');
 // The tab "Mes évaluations"; the list of saved assessments plugs into `mesEvaluations`.
@@ -52,7 +58,9 @@ if (mesEvaluations) {
       }),
     telechargements: pont.telechargements,
   });
+  etape('assistant');
   mesEvaluations.brancherListe(() => liste.peindre());
+  etape('liste');
 }
 const vueProgression = document.getElementById('v-prog');
 if (vueProgression) {
@@ -65,18 +73,30 @@ if (vueProgression) {
   etat.surRepeinte(peindreSiVisible);
   // Hidden at start as a rule: then it is painted when first opened, not before the first frame.
   peindreSiVisible();
+  etape('progression');
 }
 const vueReferentiel = document.getElementById('v-ref');
 if (vueReferentiel) monterReferentiel(etat, vueReferentiel);
+etape('référentiel');
 const vueEtablissement = document.getElementById('v-org');
 if (vueEtablissement) monterEtablissement(etat, vueEtablissement);
+etape('établissement');
 const vueParametres = document.getElementById('v-set');
 if (vueParametres) monterParametres(etat, vueParametres);
+etape('paramètres');
 brancherOnglets(document, appareil);
+etape('onglets');
 
 pont.projeterReferentiel = (diplomeId, versionId) => projeterReferentiel(etat.DATA, diplomeId, versionId);
 
 // The school data record exists in the store from the first start on: the exchange reads it there.
 etat.donnees.modifier(() => {}, { projection: false });
 performance.mark('orvel-ecrans-charges');
-avertirMisesDeCote(etat.misesDeCote);
+// The saved assessments are read once the first frame is out (the list, when shown, reads them just
+// before): the notice of unreadable records waits for them.
+apresImage(() => {
+  etat.evaluations.lire();
+  etape('évaluations');
+  marquerImage('liste');
+  avertirMisesDeCote(etat.misesDeCote);
+});

@@ -34,6 +34,18 @@ describe('vault command answers are checked before they are trusted', () => {
     expect(await repond(true).installer()).toBe(true);
   });
 
+  it('sends a map to save with its keys in ascending order, its entries unchanged', async () => {
+    const envoyes: unknown[] = [];
+    const commandes = commandesCoffre({ ...hote(async () => null), invoquer: async (_nom, args) => void envoyes.push(args) });
+    const carte = JSON.parse('{"z":"1","__proto__":"2","a":"3","é":"4"}');
+    await commandes.enregistrer(carte);
+    await commandes.enregistrer({ a: '1', b: '2' });
+    expect(envoyes.map((a) => JSON.stringify(a))).toEqual([
+      '{"entrees":{"__proto__":"2","a":"3","z":"1","é":"4"}}',
+      '{"entrees":{"a":"1","b":"2"}}',
+    ]);
+  });
+
   it('shows the French message, the technical text only in the error itself', () => {
     const e = new ErreurCoffre('disque-inaccessible');
     expect(e.message).toBe('erreur du coffre : disque-inaccessible');

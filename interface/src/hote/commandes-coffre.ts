@@ -3,7 +3,7 @@
 import { ErreurCoffre, versErreurCoffre, type CodeErreur } from './erreurs';
 import type { Hote } from './hote';
 import { lireSauvegardes, type Sauvegarde } from './sauvegardes';
-import { versEntrees, type Entrees } from '../stockage/entrees';
+import { entreesEnOrdre, versEntrees, type Entrees } from '../stockage/entrees';
 
 export type EtatCoffre = 'absent' | 'verrouille' | 'ouvert';
 
@@ -52,7 +52,7 @@ export function commandesCoffre(hote: Hote): CommandesCoffre {
       carte(await appeler('ouvrir_coffre_par_secours', { codeSecours, nouveauMotDePasse }), 'fichier-illisible'),
     lire: async () => carte(await appeler('lire_coffre'), 'fichier-illisible'),
     async enregistrer(entrees) {
-      await appeler('enregistrer_coffre', { entrees });
+      await appeler('enregistrer_coffre', { entrees: entreesEnOrdre(entrees) });
     },
     async changerMotDePasse(ancienMotDePasse, nouveauMotDePasse) {
       await appeler('changer_mot_de_passe', { ancienMotDePasse, nouveauMotDePasse });

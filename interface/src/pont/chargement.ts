@@ -29,13 +29,17 @@ export function chargerEcransEvaluation(): Promise<void> {
     script.addEventListener('load', () => {
       window.removeEventListener('error', surErreur);
       if (erreur) echec(erreur);
-      // The shell's panels are wired once the screens' first frame is out: their reads of the school must not hold it back.
-      else apresImage(fini);
+      // The shell's panels are wired once the screens' first frame is out, and the one after it, where
+      // the list of saved assessments read after the first shows: their reads of the school must hold
+      // back neither.
+      else apresImage(() => apresImage(fini));
     });
     script.addEventListener('error', () => {
       window.removeEventListener('error', surErreur);
       echec(new EchecChargement());
     });
+    // For the load benchmark: what fetching, compiling and evaluating the script costs before it starts.
+    performance.mark('orvel-ecrans-demande');
     document.body.append(script);
   });
 }

@@ -19,3 +19,19 @@ export function versEntrees(valeur: unknown): Entrees | null {
   if (!paires.every(([, v]) => typeof v === 'string')) return null;
   return entreesDe(paires as [string, string][]);
 }
+
+/**
+ * The same map with its keys in ascending order, the vault's own order, so that the host can seal
+ * the call's text as it comes; the map itself when its keys already are. Keys the engine keeps
+ * first (integer-like ones) still leave it out of order: the host then reads it in full.
+ */
+export function entreesEnOrdre(entrees: Entrees): Entrees {
+  const cles = Object.keys(entrees);
+  let enOrdre = true;
+  for (let i = 1; i < cles.length && enOrdre; i++) enOrdre = (cles[i - 1] as string) < (cles[i] as string);
+  if (enOrdre) return entrees;
+  cles.sort();
+  const triees = entreesVides();
+  for (const cle of cles) triees[cle] = entrees[cle] as string;
+  return triees;
+}

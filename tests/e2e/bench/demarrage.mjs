@@ -1,6 +1,7 @@
 // Start-up time (process start to the page's first command) and memory (PSS of the program and
 // every process it started) of orvel against a minimal program showing a static page in the same
-// web view. Alternates the two, several rounds, and prints the medians and ratios. PSS shares a
+// web view, with orvel's own host serving a bare page in between (the host's share of both). Alternates
+// the three, several rounds, and prints the medians and ratios. PSS shares a
 // library's pages with every process that maps it, other programs' included, so it moves with
 // whatever else runs; the anonymous part does not, and is printed beside it.
 import { spawn } from 'node:child_process';
@@ -12,6 +13,7 @@ import { ecran, racine } from '../outils/bureau.mjs';
 const tours = Number(process.env.TOURS ?? 7);
 const programmes = {
   orvel: join(racine, 'build/host-bench/orvel'),
+  'page nue': join(racine, 'build/host-bench/bench/orvel-page-nue'),
   reference: join(racine, 'build/host-bench/bench/reference-vue-web'),
 };
 const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -86,10 +88,10 @@ async function mesurer(programme, affichage) {
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 const { affichage } = await ecran();
-const resultats = { orvel: [], reference: [] };
+const resultats = Object.fromEntries(Object.keys(programmes).map((nom) => [nom, []]));
 await mesurer(programmes.reference, affichage); // warm the caches once
 for (let i = 0; i < tours; i++)
-  for (const nom of ['orvel', 'reference']) resultats[nom].push(await mesurer(programmes[nom], affichage));
+  for (const nom of Object.keys(programmes)) resultats[nom].push(await mesurer(programmes[nom], affichage));
 
 const resume = Object.fromEntries(
   Object.entries(resultats).map(([nom, r]) => [
@@ -103,5 +105,7 @@ for (const [nom, { ms, kio, anonymeKio }] of Object.entries(resume))
 console.log(`rapport démarrage orvel/référence : ${(resume.orvel.ms / resume.reference.ms).toFixed(2)}`);
 console.log(`rapport mémoire orvel/référence   : ${(resume.orvel.kio / resume.reference.kio).toFixed(2)}`);
 console.log(`rapport mémoire anonyme           : ${(resume.orvel.anonymeKio / resume.reference.anonymeKio).toFixed(2)}`);
+const nue = resume['page nue'];
+console.log(`plancher de l'hôte (page nue/référence) : démarrage ${(nue.ms / resume.reference.ms).toFixed(2)}, mémoire ${(nue.kio / resume.reference.kio).toFixed(2)}`);
 console.log(`(charge de la machine ${loadavg()[0].toFixed(1)})`);
 process.exit(0);

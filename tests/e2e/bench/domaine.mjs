@@ -9,18 +9,37 @@ const tours = Number(process.env.TOURS ?? 5);
 
 const harnais = `
 import { charger } from './chargement/demarrage';
-import { stockageMemoire } from './etat/stockage';
+import { CLES, stockageMemoire } from './etat/stockage';
+import { normaliserEchelles } from './evaluations/echelles';
+import { normaliserModules } from './parametres/modules';
+import { profondeurTexteAcceptable } from '../../src/commun/json';
 export { genererGrandeEcole as genererEcole } from '../../../tests/e2e/bench/ecole-volume';
 
 /** Load and one save of the school data (the referential written through) on a store holding the entries, in whichever engine runs this. */
 export function mesurer(entrees) {
-  // The floor of any load: the engine's own parse of the stored texts.
-  const a0 = performance.now();
-  for (const texte of Object.values(entrees)) JSON.parse(texte);
-  const analyseMs = performance.now() - a0;
+  // The floor of any load: the engine's own parse of the stored texts; apart, those read before the
+  // screens' first frame and the saved assessments, read after it.
+  const analyser = (garder) => {
+    const debut = performance.now();
+    for (const [cle, texte] of Object.entries(entrees)) if (garder(cle)) JSON.parse(texte);
+    return performance.now() - debut;
+  };
+  const analyseMs = analyser(() => true);
+  const analyseAvantImageMs = analyser((cle) => cle !== CLES.fiches);
+  const analyseEvaluationsMs = analyser((cle) => cle === CLES.fiches);
+  const p0 = performance.now();
+  profondeurTexteAcceptable(entrees[CLES.fiches]);
+  const profondeurMs = performance.now() - p0;
+  const options = { normaliserEchelles, normaliserModules };
+  // As the screens load: everything but the saved assessments, then those.
+  const d0 = performance.now();
+  const differe = charger(stockageMemoire(entrees), { ...options, evaluationsDifferees: true });
+  const d1 = performance.now();
+  differe.evaluations.lire();
+  const d2 = performance.now();
   const st = stockageMemoire(entrees);
   const t0 = performance.now();
-  const etat = charger(st);
+  const etat = charger(st, options);
   const t1 = performance.now();
   // saveData runs after every edit: its first, cold run and its usual one are both of interest.
   const fois = [];
@@ -32,7 +51,10 @@ export function mesurer(entrees) {
     fois.push(performance.now() - debut);
   }
   const usuel = fois.slice(1).sort((a, b) => a - b)[3];
-  return { analyseMs, chargementMs: t1 - t0, saveDataFroidMs: fois[0], saveDataMs: usuel };
+  return {
+    analyseMs, analyseAvantImageMs, analyseEvaluationsMs, profondeurMs, chargementMs: t1 - t0,
+    avantImageMs: d1 - d0, lectureEvaluationsMs: d2 - d1, saveDataFroidMs: fois[0], saveDataMs: usuel,
+  };
 }
 `;
 
@@ -57,6 +79,10 @@ try {
     `(dont l'analyse JSON seule : ${mediane(mesures.map((m) => m.analyseMs)).toFixed(0)} ms), ` +
     `saveData ${mediane(mesures.map((m) => m.saveDataMs)).toFixed(1)} ms (premier appel ${mediane(mesures.map((m) => m.saveDataFroidMs)).toFixed(1)} ms) ` +
     `(médianes sur ${tours}, web view ; charge de la machine ${(await import('node:os')).loadavg()[0].toFixed(1)})`);
+  const medLecture = (cle) => mediane(mesures.map((m) => m[cle])).toFixed(0);
+  console.log(`  lu avant la première image : tout sauf les évaluations ${medLecture('avantImageMs')} ms (analyse JSON seule : ${medLecture('analyseAvantImageMs')} ms) ; ` +
+    `lu après elle : les évaluations ${medLecture('lectureEvaluationsMs')} ms (analyse JSON seule : ${medLecture('analyseEvaluationsMs')} ms, ` +
+    `contrôle de leur profondeur sur le texte : ${medLecture('profondeurMs')} ms)`);
 
   // The real path: the vault holds the school, the page reloads, the shell loads the screens.
   const creation = await app.invoquer('creer_coffre', { motDePasse: 'mot de passe du banc' });
@@ -75,12 +101,18 @@ try {
       const fini = arguments[0], limite = performance.now() + 30000;
       const marque = (nom) => performance.getEntriesByName(nom)[0]?.startTime;
       (function attendre() {
-        const debut = marque('orvel-ecrans-debut'), peints = marque('orvel-ecrans-peints');
-        const fcp = marque('first-contentful-paint');
-        if (debut !== undefined && peints !== undefined && (fcp !== undefined || performance.now() > peints + 2000)) {
+        const debut = marque('orvel-ecrans-debut'), peints = marque('orvel-ecrans-image-peinte');
+        const fcp = marque('first-contentful-paint'), liste = marque('orvel-ecrans-liste-peinte');
+        if (debut !== undefined && peints !== undefined && (fcp !== undefined || performance.now() > peints + 2000)
+          && (liste !== undefined || performance.now() > peints + 10000)) {
           const charges = marque('orvel-ecrans-charges') ?? peints, image = marque('orvel-ecrans-image') ?? peints;
+          const demande = marque('orvel-ecrans-demande');
+          // The start's own steps, each as the time since the one before.
+          let avant = debut;
+          const etapes = performance.getEntriesByType('mark').filter((m) => m.name.startsWith('orvel-ecrans:'))
+            .map((m) => { const d = m.startTime - avant; avant = m.startTime; return [m.name.slice(13), d]; });
           return fini({ script: charges - debut, attente: image - charges, rendu: peints - image, image: peints - debut,
-            peinture: fcp !== undefined && fcp > debut ? fcp - debut : null });
+            peinture: fcp !== undefined && fcp > debut ? fcp - debut : null, liste: liste !== undefined ? liste - debut : null, module: demande !== undefined ? debut - demande : null, etapes });
         }
         if (performance.now() > limite) return fini(null);
         setTimeout(attendre, 20);
@@ -95,6 +127,16 @@ try {
       `(script ${med('script')} ms, puis jusqu'à l'image ${med('attente')} ms, style, mise en page et peinture ${med('rendu')} ms` +
       `${peintures.length ? `, première peinture du moteur à ${mediane(peintures).toFixed(0)} ms` : ''}) ` +
       `(médianes sur ${images.length}, objectif < 150 ms ; charge de la machine ${(await import('node:os')).loadavg()[0].toFixed(1)})`);
+    const listes = images.map((m) => m.liste).filter((v) => v !== null);
+    if (listes.length) console.log(`  liste des évaluations remplie et peinte à ${mediane(listes).toFixed(0)} ms du début du script`);
+    const modules = images.map((m) => m.module).filter((v) => v !== null);
+    if (modules.length) console.log(`  avant le début du script : chargement, compilation et évaluation des modules ${mediane(modules).toFixed(0)} ms`);
+    // What no start can go below: the engine's bare parse of what the first frame reads, and the frame's own rendering.
+    const analyse = mediane(mesures.map((m) => m.analyseAvantImageMs)), rendu = mediane(images.map((m) => m.rendu));
+    console.log(`  plancher de la première image : analyse JSON seule de ce qu'elle lit ${analyse.toFixed(0)} ms + style, mise en page et peinture ` +
+      `${rendu.toFixed(0)} ms = ${(analyse + rendu).toFixed(0)} ms (analyse JSON seule de tous les enregistrements : ${mediane(mesures.map((m) => m.analyseMs)).toFixed(0)} ms)`);
+    const noms = images[0].etapes.map(([nom]) => nom);
+    console.log(`  étapes du script : ${noms.map((nom) => `${nom} ${mediane(images.map((m) => m.etapes.find(([n]) => n === nom)?.[1] ?? 0)).toFixed(0)} ms`).join(', ')}`);
   } else console.log("écrans d'évaluation : l'application n'a pas chargé les écrans (coquille absente ?), première image non mesurée");
 } finally {
   await app.fermer();

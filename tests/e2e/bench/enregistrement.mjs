@@ -17,7 +17,10 @@ const script = `const [tours, fini] = arguments;
   const fiche = JSON.stringify({ titre: 'Évaluation de mi-semestre', lignes: Array.from({ length: 15 }, (_, i) => ({ cle: 'one:C' + i, niveau: 'Maîtrisé', observation: 'Très bonne progression, à poursuivre.' })) });
   let taille = 0;
   for (let i = 0; taille < 10 * 1024 * 1024; i++) { entrees['dnmade.fiche.' + i] = fiche; taille += fiche.length; }
-  const m = { enregistrer: [], texte: [], traversee: [], lire: [], analyse: [], petit: [] };
+  const m = { enregistrer: [], texte: [], traversee: [], lire: [], analyse: [], petit: [], aller: [], retour: [] };
+  // The keys in ascending order, as the vault commands send a map.
+  const enOrdre = (e) => { const t = Object.create(null); for (const c of Object.keys(e).sort()) t[c] = e[c]; return t; };
+  const octets = new TextEncoder().encode(JSON.stringify({ nom: 'enregistrer_coffre', arguments: { entrees } }));
   const chrono = async (liste, f) => { const debut = performance.now(); const r = await f(); liste.push(performance.now() - debut); return r; };
   (async () => {
     for (let t = 0; t < tours; t++) {
@@ -25,19 +28,32 @@ const script = `const [tours, fini] = arguments;
       // Same size, refused by name once the host has read it: the crossing and the parse alone.
       await chrono(m.traversee, () => window.orvelHote.invoquer('commande_du_banc', { entrees }).then(
         () => { throw new Error('appel inconnu accepté'); }, (e) => { if (!(e instanceof Error)) throw e; }));
-      await chrono(m.enregistrer, () => window.orvelHote.invoquer('enregistrer_coffre', { entrees }));
+      await chrono(m.enregistrer, () => window.orvelHote.invoquer('enregistrer_coffre', { entrees: enOrdre(entrees) }));
       const lu = await chrono(m.lire, () => window.orvelHote.invoquer('lire_coffre'));
       if (Object.keys(lu).length !== Object.keys(entrees).length) throw new Error('carte relue incomplète');
       const reponse = JSON.stringify({ resultat: lu });
       await chrono(m.analyse, () => JSON.parse(reponse));
       await chrono(m.petit, () => window.orvelHote.invoquer('version_application'));
+      // The floor: the same bytes there and back, the host neither reading nor writing anything.
+      // A build without the echo serves a page of its own instead: no floor for it.
+      let debut = performance.now();
+      const echo = await fetch('/__echo', { method: 'POST', body: octets, referrerPolicy: 'same-origin' });
+      const aller = performance.now() - debut;
+      debut = performance.now();
+      const rendus = await echo.arrayBuffer();
+      if (echo.ok && echo.headers.get('content-type') === 'application/octet-stream') {
+        if (rendus.byteLength !== octets.byteLength) throw new Error('écho incomplet');
+        m.aller.push(aller);
+        m.retour.push(performance.now() - debut);
+      }
     }
-    fini({ m, taille });
+    fini({ m, taille, octets: octets.byteLength });
   })().catch((e) => fini({ erreur: String(e) }));`;
 
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const mesures = builds.map(() => ({}));
 let taille = 0;
+let octetsAppel = 0;
 // One round per build in turn, so that both meet the same load.
 for (let tour = 0; tour < (builds.length > 1 ? 3 : 1); tour++) {
   for (const [i, build] of builds.entries()) {
@@ -49,6 +65,7 @@ for (let tour = 0; tour < (builds.length > 1 ? 3 : 1); tour++) {
       const r = await app.driver.executeAsyncScript(script, builds.length > 1 ? Math.ceil(tours / 2) : tours);
       if (r.erreur) throw new Error(r.erreur);
       taille = r.taille;
+      octetsAppel = r.octets;
       for (const [cle, v] of Object.entries(r.m)) (mesures[i][cle] ??= []).push(...v);
     } finally {
       await app.fermer();
@@ -62,6 +79,7 @@ for (const [i, build] of builds.entries()) {
   const prefixe = builds.length > 1 ? `[${build.nom}] ` : '';
   console.log(`${prefixe}enregistrer_coffre de ${mo} Mo depuis la page : médiane ${ms(m.enregistrer)} (min ${Math.min(...m.enregistrer).toFixed(0)}, ${m.enregistrer.length} tours), dont texte JSON de l'appel dans la page ${ms(m.texte)}, traversée du pont et lecture de l'appel par l'hôte ${ms(m.traversee)}`);
   console.log(`${prefixe}lire_coffre de ${mo} Mo depuis la page : médiane ${ms(m.lire)}, dont analyse de la réponse dans la page ${ms(m.analyse)} ; un petit appel ${mediane(m.petit).toFixed(1)} ms`);
+  if (m.aller.length) console.log(`${prefixe}plancher du moteur, les mêmes ${(octetsAppel / 1048576).toFixed(1)} Mio d'octets sans rien analyser : corps de requête jusqu'à la réponse ${ms(m.aller)}, corps de réponse ${ms(m.retour)}`);
 }
 console.log(`(web view ; charge de la machine ${loadavg()[0].toFixed(1)})`);
 process.exit(0);

@@ -20,7 +20,7 @@ const chronometre = (geste) => `
   const script = performance.now() - t0;
   requestAnimationFrame(() => setTimeout(() => fini({ script, image: performance.now() - t0 }), 0));`;
 
-const app = await ouvrirOrvel();
+const app = await ouvrirOrvel({ executable: process.env.ORVEL_EXECUTABLE });
 const { driver } = app;
 try {
   await creerEspace(driver, 'banc explorateur');
@@ -39,6 +39,15 @@ try {
     roue.push(await driver.executeAsyncScript(chronometre(filtre), String(1 + (i % taille.blocs))));
     roue.push(await driver.executeAsyncScript(chronometre(filtre), ''));
   }
+  // What the competencies' dots cost: the same filter changes with the dots left out of the drawing.
+  const feuille = (texte) => driver.executeScript('const s = new CSSStyleSheet(); s.replaceSync(arguments[0]); document.adoptedStyleSheets = arguments[0] ? [s] : [];', texte);
+  await feuille('#v-ref .roue .point { display: none; }');
+  const sansPoints = [];
+  for (let i = 0; i < tours; i++) {
+    sansPoints.push(await driver.executeAsyncScript(chronometre(filtre), String(1 + (i % taille.blocs))));
+    sansPoints.push(await driver.executeAsyncScript(chronometre(filtre), ''));
+  }
+  await feuille('');
   const ok = await driver.executeScript('return !!document.querySelector("#v-ref .roue .segment") && !document.querySelector("#v-ref .tuile-filtre.active")');
   if (!ok) throw new Error('la roue ne s’est pas redessinée sans filtre');
 
@@ -49,14 +58,34 @@ try {
     const noeuds = [...document.querySelectorAll('#v-ref .noeud-chaine[data-noeud^="' + args[0] + ':"]')];
     noeuds[args[1] % noeuds.length].dispatchEvent(new MouseEvent('click', { bubbles: true }));`;
   const chaine = [];
+  const longueurs = [];
+  const mesurerLongueur = async () => longueurs.push(await driver.executeScript('return document.documentElement.scrollHeight'));
   for (let i = 0; i < tours; i++) {
     chaine.push(await driver.executeAsyncScript(chronometre(pivot), '1', i));
+    await mesurerLongueur();
     chaine.push(await driver.executeAsyncScript(chronometre(pivot), '0', i * 3));
+    await mesurerLongueur();
+  }
+  // From a competency to the next through the locked column, as the keyboard does: the map keeps its length.
+  const suivante = `
+    const choix = document.querySelector('#v-ref .selecteur-pivot');
+    for (const key of ['ArrowDown', 'Enter']) choix.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));`;
+  const voisine = [];
+  for (let i = 0; i < tours * 2; i++) {
+    voisine.push(await driver.executeAsyncScript(chronometre(suivante)));
+    await mesurerLongueur();
   }
   const noeuds = await driver.executeScript('return document.querySelectorAll("#v-ref .noeud-chaine").length');
-  // The floor: a gesture that changes nothing, timed the same way, on the same page.
+  // The floors, timed the same way on the same page: a gesture that changes nothing; the view's area
+  // painted again, nothing else changed; and the page made 17 pixels longer then shorter, which the
+  // web view pays with the whole page painted again.
   const plancher = [];
   for (let i = 0; i < tours; i++) plancher.push(await driver.executeAsyncScript(chronometre('document.body.dispatchEvent(new MouseEvent("click", { bubbles: true }));')));
+  const basculer = (selecteur, propriete, valeur) => chronometre(`const n = document.querySelector('${selecteur}'); n.style.${propriete} = n.style.${propriete} ? '' : '${valeur}';`);
+  const surface = [];
+  for (let i = 0; i < tours * 2; i++) surface.push(await driver.executeAsyncScript(basculer('#v-ref .vue-explorateur', 'backgroundColor', '#fbfbfb')));
+  const longueur = [];
+  for (let i = 0; i < tours * 2; i++) longueur.push(await driver.executeAsyncScript(basculer('#v-ref .acces-editeur', 'paddingBottom', '17px')));
 
   const charge = (await import('node:os')).loadavg()[0].toFixed(1);
   console.log(`référentiel de ${ref.competences.length} compétences, ${ref.familles.length} EC, ${taille.ues} UE, ${nLiens} liens (roue : ${dessin} segments et points)`);
@@ -64,9 +93,14 @@ try {
   console.log(`roue : changement de filtre jusqu'à l'image ${dire(roue)}`);
   const un = (v, k) => v.filter((_, i) => i % 2 === k);
   console.log(`  dont vers un bloc ${dire(un(roue, 0))}\n  dont vers tous les éléments ${dire(un(roue, 1))}`);
+  console.log(`  plancher : les mêmes changements, les points des compétences masqués ${dire(sansPoints)}`);
   console.log(`chaîne : changement de pivot jusqu'à l'image ${dire(chaine)}, ${noeuds} cases au dernier`);
   console.log(`  dont vers un semestre ${dire(un(chaine, 0))}\n  dont vers une compétence ${dire(un(chaine, 1))}`);
+  console.log(`chaîne : d'une compétence à la suivante par la colonne verrouillée ${dire(voisine)}`);
   console.log(`plancher : un geste sans effet jusqu'à l'image ${dire(plancher)}`);
+  console.log(`plancher : la surface de la vue repeinte sans autre changement ${dire(surface)}`);
+  console.log(`plancher : la page allongée puis raccourcie de 17 px ${dire(longueur)}`);
+  console.log(`longueur de la page après chaque changement de pivot : ${longueurs.join(' ')} px`);
   console.log(`(web view ; charge de la machine ${charge})`);
 } finally {
   await app.fermer();

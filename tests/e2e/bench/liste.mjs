@@ -29,6 +29,8 @@ export async function mesurer(entrees) {
   // The page links the screens' style sheet only once a session needs it.
   await chargerStyleEcrans();
   const etat = charger(stockageMemoire(entrees), { normaliserEchelles });
+  // The saved assessments as the list paints them once read (the start reads them after its first frame).
+  etat.evaluations.lire();
   const racine = document.createElement('div');
   document.body.append(racine);
   const liste = new MesEvaluations(etat, racine, { ouvrir() {}, afficherAssistant() {}, nouvelle() {} });

@@ -29,12 +29,22 @@ test('une carte de plusieurs mégaoctets s’enregistre et se relit par le pont,
       const lu = (await appel('lire_coffre')).resultat;
       const mauvais = await appel('enregistrer_coffre', { entrees: { ...entrees, 'dnmade.nombre': 5 } });
       const apres = (await appel('lire_coffre')).resultat;
+      // In the vault's order the map is sealed from the call's text: the same result, the same refusals.
+      const enOrdre = Object.fromEntries(Object.entries({ ...entrees, 'dnmade.fiche.7': 'modifiée' }).sort(([a], [b]) => (a < b ? -1 : 1)));
+      const enregistreEnOrdre = await appel('enregistrer_coffre', { entrees: enOrdre });
+      const luEnOrdre = (await appel('lire_coffre')).resultat;
+      const appelEnOrdre = JSON.stringify({ nom: 'enregistrer_coffre', arguments: { entrees: { ...enOrdre, 'dnmade.fiche.7': 'coupée' } } });
+      const coupe = await poster(appelEnOrdre.slice(0, appelEnOrdre.length >> 1));
+      const apresCoupe = (await appel('lire_coffre')).resultat;
       let profond = grand;
       for (let i = 0; i < 300; i++) profond = [profond];
       return {
         avant, enregistre, mauvais,
         relu: Object.keys(lu).length === 402 && lu['dnmade.grand'] === grand && lu['dnmade.fiche.399'] === entrees['dnmade.fiche.399'],
         inchange: Object.keys(apres).length === 402 && !('dnmade.nombre' in apres),
+        enregistreEnOrdre, coupe,
+        reluEnOrdre: JSON.stringify(luEnOrdre) === JSON.stringify(enOrdre),
+        inchangeApresCoupe: apresCoupe['dnmade.fiche.7'] === 'modifiée',
         inconnue: await appel('commande_inconnue', { grand }),
         imbrique: await appel('enregistrer_coffre', { profond }),
         illisible: await poster('pas du JSON'),
@@ -46,6 +56,10 @@ test('une carte de plusieurs mégaoctets s’enregistre et se relit par le pont,
     assert.equal(r.relu, true);
     assert.match(r.mauvais.erreur, /entrees.*objet de textes/);
     assert.equal(r.inchange, true, 'un appel refusé n’écrit rien');
+    assert.deepEqual(r.enregistreEnOrdre, { resultat: null });
+    assert.equal(r.reluEnOrdre, true);
+    assert.deepEqual(r.coupe, { statut: 200, texte: '{"refus":"message du pont illisible"}' });
+    assert.equal(r.inchangeApresCoupe, true, 'un appel coupé n’écrit rien');
     assert.match(r.inconnue.erreur, /commande inconnue/);
     assert.match(r.imbrique.erreur, /trop imbriqué/);
     assert.deepEqual(r.illisible, { statut: 200, texte: '{"refus":"message du pont illisible"}' });
@@ -60,9 +74,11 @@ test('un appel posté sans venir de la page de l’application est refusé et ne
     const r = await dansLaPage(app, `
       const appelCreer = JSON.stringify({ nom: 'creer_coffre', arguments: { motDePasse: 'mot de passe du pont' } });
       const init = { headers: { 'content-type': 'application/json' }, referrer: '' };
-      return { sansReferent: await poster(appelCreer, init), etat: await appel('etat_coffre') };`);
+      const echo = await fetch('/__echo', { method: 'POST', body: 'x', referrer: '' });
+      return { sansReferent: await poster(appelCreer, init), echo: echo.status, etat: await appel('etat_coffre') };`);
     assert.equal(r.sansReferent.statut, 403);
     assert.match(JSON.parse(r.sansReferent.texte).refus, /origine/);
+    assert.equal(r.echo, 403);
     assert.deepEqual(r.etat, { resultat: 'absent' });
   } finally {
     await app.fermer();

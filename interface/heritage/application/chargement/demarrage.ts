@@ -2,7 +2,8 @@ import { estObjet } from '../commun/objets';
 import type { Promo } from '../etablissement/types';
 import { Etat, type Enregistrement, type Preferences } from '../etat/etat';
 import { uid } from '../etat/identifiants';
-import { CLES, estEnregistrement, estListe, lire, retirer, type Lecture, type Stockage } from '../etat/stockage';
+import { EnregistreDiffere } from '../etat/enregistre';
+import { CLES, ecrire, estEnregistrement, estListe, lire, retirer, type Lecture, type Stockage } from '../etat/stockage';
 import { REF_VIDE, SUPPORTS_DEF, buildData } from './construction';
 import { migrateData } from './migration';
 import { migPromoCohorte } from './promotions';
@@ -15,6 +16,11 @@ export interface OptionsChargement {
   normaliserEchelles?: (lu: Enregistrement) => Enregistrement;
   normaliserModules?: (lu: Enregistrement) => Enregistrement;
   brouillonVide?: () => Enregistrement;
+  /**
+   * The saved assessments, by far the largest record, read at their first use rather than now: the
+   * screens paint their first frame without them, then read them (`etat.evaluations.lire()`).
+   */
+  evaluationsDifferees?: boolean;
   reparerBrouillon?: (F: Enregistrement) => Enregistrement;
 }
 
@@ -35,7 +41,18 @@ export function charger(stockage: Stockage, options: OptionsChargement = {}): Et
   );
 
   retirer(stockage, CLES.hist);
-  const fiches = lire(stockage, CLES.fiches, [] as unknown[], estListe, lecture).filter(estObjet);
+  let etat: Etat | undefined;
+  // Read ids are told apart as soon as the list is read, and stored at once.
+  const fiches = new EnregistreDiffere<Enregistrement[]>(
+    () => lire(stockage, CLES.fiches, [] as unknown[], estListe, lecture).filter(estObjet),
+    (valeur) => ecrire(stockage, CLES.fiches, valeur),
+    (liste) => {
+      const change = distinguerIds(liste);
+      if (etat && !brouillonStocke) brouillonDistinct(etat, liste);
+      return change;
+    },
+  );
+  if (!options.evaluationsDifferees) fiches.lire();
   const prefsLues = objet(CLES.prefs);
   const PREFS: Preferences = {
     ...prefsLues,
@@ -43,12 +60,13 @@ export function charger(stockage: Stockage, options: OptionsChargement = {}): Et
   };
   const promos = lire(stockage, CLES.promos, [] as unknown[], estListe, lecture).filter(estObjet);
   const brouillonLu = lire<Enregistrement | null>(stockage, CLES.draft, null, estEnregistrement, lecture);
+  // An empty draft is begun anew (brancherFiches), as when none is stored.
+  const brouillonStocke = brouillonLu !== null && Object.keys(brouillonLu).length > 0;
   const F = (options.reparerBrouillon ?? ((x) => x))(brouillonLu ?? options.brouillonVide?.() ?? {});
 
-  const etat = new Etat(stockage, DATA, promos as unknown as Promo[], fiches, F, PREFS, ECH, MOD, options.horloge);
+  etat = new Etat(stockage, DATA, promos as unknown as Promo[], fiches, F, PREFS, ECH, MOD, options.horloge);
   etat.misesDeCote = lecture.misesDeCote;
-  // Stored at once, so that an action started on either record reaches it from now on.
-  etat.evaluations.modifierSi(distinguerIds);
+  // Stored at once, so that an action started on the record reaches it from now on.
   etat.promotions.modifierSi((p) => distinguerIds(p as unknown as Enregistrement[]));
   migrerPromotions(etat);
   // The version that governs the draft depends on its promotion: project once everything is read.
@@ -73,6 +91,20 @@ function migrerPromotions(etat: Etat): void {
   });
 }
 
+
+/**
+ * A draft begun at a start that found none stored, before the saved assessments were read, could not
+ * be checked against them: one that holds a saved assessment's id gets another, lest saving it replace
+ * that assessment. Any action that makes a saved assessment the draft reads them first, so until they
+ * are read the draft is that blank one.
+ */
+function brouillonDistinct(etat: Etat, fiches: Enregistrement[]): void {
+  const id = etat.F.id;
+  if (typeof id !== 'string' || !fiches.some((f) => f.id === id)) return;
+  etat.brouillon.modifier((F) => {
+    F.id = uid((x) => fiches.some((f) => f.id === x));
+  });
+}
 
 /** Records of one list that share an id (a merge, a hand-edited file): the later ones get new ids. */
 export function distinguerIds(liste: Enregistrement[]): boolean {

@@ -21,6 +21,14 @@ export class Enregistre<T, Options = never> {
     return this.changements;
   }
 
+  /** Whether the record has been read: only a deferred one is not, until its first use. */
+  get lu(): boolean {
+    return true;
+  }
+
+  /** Reads the record now if it has not been. */
+  lire(): void {}
+
   /** Changes the record in place; returns what `changer` returns. */
   modifier<R>(changer: (valeur: T) => R, options?: Options): R {
     let resultat: R;
@@ -59,6 +67,73 @@ export class Enregistre<T, Options = never> {
   initialiser(valeur: T): void {
     this.courante = valeur;
     this.changements++;
+  }
+}
+
+/**
+ * A record read at its first use rather than at start: every member reads it first, so no change is
+ * ever made to, and no write ever made of, anything but the whole record. `reparer` runs once on the
+ * value read, and the record is written when it says it changed it.
+ */
+export class EnregistreDiffere<T> extends Enregistre<T> {
+  #lire: (() => T) | null;
+
+  constructor(
+    lire: () => T,
+    ecrireValeur: (valeur: T) => void,
+    private readonly reparer: (valeur: T) => boolean = () => false,
+  ) {
+    super(undefined as T, ecrireValeur);
+    this.#lire = lire;
+  }
+
+  override get lu(): boolean {
+    return this.#lire === null;
+  }
+
+  override lire(): void {
+    const lire = this.#lire;
+    if (!lire) return;
+    this.#lire = null;
+    try {
+      super.initialiser(lire());
+    } catch (e) {
+      this.#lire = lire; // tried again at the next use
+      throw e;
+    }
+    super.modifierSi(this.reparer);
+  }
+
+  override get valeur(): T {
+    this.lire();
+    return super.valeur;
+  }
+
+  override get revision(): number {
+    this.lire();
+    return super.revision;
+  }
+
+  override modifier<R>(changer: (valeur: T) => R, options?: never): R {
+    this.lire();
+    return super.modifier(changer, options);
+  }
+
+  override modifierSi(changer: (valeur: T) => boolean, options?: never): boolean {
+    this.lire();
+    return super.modifierSi(changer, options);
+  }
+
+  // Read first even though the value is replaced: an unreadable stored text is kept aside as it is
+  // read, and must be before the new value overwrites it.
+  override remplacer(valeur: T, options?: never): void {
+    this.lire();
+    super.remplacer(valeur, options);
+  }
+
+  override initialiser(valeur: T): void {
+    this.lire();
+    super.initialiser(valeur);
   }
 }
 

@@ -63,7 +63,7 @@ export class Etat {
     private readonly stockage: Stockage,
     DATA: Donnees,
     promos: Promo[],
-    fiches: Enregistrement[],
+    fiches: Enregistrement[] | Enregistre<Enregistrement[]>,
     F: Enregistrement,
     PREFS: Preferences,
     ECH: Enregistrement,
@@ -72,7 +72,7 @@ export class Etat {
   ) {
     this.donnees = new Enregistre<Donnees, SuiteDonnees>(DATA, (_, suite) => this.apresDonnees(suite));
     this.promotions = enregistreSous(stockage, CLES.promos, promos);
-    this.evaluations = enregistreSous(stockage, CLES.fiches, fiches);
+    this.evaluations = fiches instanceof Enregistre ? fiches : enregistreSous(stockage, CLES.fiches, fiches);
     this.brouillon = enregistreSous(stockage, CLES.draft, F);
     this.preferences = enregistreSous(stockage, CLES.prefs, PREFS);
     this.echelles = enregistreSous(stockage, CLES.echelles, ECH);

@@ -26,7 +26,8 @@ function idLibre(etat: Etat) {
 export function brancherFiches(etat: Etat): void {
   etat.brouillon.initialiser(estObjet(etat.F) && Object.keys(etat.F).length
     ? reparerFiche(etat.F, ech(etat))
-    : ficheVierge({ semestre: 'S1', ech: ech(etat), aujourdhui: etat.aujourdhui(), enUsage: idLibre(etat) }));
+    // Saved assessments not read yet are not read for this: the load checks the id once they are.
+    : ficheVierge({ semestre: 'S1', ech: ech(etat), aujourdhui: etat.aujourdhui(), enUsage: etat.evaluations.lu ? idLibre(etat) : undefined }));
   // A referential save keeps every line, also those whose competency left the projection.
   etat.alignerBrouillon = (F, REF) => {
     cleanOps(F as Fiche);

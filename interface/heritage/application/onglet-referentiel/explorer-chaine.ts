@@ -62,6 +62,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
   let noeuds: Noeud[][] = [];
   let liste: Noeud[] = [];
   let courbes: Courbe[] = [];
+  let hauteurTenue = 0;
   const cases = new Map<string, Case>();
   const chemins = new Map<string, SVGPathElement>();
   const allumesNoeuds = new Set<Case>();
@@ -191,9 +192,14 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     const liens = [ch.liens.comp, ch.liens.sem, ch.liens.ec, ch.liens.ue];
     const place = placer(hauteurs, noeuds.map((col) => col.map((n) => n.id)), p, liens);
 
-    ecrire(cadre, 'style', `height: ${place.hauteur}px; width: ${place.largeur}px`);
+    // The map keeps its height while the pivot moves, unless it must grow or would leave more than a
+    // window of blank: a page that changes length is painted whole again, and the view would jump
+    // under the pointer when it shortens.
+    const blanc = hauteurTenue - place.hauteur;
+    if (blanc < 0 || blanc > (typeof innerHeight === 'number' && innerHeight > 0 ? innerHeight : 800)) hauteurTenue = place.hauteur;
+    ecrire(cadre, 'style', `height: ${hauteurTenue}px; width: ${place.largeur}px`);
     ecrire(traits, 'width', String(place.largeur));
-    ecrire(traits, 'height', String(place.hauteur));
+    ecrire(traits, 'height', String(hauteurTenue));
     const boiteDe = place.boites.map((col) => new Map(col.map((b) => [b.id, b])));
     const couleurDe = noeuds.map((col) => new Map(col.map((n) => [n.id, n.couleur])));
     courbes = [];

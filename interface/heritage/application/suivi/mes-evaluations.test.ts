@@ -14,7 +14,7 @@ const fiches = [
   { ...base, id: 'f4', titre: 'Ancienne promotion', classes: ['DNO-2022-2025'], classe: 'DNO-2022-2025' },
 ];
 
-function monter(liens: Partial<LiensListe> = {}) {
+function monter(liens: Partial<LiensListe> = {}, chargement: { evaluationsDifferees?: boolean } = {}) {
   const st = stockageMemoire({
     'dnmade.data': JSON.stringify(ecole()),
     'dnmade.promos': JSON.stringify(ecoleSuivie().promos),
@@ -22,7 +22,7 @@ function monter(liens: Partial<LiensListe> = {}) {
     'dnmade.draft': JSON.stringify({ id: 'f1', titre: 'Brouillon', items: [] }),
     'dnmade.modules': JSON.stringify({ eleves: true }),
   });
-  const etat = charger(st, { horloge: () => jourLocal('2026-10-15') });
+  const etat = charger(st, { horloge: () => jourLocal('2026-10-15'), ...chargement });
   const racine = document.createElement('div');
   document.body.append(racine);
   const appels: string[] = [];
@@ -54,6 +54,15 @@ describe('Mes évaluations', () => {
     expect(racine.querySelector('img')).toBeNull();
     expect(racine.querySelector('.compteur')!.textContent).toBe('3 / 4');
     expect(racine.querySelector('tbody tr td:nth-child(4)')!.textContent).toBe('Carnet+2');
+  });
+
+  it('shows its head before the saved assessments are read, and reads them and shows them once the frame is out', () => {
+    const { racine, etat, titres, bouton, appels } = monter({}, { evaluationsDifferees: true });
+    expect([racine.querySelector('.liste-vide')!.textContent, etat.evaluations.lu]).toEqual(['Chargement des évaluations…', false]);
+    bouton('+ Nouvelle évaluation', racine).click();
+    expect(appels).toEqual(['nouvelle']);
+    vi.advanceTimersByTime(1000);
+    expect([titres().length, etat.evaluations.lu]).toEqual([3, true]);
   });
 
   it('filters at each keystroke without losing the focus of the search field', () => {

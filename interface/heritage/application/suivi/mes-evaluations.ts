@@ -74,6 +74,7 @@ export class MesEvaluations {
   /** Rows painted so far; the rest follow in parts. */
   private limite = PREMIERES_RANGEES;
   private premiereImage = true;
+  private lectureDemandee = false;
   private suite: ReturnType<typeof setTimeout> | undefined;
   /** Bumped at each paint: a part queued for after the frame by an older paint is dropped. */
   private paintures = 0;
@@ -188,6 +189,7 @@ export class MesEvaluations {
   peindre(): void {
     clearTimeout(this.suite);
     const peinture = ++this.paintures;
+    if (!this.etat.evaluations.lu) return this.peindreAvantLecture();
     const { rangees: lignes, ctx, repere } = this.indexListe();
     nettoyerPer(this.filtres, ctx.ecole);
     const recherche = this.filtres.q.toLowerCase();
@@ -210,6 +212,23 @@ export class MesEvaluations {
         if (peinture === this.paintures) this.prolonger();
       });
     }
+  }
+
+  /** The saved assessments not read yet: the list's head at once, its rows once they are read after the frame. */
+  private peindreAvantLecture(): void {
+    render(html`<div class="liste-evaluations" aria-busy="true">
+      <div class="liste-tete">
+        <h2>Évaluations enregistrées</h2>
+        <button type="button" class="principal" id="bNew" @click=${() => this.liens.nouvelle()}>+ Nouvelle évaluation</button>
+      </div>
+      <p class="liste-vide">Chargement des évaluations…</p>
+    </div>`, this.racine);
+    if (this.lectureDemandee) return;
+    this.lectureDemandee = true;
+    apresImage(() => {
+      this.etat.evaluations.lire();
+      this.peindre();
+    });
   }
 
   /**
