@@ -32,17 +32,22 @@ export function chaine(vue: Vue, filtre: FiltreElement | null, voulu: Pivot | nu
   const ues = vue.ues ?? [];
   const ecs = vue.ecs ?? [];
   const ecDe = new Map(ecs.map((e) => [e.id, e]));
-  const triplets: [VueComp, string, VueEc][] = [];
-  for (const k of vue.competences ?? [])
-    for (const l of k.ecs) {
-      const ec = ecDe.get(l.id);
-      if (ec) for (const s of semsDuLien(l, ec)) if (ec.sems.includes(s)) triplets.push([k, s, ec]);
-    }
-  // Indexed once: the chain is laid out again on every pivot change, over hundreds of links.
-  const semsDe = new Map((vue.competences ?? []).map((k) => [k.id, new Set(k.ecs.flatMap((l) => semsDuLien(l, ecDe.get(l.id))))]));
-  const ecsDe = new Map((vue.competences ?? []).map((k) => [k.id, new Set(k.ecs.map((l) => l.id))]));
+  // A competency's semesters and courses, indexed when first asked: the chain is laid out again on
+  // every pivot change, and around one competency only its own links are read.
+  const semsDe = new Map<string, Set<string>>();
+  const ecsDe = new Map<string, Set<string>>();
+  const semsDeComp = (k: VueComp) => {
+    let x = semsDe.get(k.id);
+    if (!x) semsDe.set(k.id, (x = new Set(k.ecs.flatMap((l) => semsDuLien(l, ecDe.get(l.id))))));
+    return x;
+  };
+  const ecsDeComp = (k: VueComp) => {
+    let x = ecsDe.get(k.id);
+    if (!x) ecsDe.set(k.id, (x = new Set(k.ecs.map((l) => l.id))));
+    return x;
+  };
   const rel = {
-    comp: (k: VueComp, s: ItemSem) => semsDe.get(k.id)?.has(s.id) ?? false,
+    comp: (k: VueComp, s: ItemSem) => semsDeComp(k).has(s.id),
     sem: (s: ItemSem, e: VueEc) => e.sems.includes(s.id),
     ec: (e: VueEc, u: VueUe) => e.ueId === u.id,
     ue: () => true,
@@ -52,7 +57,7 @@ export function chaine(vue: Vue, filtre: FiltreElement | null, voulu: Pivot | nu
   let C = vue.competences ?? [];
   let E = ecs;
   let U = ues;
-  const lie = (k: VueComp, e: VueEc) => ecsDe.get(k.id)?.has(e.id) ?? false;
+  const lie = (k: VueComp, e: VueEc) => ecsDeComp(k).has(e.id);
   if (filtre?.kind === 'ue') {
     U = ues.filter((u) => u.nom === filtre.value);
     E = ecs.filter((e) => U.some((u) => u.id === e.ueId));
@@ -100,7 +105,12 @@ export function chaine(vue: Vue, filtre: FiltreElement | null, voulu: Pivot | nu
 
   // Only real (competency, semester, course) triplets are kept among the first three columns.
   const ids = cols.map((c) => new Set(c.map((x) => x.id)));
-  const gardes = triplets.filter(([k, s, e]) => ids[0]!.has(k.id) && ids[1]!.has(s) && ids[2]!.has(e.id));
+  const gardes: [VueComp, string, VueEc][] = [];
+  for (const k of cols[0] as VueComp[])
+    for (const l of k.ecs) {
+      const ec = ecDe.get(l.id);
+      if (ec && ids[2]!.has(ec.id)) for (const s of semsDuLien(l, ec)) if (ids[1]!.has(s) && ec.sems.includes(s)) gardes.push([k, s, ec]);
+    }
   if (gardes.length) {
     const membres = [new Set(gardes.map((t) => t[0].id)), new Set(gardes.map((t) => t[1])), new Set(gardes.map((t) => t[2].id))];
     for (let i = 0; i < 3; i++) if (i !== p) cols[i] = cols[i]!.filter((x) => membres[i]!.has(x.id));
