@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "coffre/format.hpp"
 #include "commandes/adresses.hpp"
 #include "commandes/executeur.hpp"
 #include "commandes/table.hpp"
@@ -242,7 +243,8 @@ TEST(Pont, UneSauvegardeLueDuTexteDeLAppelOuEnEntierEcritLaCarteEnvoyee) {
   };
   for (const auto& c : enregistrees) {
     const std::string texte = appel + c.carte + "}}";
-    EXPECT_EQ(carteAEnregistrer(texte).has_value(), c.canonique) << c.carte;
+    const auto carte = texteCarteAEnregistrer(texte);
+    EXPECT_EQ(carte && coffre::format::CarteCanonique::verifier(*carte), c.canonique) << c.carte;
     const Reponse r = soumettre(texte);
     ASSERT_EQ(r.nature, Reponse::Nature::Resultat) << c.carte << " " << r.refus << test::codeDe(r);
     EXPECT_EQ(test::appeler(banc, "lire_coffre").valeur, c.attendue) << c.carte;
@@ -257,7 +259,8 @@ TEST(Pont, UneSauvegardeLueDuTexteDeLAppelOuEnEntierEcritLaCarteEnvoyee) {
            appel + R"({"a":1}}})",               // not a text
            appel + "{\"a\":\"\xc3\"}}}",         // not UTF-8
        }) {
-    EXPECT_FALSE(carteAEnregistrer(texte)) << texte;
+    const auto carte = texteCarteAEnregistrer(texte);
+    EXPECT_FALSE(carte && coffre::format::CarteCanonique::verifier(*carte)) << texte;
     const Reponse r = soumettre(texte);
     EXPECT_EQ(r.nature, Reponse::Nature::Refus) << texte;
   }

@@ -81,11 +81,6 @@ bool scellerDans(CoffreOuvert& coffre, std::string_view carte) {
 
 }  // namespace
 
-Resultat<void> construireFichierDans(CoffreOuvert& coffre, format::CarteCanonique carte) {
-  if (!scellerDans(coffre, carte.texte())) return Erreur::Interne;
-  return {};
-}
-
 std::optional<Resultat<void>> construireFichierSiCanonique(CoffreOuvert& coffre, std::string_view texte) {
   bool canonique = false;
   bool scelle = false;

@@ -49,10 +49,8 @@ Resultat<std::string> construireFichier(const ParametresDerivation& derivation, 
                                         format::CarteCanonique carte);
 Resultat<std::string> construireFichier(const CoffreOuvert& coffre, format::CarteCanonique carte);
 
-// The same into the open vault's reused buffer (coffre.tamponFichier), whose bytes are the file.
-Resultat<void> construireFichierDans(CoffreOuvert& coffre, format::CarteCanonique carte);
-
-// The same from a map's text not checked yet: checked on a second thread while it is sealed,
+// The same from a map's text not checked yet, into the open vault's reused buffer
+// (coffre.tamponFichier), whose bytes are the file: checked on a second thread while it is sealed,
 // instead of one pass after the other. Nothing when the text is not canonical (the buffer's
 // bytes are then no file), for the caller to read the map the ordinary way.
 std::optional<Resultat<void>> construireFichierSiCanonique(CoffreOuvert& coffre, std::string_view texte);

@@ -53,23 +53,24 @@ Resultat<MessagePont, std::string> lireMessagePont(std::string_view texte) {
   return MessagePont{message["nom"].get<std::string>(), arguments != message.end() ? std::move(*arguments) : json(nullptr)};
 }
 
-std::optional<coffre::format::CarteCanonique> carteAEnregistrer(std::string_view texte) {
+std::optional<std::string_view> texteCarteAEnregistrer(std::string_view texte) {
   // Exactly the text JSON.stringify writes for this call; any other spelling is read in full.
   constexpr std::string_view debut = R"({"nom":"enregistrer_coffre","arguments":{"entrees":)";
   constexpr std::string_view fin = "}}";
   if (texte.size() > texte_json::tailleMaximaleOctets || texte.size() < debut.size() + fin.size() ||
       !texte.starts_with(debut) || !texte.ends_with(fin))
     return std::nullopt;
-  return coffre::format::CarteCanonique::verifier(texte.substr(debut.size(), texte.size() - debut.size() - fin.size()));
+  return texte.substr(debut.size(), texte.size() - debut.size() - fin.size());
 }
 
 namespace {
 
 Reponse executerMessage(Contexte& ctx, const std::string& texte) {
   // A save of a map already in the vault's canonical form is sealed from the call's own text.
-  if (auto carte = carteAEnregistrer(texte)) {
+  // The map is checked while it is sealed; a map that is not canonical goes the ordinary way.
+  if (auto carte = texteCarteAEnregistrer(texte)) {
     try {
-      return commandes::enregistrerCarte(ctx, *carte);
+      if (auto reponse = commandes::enregistrerTexteCarte(ctx, *carte)) return std::move(*reponse);
     } catch (const std::exception&) {
       return Reponse::rejet(Erreur::Interne);
     }

@@ -4,12 +4,13 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "base/resultat.hpp"
-#include "coffre/format.hpp"
 #include "commandes/table.hpp"
 
 namespace orvel {
@@ -23,9 +24,9 @@ struct MessagePont {
 Resultat<MessagePont, std::string> lireMessagePont(std::string_view texte);
 
 // The map of a save call written as {"nom":"enregistrer_coffre","arguments":{"entrees":<map>}}
-// with nothing around it, when that map is already canonical: a view into `texte`. Nothing for any
-// other text, which the general reading then takes (the answers are the same either way).
-std::optional<coffre::format::CarteCanonique> carteAEnregistrer(std::string_view texte);
+// with nothing around it: a view into `texte`, for the save that checks it while sealing it. Nothing
+// for any other text, which the general reading then takes (the answers are the same either way).
+std::optional<std::string_view> texteCarteAEnregistrer(std::string_view texte);
 
 // Runs calls as tasks on a pool of worker threads, several at once. The callback runs on the
 // worker thread; the caller hands the answer to its own thread if it needs to.

@@ -142,25 +142,6 @@ Reponse enregistrerCoffre(Contexte& ctx, const Appel& appel) {
   return Reponse::resultat(nullptr);
 }
 
-namespace {
-
-// Writes the file just built in the open vault's buffer.
-Reponse ecrireTampon(Contexte& ctx, const Resultat<void>& construit) {
-  if (!construit) return Reponse::rejet(construit.erreur());
-  if (auto ecrit = depot::ecrireFichierCoffre(*ctx.dossierCoffre, ctx.session.coffre->tamponFichier); !ecrit)
-    return Reponse::rejet(ecrit.erreur().versCode());
-  return Reponse::resultat(nullptr);
-}
-
-}  // namespace
-
-Reponse enregistrerCarte(Contexte& ctx, format::CarteCanonique carte) {
-  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
-  std::lock_guard lock(ctx.session.verrou);
-  if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
-  return ecrireTampon(ctx, construireFichierDans(*ctx.session.coffre, carte));
-}
-
 std::optional<Reponse> enregistrerTexteCarte(Contexte& ctx, std::string_view texte) {
   // A refusal is the ordinary way's to give: it looks at the call before the vault.
   if (!ctx.dossierCoffre) return std::nullopt;
@@ -168,7 +149,10 @@ std::optional<Reponse> enregistrerTexteCarte(Contexte& ctx, std::string_view tex
   if (!ctx.session.coffre) return std::nullopt;
   auto construit = construireFichierSiCanonique(*ctx.session.coffre, texte);
   if (!construit) return std::nullopt;
-  return ecrireTampon(ctx, *construit);
+  if (!*construit) return Reponse::rejet(construit->erreur());
+  if (auto ecrit = depot::ecrireFichierCoffre(*ctx.dossierCoffre, ctx.session.coffre->tamponFichier); !ecrit)
+    return Reponse::rejet(ecrit.erreur().versCode());
+  return Reponse::resultat(nullptr);
 }
 
 Reponse changerMotDePasse(Contexte& ctx, const Appel& appel) {
