@@ -16,6 +16,7 @@
 
 #include "coffre/argon2id.hpp"
 #include "coffre/base64.hpp"
+#include "coffre/fichier_scelle.hpp"
 #include "coffre/lecture_json.hpp"
 #include "coffre/scellement.hpp"
 #include "commandes/coffre/coffre.hpp"
@@ -105,9 +106,12 @@ struct Etapes {
   Horodatage::time_point debut = Horodatage::now();
   std::size_t i = 0;
   void tour() { i = 0, debut = Horodatage::now(); }
-  void noter(const char* nom) {
+  void ajouter(const char* nom, double ms) {
     if (i == mesures.size()) mesures.push_back({nom, {}});
-    mesures[i++].second.push_back(depuis(debut));
+    mesures[i++].second.push_back(ms);
+  }
+  void noter(const char* nom) {
+    ajouter(nom, depuis(debut));
     debut = Horodatage::now();
   }
   void afficher(const char* titre) const {
@@ -123,27 +127,78 @@ std::string_view membre(const std::vector<std::pair<std::string, std::string_vie
   return {};
 }
 
-// The save's steps one after the other, as orvel-commandes runs them from the call's text.
-void etapesEnregistrement(Etapes& e, const std::string& message, const CoffreOuvert& coffre, const fs::path& dossier) {
+// The save's steps, as orvel-commandes runs them from the call's text: the map's check runs on a
+// second thread while it is sealed and Base64-encoded.
+void etapesEnregistrement(Etapes& e, const std::string& message, CoffreOuvert& coffre, const fs::path& dossier) {
   e.tour();
   const auto appel = coffre::lecture_json::analyserMembres(message, 256, "arguments").value();
   e.noter("analyse de l'appel");
-  const auto carte = coffre::format::CarteCanonique::verifier(membre(appel.second.value(), "entrees")).value();
-  e.noter("carte canonique");
-  const auto nonce = coffre::nonceAleatoire();
-  const auto clair = coffre::octetsDe(carte.texte());
-  const auto fichier = coffre::format::ecrireFichier(
-      coffre.derivation, coffre.motDePasse, coffre.secours, nonce, clair.size() + coffre::tailleTagContenu,
-      [&](unsigned char* sortie) {
-        e.noter("tampon du fichier");
-        const bool scelle = coffre::chiffrerContenuVers(sortie, clair, nonce, coffre.cle);
-        e.noter("scellement");
-        return scelle;
-      });
-  e.noter("Base64");
-  (void)depot::ecrireFichierCoffre(dossier, fichier.value());
+  const auto construit = coffre::construireFichierSiCanonique(coffre, membre(appel.second.value(), "entrees"));
+  if (!construit || !*construit) return;
+  e.noter("carte canonique ∥ scellement + Base64");
+  (void)depot::ecrireFichierCoffre(dossier, coffre.tamponFichier);
   e.noter("écriture+fsync");
 }
+
+// What bounds the ratios whatever the code: each piece of work the file format asks for, alone,
+// on the same bytes. Its ratios to the bare cost are the format's own share.
+struct Planchers {
+  Planchers(const fs::path& dossier, std::size_t taille) : dossier_(dossier), clair_(taille, 'x'), scelle_(taille + 16) {}
+
+  void tour(const std::string& texteCarte, double nuEcriture, double nuLecture) {
+    auto debut = Horodatage::now();
+    crypto_aead_xchacha20poly1305_ietf_encrypt(scelle_.data(), nullptr, clair_.data(), clair_.size(), nullptr, 0,
+                                               nullptr, nonce_.data(), cle_.data());
+    const double aead = depuis(debut);
+    debut = Horodatage::now();
+    const std::string texte = coffre::base64::encoder(scelle_);
+    const double encodage = depuis(debut);
+    debut = Horodatage::now();
+    std::vector<unsigned char> decode(coffre::base64::tailleDecodeeMaximale(texte.size()));
+    decode.resize(coffre::base64::decoderDans(texte, decode.data()).value_or(0));
+    const double decodage = depuis(debut);
+    debut = Horodatage::now();
+    (void)depot::ecrireFichierCoffre(dossier_, texte);
+    const double ecriture = depuis(debut);
+    debut = Horodatage::now();
+    const auto relu = depot::lireFichierCoffre(dossier_);
+    const double lecture = depuis(debut);
+    debut = Horodatage::now();
+    if (!relu || crypto_aead_xchacha20poly1305_ietf_decrypt(clair_.data(), nullptr, nullptr, decode.data(),
+                                                            decode.size(), nullptr, 0, nonce_.data(), cle_.data()) != 0)
+      echec = true;
+    const double ouverture = depuis(debut);
+    debut = Horodatage::now();
+    (void)coffre::lecture_json::estCarteCanonique(texteCarte);
+    const double canonique = depuis(debut);
+    etapes.tour();
+    for (const auto& [nom, ms] : {std::pair{"AEAD", aead}, {"Base64 encodage", encodage}, {"Base64 décodage", decodage},
+                                  {"écriture+fsync du Base64", ecriture}, {"lecture du Base64", lecture},
+                                  {"ouverture AEAD", ouverture}, {"carte canonique", canonique}})
+      etapes.ajouter(nom, ms);
+    formatEcriture.push_back((aead + encodage + ecriture) / nuEcriture);
+    formatLecture.push_back((lecture + decodage + ouverture) / nuLecture);
+    avecCarteEcriture.push_back((aead + encodage + ecriture + canonique) / nuEcriture);
+    avecCarteLecture.push_back((lecture + decodage + ouverture + canonique) / nuLecture);
+  }
+
+  void afficher() const {
+    etapes.afficher("planchers, chacun seul");
+    std::printf("    part du format (AEAD + Base64 + écriture du Base64, ou lecture du Base64 + Base64 + ouverture) "
+                "÷ nu : écriture %.2f, lecture %.2f ; avec la vérification de la carte, un cœur : %.2f et %.2f\n",
+                mediane(formatEcriture), mediane(formatLecture), mediane(avecCarteEcriture), mediane(avecCarteLecture));
+  }
+
+  Etapes etapes;
+  bool echec = false;
+  std::vector<double> formatEcriture, formatLecture, avecCarteEcriture, avecCarteLecture;
+
+ private:
+  fs::path dossier_;
+  std::vector<unsigned char> clair_, scelle_;
+  std::array<unsigned char, 32> cle_{};
+  std::array<unsigned char, 24> nonce_{};
+};
 
 // The same from the map as a tree, as a caller holding no text hands it.
 void etapesEnregistrementArbre(Etapes& e, const json& entrees, const CoffreOuvert& coffre, const fs::path& dossier) {
@@ -168,23 +223,12 @@ void etapesLecture(Etapes& e, const CoffreOuvert& coffre, const fs::path& dossie
   e.tour();
   auto octets = depot::lireFichierCoffre(dossier);
   e.noter("lecture");
-  auto fichier = coffre::format::lireFichier(octets.valeur());
-  e.noter("analyse du fichier");
-  const auto& donnees = fichier.valeur().contenu.donnees;
-  std::string texte(coffre::base64::tailleDecodeeMaximale(donnees.size()), '\0');
-  auto* tampon = reinterpret_cast<unsigned char*>(texte.data());
-  const auto taille = coffre::base64::decoderDans(donnees, tampon);
-  const auto nonce = coffre::base64::decoder(fichier.valeur().contenu.nonce);
-  e.noter("Base64");
-  const auto etiquette = coffre::octetsDe(coffre::etiquettes::contenu);
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(tampon, nullptr, nullptr, tampon, *taille, etiquette.data(),
-                                                 etiquette.size(), nonce->data(), coffre.cle.data()) != 0)
-    return;
-  texte.resize(*taille - 16);
-  e.noter("déchiffrement");
-  if (!coffre::lecture_json::estCarteCanonique(texte)) return;
-  e.noter("carte canonique");
-  const std::string reponse = Reponse::resultatJson(std::move(texte)).texteEnveloppe();
+  auto fichier = coffre::format::lireFichierEnPlace(octets.valeur());
+  e.noter("analyse de l'en-tête");
+  const auto& f = fichier.valeur();
+  auto texte = coffre::ouvrirContenuEnTexte(f.fichier.contenu.nonce, f.donnees(), coffre.cle);
+  e.noter("Base64 ∥, déchiffrement ∥ tag, carte canonique");
+  const std::string reponse = Reponse::resultatJson(std::move(texte).valeur()).texteEnveloppe();
   e.noter("réponse JSON");
 }
 
@@ -221,12 +265,14 @@ class Commandes {
       n += static_cast<std::size_t>(k);
     }
     reponse_.clear();
-    for (;;) {
-      if (const auto fin = reste_.find('\n'); fin != std::string::npos) {
+    // Only what each read adds is searched: a ten-megabyte answer is not scanned again per piece.
+    for (std::size_t cherche = 0;;) {
+      if (const auto fin = reste_.find('\n', cherche); fin != std::string::npos) {
         reponse_.assign(reste_, 0, fin);
         reste_.erase(0, fin + 1);
         return reponse_;
       }
+      cherche = reste_.size();
       char tampon[1 << 16];
       const ssize_t k = ::read(depuis_, tampon, sizeof tampon);
       if (k <= 0) return reponse_ = {};
@@ -270,6 +316,7 @@ int main(int, char** argv) {
     // Each round measures the command and the bare cost back to back, so that a busy machine
     // weighs on both alike; the medians over the rounds are printed.
     CoutNu nu(dossier / "nu", taille);
+    Planchers planchers(dossier / "plancher", taille);
     // The call as the page writes it, its map canonical; saved from that text, as the host
     // receives it, and from a tree for comparison.
     const std::string message = json{{"nom", "enregistrer_coffre"}, {"arguments", arguments}}.dump();
@@ -278,8 +325,8 @@ int main(int, char** argv) {
     Etapes etapesE, etapesArbre, etapesL;
     for (int tour = 0; tour < (mo >= 50 ? 3 : 7); ++tour) {
       auto debut = Horodatage::now();
-      const auto carte = coffre::format::CarteCanonique::verifier(texteCarte);
-      if (!carte || commandes::enregistrerCarte(ctx, *carte).nature != Reponse::Nature::Resultat) statut = 1;
+      const auto enregistre = commandes::enregistrerTexteCarte(ctx, texteCarte);
+      if (!enregistre || enregistre->nature != Reponse::Nature::Resultat) statut = 1;
       enregistrer.push_back(depuis(debut));
       debut = Horodatage::now();
       nu.ecrire();
@@ -299,6 +346,7 @@ int main(int, char** argv) {
       etapesEnregistrement(etapesE, message, *session.coffre, ctx.dossierCoffre.value());
       etapesEnregistrementArbre(etapesArbre, arguments["entrees"], *session.coffre, ctx.dossierCoffre.value());
       etapesLecture(etapesL, *session.coffre, ctx.dossierCoffre.value());
+      planchers.tour(texteCarte, nuEcriture.back(), nuLecture.back());
     }
     std::printf("%5zu Mo %9.1f ms %9.1f ms %9.1f ms %9.1f ms %8.2f %8.2f %8.2f\n", mo, mediane(enregistrer),
                 mediane(nuEcriture), mediane(lire), mediane(nuLecture), mediane(ratioE), mediane(ratioL),
@@ -306,6 +354,8 @@ int main(int, char** argv) {
     etapesE.afficher("enregistrer");
     etapesArbre.afficher("enregistrer (arbre)");
     etapesL.afficher("lire");
+    planchers.afficher();
+    if (planchers.echec) statut = 1;
   }
 
   // The 10 MB map through orvel-commandes, built next to this benchmark.
@@ -340,9 +390,19 @@ int main(int, char** argv) {
         nu.ecrire();
         ratioL.push_back(msL.back() / depuis(debut));
       }
+      // The floor the line protocol sets: as many bytes in, through the tool's reading of a line
+      // and of the call, for a command with nothing to do.
+      const std::string ligneVide = json{{"id", 3}, {"commande", "etat_coffre"},
+                                         {"arguments", {{"x", std::string(ligneE.size(), 'x')}}}}.dump() + "\n";
+      std::vector<double> msLigne;
+      for (int tour = 0; tour < 5; ++tour) {
+        const auto debut = Horodatage::now();
+        if (commandes.appeler(ligneVide).find("\"resultat\"") == std::string::npos) statut = 1;
+        msLigne.push_back(depuis(debut));
+      }
       std::printf("orvel-commandes, carte de 10 Mo : enregistrer %.1f ms (ratio %.2f), lire %.1f ms (ratio %.2f) "
-                  "÷ scellement + écriture + fsync nus\n",
-                  mediane(msE), mediane(ratioE), mediane(msL), mediane(ratioL));
+                  "÷ scellement + écriture + fsync nus ; plancher : une ligne d'autant d'octets sans travail %.1f ms\n",
+                  mediane(msE), mediane(ratioE), mediane(msL), mediane(ratioL), mediane(msLigne));
     }
   }
 

@@ -77,16 +77,13 @@ std::optional<std::string_view> membre(const Membres& membres, std::string_view 
   return std::nullopt;
 }
 
-// The map of a save whose text is already canonical, as the page writes it: sealed from the line
-// itself, with no tree built. Nothing for any other call, which takes the ordinary way.
-std::optional<coffre::format::CarteCanonique> carteAEnregistrer(const Membres& requete,
-                                                               const std::optional<Membres>& arguments,
-                                                               const json& commande) {
+// The map's text of a save, to be sealed from the line itself with no tree built when it is
+// canonical, as the page writes it. Nothing for any other call, which takes the ordinary way.
+std::optional<std::string_view> carteAEnregistrer(const Membres& requete, const std::optional<Membres>& arguments,
+                                                  const json& commande) {
   if (commande != "enregistrer_coffre" || membre(requete, "corps") || membre(requete, "corpsJson") || !arguments)
     return std::nullopt;
-  const auto entrees = membre(*arguments, "entrees");
-  if (!entrees) return std::nullopt;
-  return coffre::format::CarteCanonique::verifier(*entrees);
+  return membre(*arguments, "entrees");
 }
 
 }  // namespace
@@ -149,12 +146,16 @@ int main() {
       };
       if (auto carte = carteAEnregistrer(*membres, lus->second, commande)) {
         // On this thread: the map is a view into the line, which the next line replaces.
+        std::optional<Reponse> reponse;
         try {
-          repondre(commandes::enregistrerCarte(ctx, *carte));
+          reponse = commandes::enregistrerTexteCarte(ctx, *carte);
         } catch (const std::exception&) {
-          repondre(Reponse::rejet(Erreur::Interne));
+          reponse = Reponse::rejet(Erreur::Interne);
         }
-        continue;
+        if (reponse) {
+          repondre(std::move(*reponse));
+          continue;
+        }
       }
       json requete = json::object();
       for (const char* nom : {"corps", "corpsJson", "entetes"})

@@ -29,6 +29,14 @@ std::string lireEtOuvrir(std::string_view octets) {
   return ouvert ? "" : std::string(code(ouvert.erreur()));
 }
 
+// The same read with the content left in place, opened to the answer's text.
+std::string lireEnPlaceEtOuvrir(std::string_view octets) {
+  auto fichier = format::lireFichierEnPlace(octets);
+  if (!fichier) return std::string(code(fichier.erreur()));
+  auto ouvert = ouvrirFichierEnTexte(fichier.valeur(), Acces::MotDePasse, octetsDe(motDePasse));
+  return ouvert ? "" : std::string(code(ouvert.erreur()));
+}
+
 // The bytes `clair` sealed as `etiquette` would seal them, under the key of `scellee`'s salt.
 std::string scellerAutrement(const CleScellee& scellee, std::span<const unsigned char> clair,
                              std::string_view etiquette) {
@@ -126,8 +134,49 @@ TEST(FormatDuCoffre, ChaqueFichierMalFormeDonneSonCode) {
       {"carte en tableau", contenuAvecClair(c, "[]"), illisible},
       {"carte suivie d'autre chose", contenuAvecClair(c, R"({"a":"b"}x)"), illisible},
       {"secours abîmé : le mot de passe ouvre encore", avec([](Fichier& f) { f.secours = {"?", "!", "\"\\"}; }), ""},
+      // The content's text, which a reader may leave in place, spelt otherwise.
+      {"contenu écrit avec un échappement", [&] {
+         const char premier = c.fichier.contenu.donnees[0];
+         char echappe[7];
+         std::snprintf(echappe, sizeof echappe, "\\u%04x", static_cast<unsigned char>(premier));
+         return remplacer(t, std::string("\"donnees\":\"") + premier, std::string("\"donnees\":\"") + echappe);
+       }(), ""},
+      {"caractère de contrôle dans le contenu", avec([](Fichier& f) { f.contenu.donnees.insert(8, "\x01"); }), illisible},
+      {"guillemet échappé dans le contenu", avec([](Fichier& f) { f.contenu.donnees.insert(8, "\\\""); }), illisible},
+      {"donnees répété", remplacer(t, "\"donnees\":", "\"donnees\":\"\",\"donnees\":"), illisible},
+      {"version 2, contenu en place abîmé", remplacer(remplacer(t, "\"version\":1", "\"version\":2"), "\"donnees\":\"", "\"donnees\":\"\x01"), illisible},
   };
-  for (const auto& [nom, octets, attendu] : cas) EXPECT_EQ(lireEtOuvrir(octets), attendu) << nom;
+  for (const auto& [nom, octets, attendu] : cas) {
+    EXPECT_EQ(lireEtOuvrir(octets), attendu) << nom;
+    EXPECT_EQ(lireEnPlaceEtOuvrir(octets), attendu) << nom;
+  }
+  EXPECT_TRUE(format::lireFichierEnPlace(t).valeur().donneesEnPlace);
+}
+
+// The content opened in parts (tag on one thread, key stream on the other, Base64 in two halves)
+// against the one-call decryption, across the sizes where blocks, groups and halves fall.
+TEST(FormatDuCoffre, LeContenuOuvertEnPartiesCommeEnUnAppel) {
+  const CoffreLeger c = fabriquerCoffre(motDePasse, "AAAAA", json::object());
+  for (const std::size_t taille : {0, 1, 2, 3, 15, 16, 47, 48, 63, 64, 65, 127, 128, 191, 192, 1000, 65537, 300001}) {
+    const std::string clair = taille < 8 ? std::string(taille, '{') : "{\"a\":\"" + std::string(taille - 8, 'x') + "\"}";
+    const auto f = format::lireFichier(contenuAvecClair(c, clair)).valeur();
+    const auto texte = ouvrirContenuEnTexte(f.contenu, c.cle);
+    const auto arbre = ouvrirContenu(f.contenu, c.cle);
+    ASSERT_EQ(texte.ok(), arbre.ok()) << taille;
+    if (texte) {
+      EXPECT_EQ(texte.valeur(), clair);
+    }
+    // Any byte of the tag or of the sealed bytes altered: refused.
+    const auto scelle = base64::decoder(f.contenu.donnees).value();
+    for (const std::size_t i : {std::size_t{0}, scelle.size() / 2, scelle.size() - 16, scelle.size() - 1}) {
+      auto altere = scelle;
+      altere[i] ^= 1;
+      const ContenuScelle abime{f.contenu.nonce, base64::encoder(altere)};
+      const auto refus = ouvrirContenuEnTexte(abime, c.cle);
+      ASSERT_FALSE(refus) << taille << " " << i;
+      EXPECT_EQ(refus.erreur(), Erreur::FichierIllisible);
+    }
+  }
 }
 
 TEST(FormatDuCoffre, BornesAccepteesSansDeriver) {
@@ -182,6 +231,30 @@ TEST(FormatDuCoffre, LaCarteCanoniqueEstScelleeTelleQuelleEtRelueALIdentique) {
     ASSERT_TRUE(relu);
     EXPECT_EQ(Reponse::resultatJson(relu.valeur()).texteEnveloppe(), Reponse::resultat(carte).texteEnveloppe());
   }
+}
+
+// A map's text checked while it is sealed: the file a save of the checked text writes (one
+// buffer reused from the longest map to the shortest), and nothing for any text the check refuses.
+TEST(FormatDuCoffre, LaCarteVerifieePendantLeScellementDonneLeMemeFichierOuRien) {
+  const CoffreLeger c = fabriquerCoffre(motDePasse, "AAAAA", json::object());
+  auto cle = CleSecrete::allouer();
+  ASSERT_TRUE(cle);
+  std::copy_n(c.cle.data(), CleSecrete::taille, cle.valeur().data());
+  CoffreOuvert coffre{c.fichier.derivation, c.fichier.motDePasse, c.fichier.secours, std::move(cle).valeur()};
+  for (const json& carte : {json{{"dnmade.fiches", "[" + std::string(300000, 'x') + ",\"é\\\"😀\"]"}},
+                            json{{"z", "dernier"}, {"a", "premier \"cité\"\n\t\x01/é"}, {"É", ""}}, json::object()}) {
+    const std::string texte = carte.dump();
+    const auto construit = construireFichierSiCanonique(coffre, texte);
+    ASSERT_TRUE(construit && *construit) << texte;
+    EXPECT_EQ(clairDe(coffre.tamponFichier, c.cle), texte);
+    const auto lu = format::lireFichier(coffre.tamponFichier);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(format::ecrireFichier(lu.valeur()), coffre.tamponFichier);
+    EXPECT_EQ(lu.valeur().motDePasse, c.fichier.motDePasse);
+  }
+  for (const std::string texte : {R"({"b":"2","a":"1"})", R"({"a":"\u0041"})", R"({"a":1})", "{\"a\":\"\xC3\x28\"}",
+                                  R"({"a":"b"} )", R"({"a":"b")", ""})
+    EXPECT_FALSE(construireFichierSiCanonique(coffre, texte)) << texte;
 }
 
 // A map written otherwise (by hand, or by another build) opens as before: the same answer text,

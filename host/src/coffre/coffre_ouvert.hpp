@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "coffre/format.hpp"
 #include "coffre/secret.hpp"
 
@@ -12,6 +14,8 @@ struct CoffreOuvert {
   coffre::CleScellee motDePasse;
   coffre::CleScellee secours;
   coffre::CleSecrete cle;
+  // The last save's file (sealed bytes only), its memory reused by the next save.
+  std::string tamponFichier = {};
 };
 
 }  // namespace orvel

@@ -1,5 +1,8 @@
 #include "coffre/fichier_scelle.hpp"
 
+#include "base/parallele.hpp"
+#include "coffre/lecture_json.hpp"
+
 namespace orvel::coffre {
 
 namespace {
@@ -29,6 +32,15 @@ Resultat<CoffreDechiffreEnTexte> ouvrirFichierEnTexte(const Fichier& fichier, Ac
   return CoffreDechiffreEnTexte{std::move(cle).valeur(), std::move(carte).valeur()};
 }
 
+Resultat<CoffreDechiffreEnTexte> ouvrirFichierEnTexte(const format::FichierEnPlace& fichier, Acces acces,
+                                                      std::span<const unsigned char> secret) {
+  auto cle = ouvrirAcces(fichier.fichier, acces, secret);
+  if (!cle) return cle.erreur();
+  auto carte = ouvrirContenuEnTexte(fichier.fichier.contenu.nonce, fichier.donnees(), cle.valeur());
+  if (!carte) return carte.erreur();
+  return CoffreDechiffreEnTexte{std::move(cle).valeur(), std::move(carte).valeur()};
+}
+
 Resultat<std::string> construireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
                                         const CleScellee& secours, const CleSecrete& cle,
                                         const nlohmann::json& entrees) {
@@ -54,6 +66,35 @@ Resultat<std::string> construireFichier(const ParametresDerivation& derivation, 
 
 Resultat<std::string> construireFichier(const CoffreOuvert& coffre, format::CarteCanonique carte) {
   return construireFichier(coffre.derivation, coffre.motDePasse, coffre.secours, coffre.cle, carte);
+}
+
+namespace {
+
+bool scellerDans(CoffreOuvert& coffre, std::string_view carte) {
+  const auto nonce = nonceAleatoire();
+  const auto clair = octetsDe(carte);
+  return format::ecrireFichierDans(
+      coffre.tamponFichier, coffre.derivation, coffre.motDePasse, coffre.secours, nonce,
+      clair.size() + tailleTagContenu,
+      [&](unsigned char* sortie) { return chiffrerContenuVers(sortie, clair, nonce, coffre.cle); });
+}
+
+}  // namespace
+
+Resultat<void> construireFichierDans(CoffreOuvert& coffre, format::CarteCanonique carte) {
+  if (!scellerDans(coffre, carte.texte())) return Erreur::Interne;
+  return {};
+}
+
+std::optional<Resultat<void>> construireFichierSiCanonique(CoffreOuvert& coffre, std::string_view texte) {
+  bool canonique = false;
+  bool scelle = false;
+  // Both only read the text.
+  enParallele([&] { canonique = lecture_json::estCarteCanonique(texte); },
+              [&] { scelle = scellerDans(coffre, texte); });
+  if (!canonique) return std::nullopt;
+  if (!scelle) return Resultat<void>(Erreur::Interne);
+  return Resultat<void>();
 }
 
 }  // namespace orvel::coffre

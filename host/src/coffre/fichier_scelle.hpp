@@ -1,7 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -32,6 +34,8 @@ struct CoffreDechiffreEnTexte {
 Resultat<CoffreDechiffre> ouvrirFichier(const Fichier& fichier, Acces acces, std::span<const unsigned char> secret);
 Resultat<CoffreDechiffreEnTexte> ouvrirFichierEnTexte(const Fichier& fichier, Acces acces,
                                                       std::span<const unsigned char> secret);
+Resultat<CoffreDechiffreEnTexte> ouvrirFichierEnTexte(const format::FichierEnPlace& fichier, Acces acces,
+                                                      std::span<const unsigned char> secret);
 
 // The bytes of a file holding `entrees` sealed under `cle` with a fresh nonce.
 Resultat<std::string> construireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
@@ -44,5 +48,13 @@ Resultat<std::string> construireFichier(const ParametresDerivation& derivation, 
                                         const CleScellee& secours, const CleSecrete& cle,
                                         format::CarteCanonique carte);
 Resultat<std::string> construireFichier(const CoffreOuvert& coffre, format::CarteCanonique carte);
+
+// The same into the open vault's reused buffer (coffre.tamponFichier), whose bytes are the file.
+Resultat<void> construireFichierDans(CoffreOuvert& coffre, format::CarteCanonique carte);
+
+// The same from a map's text not checked yet: checked on a second thread while it is sealed,
+// instead of one pass after the other. Nothing when the text is not canonical (the buffer's
+// bytes are then no file), for the caller to read the map the ordinary way.
+std::optional<Resultat<void>> construireFichierSiCanonique(CoffreOuvert& coffre, std::string_view texte);
 
 }  // namespace orvel::coffre

@@ -1,5 +1,7 @@
 #include "coffre/format.hpp"
 
+#include <string.h>
+
 #include <array>
 #include <iostream>
 
@@ -134,13 +136,34 @@ Resultat<Fichier> lireFichier(std::string_view octets) {
   return lu.erreur().code;
 }
 
+Resultat<FichierEnPlace> lireFichierEnPlace(std::string_view octets) {
+  static constexpr std::string_view avant = "\"donnees\":\"", apres = "\"}}";
+  if (octets.size() > avant.size() + apres.size() && octets.ends_with(apres)) {
+    // Base64 holds no quotation mark: the last one before the end opens the content's text.
+    const std::size_t fin = octets.size() - apres.size();
+    if (const void* q = ::memrchr(octets.data(), '"', fin)) {
+      const std::size_t debut = static_cast<std::size_t>(static_cast<const char*>(q) - octets.data()) + 1;
+      const std::string_view entete = octets.substr(0, debut), donnees = octets.substr(debut, fin - debut);
+      if (entete.ends_with(avant) && donnees.find('\\') == std::string_view::npos) {
+        // The header closed around an empty text reads exactly as the whole file around this one.
+        std::string sansDonnees(entete);
+        sansDonnees.append(apres);
+        if (auto lu = lireFichierMotive(sansDonnees)) return FichierEnPlace{std::move(lu).valeur(), donnees};
+      }
+    }
+  }
+  auto lu = lireFichier(octets);
+  if (!lu) return lu.erreur();
+  return FichierEnPlace{std::move(lu).valeur(), std::nullopt};
+}
+
 namespace {
 
 // Writes the file around its content, whose two members `ecrireContenu` appends.
 template <class F>
-std::string ecrire(const ParametresDerivation& derivation, const CleScellee& motDePasse, const CleScellee& secours,
-                   std::size_t tailleContenu, F ecrireContenu) {
-  std::string s;
+void ecrireDans(std::string& s, const ParametresDerivation& derivation, const CleScellee& motDePasse,
+                const CleScellee& secours, std::size_t tailleContenu, F ecrireContenu) {
+  s.clear();
   s.reserve(tailleContenu + 512);
   s.push_back('{');
   ecrireMembreTexte(s, "format", etiquetteFormat);
@@ -159,6 +182,13 @@ std::string ecrire(const ParametresDerivation& derivation, const CleScellee& mot
   s.append("},\"contenu\":{");
   ecrireContenu(s);
   s.append("}}");
+}
+
+template <class F>
+std::string ecrire(const ParametresDerivation& derivation, const CleScellee& motDePasse, const CleScellee& secours,
+                   std::size_t tailleContenu, F ecrireContenu) {
+  std::string s;
+  ecrireDans(s, derivation, motDePasse, secours, tailleContenu, ecrireContenu);
   return s;
 }
 
@@ -188,9 +218,18 @@ std::optional<std::string> ecrireFichier(const ParametresDerivation& derivation,
                                          const CleScellee& secours, std::span<const unsigned char> nonceContenu,
                                          std::size_t tailleScellee,
                                          const std::function<bool(unsigned char* scellees)>& sceller) {
+  std::string fichier;
+  if (!ecrireFichierDans(fichier, derivation, motDePasse, secours, nonceContenu, tailleScellee, sceller))
+    return std::nullopt;
+  return fichier;
+}
+
+bool ecrireFichierDans(std::string& fichier, const ParametresDerivation& derivation, const CleScellee& motDePasse,
+                       const CleScellee& secours, std::span<const unsigned char> nonceContenu,
+                       std::size_t tailleScellee, const std::function<bool(unsigned char* scellees)>& sceller) {
   const std::size_t tailleBase64 = base64::tailleEncodee(tailleScellee);
   bool scelle = false;
-  std::string fichier = ecrire(derivation, motDePasse, secours, tailleBase64, [&](std::string& s) {
+  ecrireDans(fichier, derivation, motDePasse, secours, tailleBase64, [&](std::string& s) {
     s.append("\"nonce\":\"");
     base64::encoderDans(s, nonceContenu);
     s.append("\",\"donnees\":\"");
@@ -204,8 +243,7 @@ std::optional<std::string> ecrireFichier(const ParametresDerivation& derivation,
     base64::encoderVers(texte, std::span<const unsigned char>(scellees, tailleScellee));
     s.push_back('"');
   });
-  if (!scelle) return std::nullopt;
-  return fichier;
+  return scelle;
 }
 
 std::optional<CarteCanonique> CarteCanonique::verifier(std::string_view texte) {

@@ -84,6 +84,21 @@ Resultat<Fichier, Refus> lireFichierMotive(std::string_view octets);
 // The same, with the reason logged on the standard error in debug builds only.
 Resultat<Fichier> lireFichier(std::string_view octets);
 
+// A file read with its sealed content left in the file's bytes, which must outlive it.
+struct FichierEnPlace {
+  Fichier fichier;  // its content's Base64 empty when it is left in place
+  std::optional<std::string_view> donneesEnPlace;
+  std::string_view donnees() const {
+    return donneesEnPlace ? *donneesEnPlace : std::string_view(fichier.contenu.donnees);
+  }
+};
+
+// The same answers as lireFichier. A file that ends as this program writes it has its header
+// read alone, the content's Base64 left where it is: a vault of ten megabytes is neither read as
+// JSON nor copied. That Base64 is checked when it is decoded, which refuses every byte a JSON
+// string could hold but the alphabet; one with an escape takes the whole reading.
+Resultat<FichierEnPlace> lireFichierEnPlace(std::string_view octets);
+
 // The file's bytes: compact JSON, members in the format's order, no final line break.
 std::string ecrireFichier(const Fichier& fichier);
 
@@ -100,6 +115,12 @@ std::optional<std::string> ecrireFichier(const ParametresDerivation& derivation,
                                          const CleScellee& secours, std::span<const unsigned char> nonceContenu,
                                          std::size_t tailleScellee,
                                          const std::function<bool(unsigned char* scellees)>& sceller);
+
+// The same into `fichier`, whose memory is reused: a save of ten megabytes or more otherwise
+// faults in a fresh buffer's pages every time. False when `sceller` fails.
+bool ecrireFichierDans(std::string& fichier, const ParametresDerivation& derivation, const CleScellee& motDePasse,
+                       const CleScellee& secours, std::span<const unsigned char> nonceContenu,
+                       std::size_t tailleScellee, const std::function<bool(unsigned char* scellees)>& sceller);
 
 // The plain entry map: compact, members in ascending byte order of their keys. "interne" when a
 // value is not a string. `reserveEnFin` leaves room after it (for a tag appended in place).

@@ -1,10 +1,14 @@
 #include "coffre/scellement.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <memory>
 
 #include <glib.h>
 #include <sodium.h>
 
+#include "base/parallele.hpp"
 #include "coffre/argon2id.hpp"
 #include "coffre/base64.hpp"
 #include "coffre/lecture_json.hpp"
@@ -211,22 +215,98 @@ Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSe
   return std::move(*entrees);
 }
 
+namespace {
+
+// Base64 decoded by two threads, half the groups each: the bytes' number, or nothing where the
+// whole text would be refused (padding only at its very end).
+std::optional<std::size_t> decoderEnDeux(std::string_view texte, unsigned char* sortie) {
+  const std::size_t groupes = texte.size() / 4;
+  if (texte.size() % 4 != 0 || groupes < 2) return base64::decoderDans(texte, sortie);
+  const std::size_t milieu = groupes / 2;
+  std::optional<std::size_t> premiere, seconde;
+  enParallele([&] { seconde = base64::decoderDans(texte.substr(4 * milieu), sortie + 3 * milieu); },
+              [&] { premiere = base64::decoderDans(texte.substr(0, 4 * milieu), sortie); });
+  if (!premiere || *premiere != 3 * milieu || !seconde) return std::nullopt;
+  return *premiere + *seconde;
+}
+
+// The tag the construction computes: Poly1305 under the one-time key over the associated data,
+// the encrypted bytes, each padded to 16 bytes, and both lengths.
+std::array<unsigned char, tailleTag> tagPoly1305(const unsigned char* cleUnique, std::span<const unsigned char> associees,
+                                                 std::span<const unsigned char> chiffrees) {
+  static constexpr unsigned char zeros[16] = {};
+  crypto_onetimeauth_poly1305_state etat;
+  crypto_onetimeauth_poly1305_init(&etat, cleUnique);
+  crypto_onetimeauth_poly1305_update(&etat, associees.data(), associees.size());
+  crypto_onetimeauth_poly1305_update(&etat, zeros, (0x10 - associees.size()) & 0xf);
+  crypto_onetimeauth_poly1305_update(&etat, chiffrees.data(), chiffrees.size());
+  crypto_onetimeauth_poly1305_update(&etat, zeros, (0x10 - chiffrees.size()) & 0xf);
+  unsigned char longueurs[16];
+  const std::uint64_t a = associees.size(), c = chiffrees.size();
+  for (int i = 0; i < 8; ++i) {
+    longueurs[i] = static_cast<unsigned char>(a >> (8 * i));
+    longueurs[8 + i] = static_cast<unsigned char>(c >> (8 * i));
+  }
+  crypto_onetimeauth_poly1305_update(&etat, longueurs, sizeof longueurs);
+  std::array<unsigned char, tailleTag> tag;
+  crypto_onetimeauth_poly1305_final(&etat, tag.data());
+  sodium_memzero(&etat, sizeof etat);
+  return tag;
+}
+
+// XChaCha20-Poly1305 opened in its parts, as crypto_aead_xchacha20poly1305_ietf_decrypt opens it:
+// the tag checked on a second thread while this one decrypts into `clair` (which the caller
+// wipes when the tag is refused).
+bool dechiffrerEnDeux(unsigned char* clair, std::span<const unsigned char> scellees, std::span<const unsigned char> associees,
+                      const unsigned char* nonce, const CleSecrete& cle) {
+  if (scellees.size() < tailleTag) return false;
+  const auto chiffrees = scellees.first(scellees.size() - tailleTag);
+  // HChaCha20 gives the subkey; ChaCha20-IETF under it with the nonce's last 8 bytes gives the
+  // one-time key (block 0) and the key stream (from block 1).
+  std::array<unsigned char, crypto_stream_chacha20_ietf_KEYBYTES> sousCle;
+  std::array<unsigned char, crypto_stream_chacha20_ietf_NONCEBYTES> nonceCourt{};
+  crypto_core_hchacha20(sousCle.data(), nonce, cle.data(), nullptr);
+  std::copy_n(nonce + 16, 8, nonceCourt.data() + 4);
+  std::array<unsigned char, 64> bloc0{};
+  crypto_stream_chacha20_ietf(bloc0.data(), bloc0.size(), nonceCourt.data(), sousCle.data());
+  bool authentique = false;
+  enParallele(
+      [&] {
+        const auto tag = tagPoly1305(bloc0.data(), associees, chiffrees);
+        authentique = crypto_verify_16(tag.data(), scellees.data() + chiffrees.size()) == 0;
+      },
+      [&] {
+        crypto_stream_chacha20_ietf_xor_ic(clair, chiffrees.data(), chiffrees.size(), nonceCourt.data(), 1,
+                                           sousCle.data());
+      });
+  sodium_memzero(sousCle.data(), sousCle.size());
+  sodium_memzero(bloc0.data(), bloc0.size());
+  return authentique;
+}
+
+}  // namespace
+
 Resultat<std::string> ouvrirContenuEnTexte(const ContenuScelle& contenu, const CleSecrete& cle) {
+  return ouvrirContenuEnTexte(contenu.nonce, contenu.donnees, cle);
+}
+
+Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonceTexte, std::string_view donnees, const CleSecrete& cle) {
   if (!initialiser()) return Erreur::Interne;
-  const auto nonce = base64::decoder(contenu.nonce);
+  const auto nonce = base64::decoder(nonceTexte);
   if (!nonce || nonce->size() != tailleNonce) return Erreur::FichierIllisible;
-  // Decoded and decrypted in the answer's own buffer; wiped when it is not handed out.
-  std::string texte(base64::tailleDecodeeMaximale(contenu.donnees.size()), '\0');
-  auto* octets = reinterpret_cast<unsigned char*>(texte.data());
-  const auto taille = base64::decoderDans(contenu.donnees, octets);
+  // The sealed bytes decoded aside (they are public), then decrypted into the answer's own
+  // buffer, which is wiped when it is not handed out.
+  const std::unique_ptr<unsigned char[]> scelle(new unsigned char[base64::tailleDecodeeMaximale(donnees.size())]);
+  const auto taille = decoderEnDeux(donnees, scelle.get());
   if (!taille || *taille < tailleTag) return Erreur::FichierIllisible;
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(octets, nullptr, nullptr, octets, *taille,
-                                                 octetsDe(etiquettes::contenu).data(), etiquettes::contenu.size(),
-                                                 nonce->data(), cle.data()) != 0)
-    return Erreur::FichierIllisible;
   const std::size_t tailleClaire = *taille - tailleTag;
+  std::string texte(tailleClaire, '\0');
   const auto effacerTexte = [&] { effacer(texte.data(), texte.size()); };
-  texte.resize(tailleClaire);
+  if (!dechiffrerEnDeux(reinterpret_cast<unsigned char*>(texte.data()), {scelle.get(), *taille},
+                        octetsDe(etiquettes::contenu), nonce->data(), cle)) {
+    effacerTexte();
+    return Erreur::FichierIllisible;
+  }
   if (lecture_json::estCarteCanonique(texte)) return texte;
 
   // Written otherwise (by hand, or by a build that spelt it differently): read as ever.

@@ -80,4 +80,7 @@ Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSe
 // else the map read and written again. Refused exactly where ouvrirContenu refuses.
 Resultat<std::string> ouvrirContenuEnTexte(const ContenuScelle& contenu, const CleSecrete& cle);
 
+// The same from the content's two members as written in the file (Base64), read where they are.
+Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonce, std::string_view donnees, const CleSecrete& cle);
+
 }  // namespace orvel::coffre

@@ -23,13 +23,13 @@ performance.mark('orvel-ecrans-debut');
 // For the load benchmark: each step of the start; the next frame's callbacks, then the task that
 // follows that frame once drawn.
 const etape = (nom: string) => performance.mark(`orvel-ecrans:${nom}`);
-const marquerImage = (nom: string) =>
+const marquerImage = (nom: string, peinte: string) =>
   requestAnimationFrame(() => {
     performance.mark(`orvel-ecrans-${nom}`);
-    setTimeout(() => performance.mark(`orvel-ecrans-${nom}-peinte`), 0);
+    setTimeout(() => performance.mark(`orvel-ecrans-${peinte}`), 0);
   });
 // Asked first, so that work the screens put off until after the first frame comes after its mark.
-marquerImage('image');
+marquerImage('image', 'peints');
 
 // The store is taken once, at the start, and used for every read and write.
 const pont: OrvelPont | undefined = window.orvelPont;
@@ -38,6 +38,13 @@ if (!pont?.stockage) throw new Error('orvelPont absent : les écrans d’évalua
 const appareil = publierAppareil(document.documentElement, detecterAppareil(indicesDuNavigateur(window)));
 const etat = charger(pont.stockage, { normaliserEchelles, normaliserModules, evaluationsDifferees: true });
 brancherFiches(etat);
+// The saved assessments, by far the largest record, are read first once the first frame is out; the
+// list shows its head until then.
+apresImage(() => {
+  etape('image');
+  etat.evaluations.lire();
+  etape('évaluations lues');
+});
 etape('données');
 
 const vueEvaluations = document.getElementById('v-saved');
@@ -58,7 +65,7 @@ if (mesEvaluations) {
       }),
     telechargements: pont.telechargements,
   });
-  etape('assistant');
+  etape('montage');
   mesEvaluations.brancherListe(() => liste.peindre());
   etape('liste');
 }
@@ -92,11 +99,8 @@ pont.projeterReferentiel = (diplomeId, versionId) => projeterReferentiel(etat.DA
 // The school data record exists in the store from the first start on: the exchange reads it there.
 etat.donnees.modifier(() => {}, { projection: false });
 performance.mark('orvel-ecrans-charges');
-// The saved assessments are read once the first frame is out (the list, when shown, reads them just
-// before): the notice of unreadable records waits for them.
+// The notice of unreadable records waits for the saved assessments to be read.
 apresImage(() => {
-  etat.evaluations.lire();
-  etape('évaluations');
-  marquerImage('liste');
+  marquerImage('liste', 'liste-peinte');
   avertirMisesDeCote(etat.misesDeCote);
 });

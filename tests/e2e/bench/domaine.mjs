@@ -31,9 +31,12 @@ export function mesurer(entrees) {
   profondeurTexteAcceptable(entrees[CLES.fiches]);
   const profondeurMs = performance.now() - p0;
   const options = { normaliserEchelles, normaliserModules };
-  // As the screens load: everything but the saved assessments, then those.
+  // As the screens load at a usual start, the records already brought up to date by an earlier one:
+  // everything but the saved assessments, then those.
+  const migrees = stockageMemoire(entrees);
+  charger(migrees, options);
   const d0 = performance.now();
-  const differe = charger(stockageMemoire(entrees), { ...options, evaluationsDifferees: true });
+  const differe = charger(stockageMemoire(Object.fromEntries(migrees.entrees)), { ...options, evaluationsDifferees: true });
   const d1 = performance.now();
   differe.evaluations.lire();
   const d2 = performance.now();
@@ -101,10 +104,10 @@ try {
       const fini = arguments[0], limite = performance.now() + 30000;
       const marque = (nom) => performance.getEntriesByName(nom)[0]?.startTime;
       (function attendre() {
-        const debut = marque('orvel-ecrans-debut'), peints = marque('orvel-ecrans-image-peinte');
+        const debut = marque('orvel-ecrans-debut'), peints = marque('orvel-ecrans-peints');
         const fcp = marque('first-contentful-paint'), liste = marque('orvel-ecrans-liste-peinte');
         if (debut !== undefined && peints !== undefined && (fcp !== undefined || performance.now() > peints + 2000)
-          && (liste !== undefined || performance.now() > peints + 10000)) {
+          && (liste !== undefined || performance.now() > peints + 5000)) {
           const charges = marque('orvel-ecrans-charges') ?? peints, image = marque('orvel-ecrans-image') ?? peints;
           const demande = marque('orvel-ecrans-demande');
           // The start's own steps, each as the time since the one before.

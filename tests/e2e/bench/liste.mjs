@@ -20,12 +20,17 @@ import { genererEcole as ecoleDeTaille } from '../../../tests/e2e/bench/ecole-vo
 export const genererEcole = () => ecoleDeTaille({ fiches: 3000, promos: 8, eleves: 35, lignes: 6, evalues: 34 });
 
 const attendreImage = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+const debutImage = () => new Promise((r) => requestAnimationFrame(r));
+const dessinee = () => new Promise((r) => setTimeout(() => r(performance.now()), 0));
+const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 
 /** The list painted into the page, a keystroke in its search field, and two exports. */
 export async function mesurer(entrees) {
   // The page links the screens' style sheet only once a session needs it.
   await chargerStyleEcrans();
   const etat = charger(stockageMemoire(entrees), { normaliserEchelles });
+  // The saved assessments as the list paints them once read (the start reads them after its first frame).
+  etat.evaluations.lire();
   const racine = document.createElement('div');
   document.body.append(racine);
   const liste = new MesEvaluations(etat, racine, { ouvrir() {}, afficherAssistant() {}, nouvelle() {} });
@@ -44,6 +49,40 @@ export async function mesurer(entrees) {
   const toucheMs = performance.now() - t;
   const apresTouche = racine.querySelectorAll('tbody tr.rangee').length;
   const correspondent = racine.querySelector('.compteur').textContent;
+  // Once the list is at rest (its rows derived in the background), as a teacher types: a keystroke
+  // from the start of a frame to that frame drawn, and its synchronous part.
+  for (let i = 0; i < 600 && liste.rangeesAPreparer > 0; i++) await new Promise((r) => setTimeout(r, 50));
+  const repos = { script: [], image: [] };
+  for (const q of ['', 'm', 'mo', 'b', '']) {
+    await attendreImage();
+    await debutImage();
+    champ.value = q;
+    t = performance.now();
+    champ.dispatchEvent(new Event('input'));
+    repos.script.push(performance.now() - t);
+    repos.image.push((await dessinee()) - t);
+  }
+  // The floor: the bare write of as many rows as a keystroke writes (copies of those shown) to the
+  // frame that shows them, and a frame with nothing changed.
+  champ.value = 'm';
+  champ.dispatchEvent(new Event('input'));
+  await attendreImage();
+  const rangs = [...racine.querySelectorAll('tbody tr.rangee')].slice(0, apresTouche);
+  const nu = [];
+  const vide = [];
+  for (let i = 0; i < 3; i++) {
+    await attendreImage();
+    await debutImage();
+    t = performance.now();
+    vide.push((await dessinee()) - t);
+    const corps = document.createElement('tbody');
+    corps.append(...rangs.map((r) => r.cloneNode(true)));
+    await debutImage();
+    t = performance.now();
+    rangs[0].closest('table').append(corps);
+    nu.push((await dessinee()) - t);
+    corps.remove();
+  }
   liste.filtres.q = '';
   liste.peindre();
   const f = etat.fiches.find((x) => Object.keys(x.res).length === 34) ?? etat.fiches[2];
@@ -54,7 +93,10 @@ export async function mesurer(entrees) {
     exports[format] = { ms: performance.now() - t, octets: doc.octets.length };
   }
   racine.remove();
-  return { peintureMs, toucheMs, rangees, apresTouche, correspondent, exports };
+  return {
+    peintureMs, toucheMs, rangees, apresTouche, correspondent, exports,
+    reposScript: mediane(repos.script), reposImage: mediane(repos.image), nuMs: mediane(nu), videMs: mediane(vide),
+  };
 }
 `;
 
@@ -81,6 +123,8 @@ try {
   const { rangees, apresTouche, correspondent, exports } = mesures[0];
   console.log(`liste de 3 000 évaluations (${rangees} affichées) : peinture ${m((x) => x.peintureMs)} ms (objectif < 200 ms), ` +
     `une touche dans la recherche ${m((x) => x.toucheMs)} ms (${correspondent} correspondent, ${apresTouche} dessinées d'abord, objectif ≤ 16 ms)`);
+  console.log(`liste au repos : une touche jusqu'à son image dessinée ${m((x) => x.reposImage)} ms, dont script ${m((x) => x.reposScript)} ms ; ` +
+    `plancher : écriture nue de ${apresTouche} rangées jusqu'à leur image ${m((x) => x.nuMs)} ms, image sans changement ${m((x) => x.videMs)} ms`);
   console.log(`export d'une évaluation de 35 élèves : XLSX ${m((x) => x.exports.xlsx.ms)} ms (${exports.xlsx.octets} octets), ` +
     `ODS ${m((x) => x.exports.ods.ms)} ms (${exports.ods.octets} octets) (objectif < 300 ms chacun) ` +
     `(médianes sur ${tours}, web view ; charge de la machine ${(await import('node:os')).loadavg()[0].toFixed(1)})`);

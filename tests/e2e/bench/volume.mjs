@@ -44,6 +44,8 @@ async function listeFinie(racine) {
 
 function ecrans(entrees) {
   const etat = charger(stockageMemoire(entrees), { normaliserEchelles });
+  // Read now: these figures are those of the screens once the start has read the saved assessments.
+  etat.evaluations.lire();
   brancherFiches(etat);
   const racine = document.createElement('section');
   document.body.replaceChildren(racine);

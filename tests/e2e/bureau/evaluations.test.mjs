@@ -207,7 +207,7 @@ test('chaque étape se lit aux deux tailles, même avec des noms extrêmes, et u
     await driver.executeScript("window.orvelPont.stockage.setItem('dnmade.fiches', arguments[0])", JSON.stringify(fiches));
     await entreesQuand(app, (e) => e['dnmade.fiches']);
     await driver.navigate().refresh();
-    await driver.wait(until.elementLocated(By.css('#v-saved .liste-evaluations')), 15_000);
+    await driver.wait(until.elementLocated(By.css('#v-saved .liste-evaluations:not([aria-busy])')), 15_000);
 
     // The list: the title and deliverables columns never run into each other.
     await lisible(driver, 'mes-evaluations');
@@ -303,6 +303,17 @@ test('chaque étape se lit aux deux tailles, même avec des noms extrêmes, et u
     await driver.wait(until.elementLocated(By.xpath('//*[normalize-space()="Des niveaux sont saisis pour cet élève : il reste « Rendu »."]')), 5_000);
     assert.equal(await driver.executeScript("return document.querySelector('select[aria-label=\"Rendu de Ana Bel\"]').value"), 'rendu');
 
+    // The grid clips what overflows it: whatever is cut off is reached through its bar, which moves it.
+    await tailles(driver, async (taille) => {
+      const etat = () => driver.executeScript(`const z = document.querySelector('.grille-defilement'), b = document.querySelector('.barre-defilement');
+        return { coupe: z.scrollWidth - z.clientWidth, barre: !b.hidden && b.getBoundingClientRect().width > 0, zone: z.scrollLeft, gauche: b.scrollLeft };`);
+      await driver.executeScript("document.querySelector('.grille-defilement').parentElement.style.maxWidth = '360px'");
+      await driver.wait(async () => (await etat()).barre, 5_000, `barre absente pour une grille coupée (${taille})`);
+      await driver.executeScript("const b = document.querySelector('.barre-defilement'); b.scrollLeft = b.scrollWidth");
+      await driver.wait(async () => { const e = await etat(); return e.coupe > 0 && e.zone === e.coupe && e.gauche === e.zone; }, 5_000, `la barre ne déplace pas la grille (${taille})`);
+      await driver.executeScript("const z = document.querySelector('.grille-defilement'); z.parentElement.style.maxWidth = ''; z.scrollLeft = 0");
+      await driver.wait(async () => { const e = await etat(); return e.coupe > 0 ? e.barre : !e.barre; }, 5_000, `grille coupée sans barre, ou barre de trop (${taille})`);
+    });
     // The student with the very long name, in the grid and in their sheet.
     await lisible(driver, 'etape-4-grille');
     await driver.findElement(By.xpath(`//table[contains(@class, "grille-promo")]//th//button[starts-with(normalize-space(), "Anne-Charlotte")]`)).click();

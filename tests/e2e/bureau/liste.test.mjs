@@ -32,7 +32,7 @@ function fiches(nomPromo) {
 
 async function attendreListe(driver) {
   await driver.wait(async () => !(await driver.executeScript("return document.documentElement.classList.contains('coffre-ferme')")), 15_000);
-  await driver.wait(until.elementLocated(By.css('#v-saved .liste-evaluations')), 15_000);
+  await driver.wait(until.elementLocated(By.css('#v-saved .liste-evaluations:not([aria-busy])')), 15_000);
 }
 
 const bouton = (driver, texte) => driver.wait(until.elementLocated(By.xpath(`//button[normalize-space()="${texte}"]`)), 10_000);

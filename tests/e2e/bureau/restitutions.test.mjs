@@ -58,7 +58,7 @@ test('exporter les restitutions en DOCX et ODT, puis suivre un élève dans « P
   try {
     await creerCoffre(driver, 'restitutions de la classe');
     // The assessment screens are up (and have written the school data) before it is replaced.
-    await driver.wait(until.elementLocated(By.css('#v-saved .liste-evaluations')), 15_000);
+    await driver.wait(until.elementLocated(By.css('#v-saved .liste-evaluations:not([aria-busy])')), 15_000);
     await entreesQuand(app, (e) => e['dnmade.data']);
     await installerEcole(app, referentiel, promos);
     const nommees = await entreesQuand(app, (e) => e['dnmade.promos'] && JSON.parse(e['dnmade.promos'])[0]?.nom);

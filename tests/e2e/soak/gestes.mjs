@@ -79,7 +79,7 @@ async function liste(driver) {
   if (retour.length && (await retour[0].isDisplayed())) {
     await cliquer(driver, retour[0]);
     // Unsaved results or title: the window asks first, and the teacher saves.
-    await driver.wait(async () => (await visibles(await driver.findElements(By.css('#v-saved .liste-evaluations, .dialogue-quitter-brouillon')))).length > 0, 5_000);
+    await driver.wait(async () => (await visibles(await driver.findElements(By.css('#v-saved .liste-evaluations:not([aria-busy]), .dialogue-quitter-brouillon')))).length > 0, 5_000);
     await degager(driver);
   }
   await driver.wait(async () => (await visibles(await driver.findElements(By.css('#v-saved .mes-evaluations-liste')))).length > 0, 5_000);

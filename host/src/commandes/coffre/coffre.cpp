@@ -29,13 +29,6 @@ void sauvegardeQuotidienne(Contexte& ctx, const fs::path& dossier) {
     std::cerr << "sauvegarde quotidienne impossible : " << fait.erreur().description << std::endl;
 }
 
-// Reads and checks the vault file of the folder.
-Resultat<Fichier> lireEtVerifier(const fs::path& dossier) {
-  auto octets = depot::lireFichierCoffre(dossier);
-  if (!octets) return octets.erreur();
-  return format::lireFichier(octets.valeur());
-}
-
 Resultat<void> ecrire(const fs::path& dossier, const Resultat<std::string>& octets) {
   if (!octets) return octets.erreur();
   if (auto ecrit = depot::ecrireFichierCoffre(dossier, octets.valeur()); !ecrit) return ecrit.erreur().versCode();
@@ -85,11 +78,13 @@ Reponse ouvrirCoffre(Contexte& ctx, const Appel& appel) {
   if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   const fs::path& dossier = *ctx.dossierCoffre;
   std::lock_guard lock(ctx.session.verrou);
-  auto fichier = lireEtVerifier(dossier);
+  auto octets = depot::lireFichierCoffre(dossier);
+  if (!octets) return Reponse::rejet(octets.erreur());
+  auto fichier = format::lireFichierEnPlace(octets.valeur());
   if (!fichier) return Reponse::rejet(fichier.erreur());
-  Fichier& f = fichier.valeur();
+  Fichier& f = fichier.valeur().fichier;
   // The password rule is not applied: a wrong short password is just a wrong password.
-  auto ouvert = ouvrirFichierEnTexte(f, Acces::MotDePasse, octetsDe(texte(appel, "motDePasse")));
+  auto ouvert = ouvrirFichierEnTexte(fichier.valeur(), Acces::MotDePasse, octetsDe(texte(appel, "motDePasse")));
   if (!ouvert) return Reponse::rejet(ouvert.erreur());
 
   sauvegardeQuotidienne(ctx, dossier);
@@ -127,10 +122,13 @@ Reponse lireCoffre(Contexte& ctx, const Appel&) {
   if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   std::lock_guard lock(ctx.session.verrou);
   if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
-  auto fichier = lireEtVerifier(*ctx.dossierCoffre);
+  auto octets = depot::lireFichierCoffre(*ctx.dossierCoffre);
+  if (!octets) return Reponse::rejet(octets.erreur());
+  auto fichier = format::lireFichierEnPlace(octets.valeur());
   if (!fichier) return Reponse::rejet(fichier.erreur());
   // A file replaced behind the session's back does not authenticate: "fichier-illisible".
-  auto carte = ouvrirContenuEnTexte(fichier.valeur().contenu, ctx.session.coffre->cle);
+  const format::FichierEnPlace& f = fichier.valeur();
+  auto carte = ouvrirContenuEnTexte(f.fichier.contenu.nonce, f.donnees(), ctx.session.coffre->cle);
   if (!carte) return Reponse::rejet(carte.erreur());
   return Reponse::resultatJson(std::move(carte).valeur());
 }
@@ -144,13 +142,33 @@ Reponse enregistrerCoffre(Contexte& ctx, const Appel& appel) {
   return Reponse::resultat(nullptr);
 }
 
+namespace {
+
+// Writes the file just built in the open vault's buffer.
+Reponse ecrireTampon(Contexte& ctx, const Resultat<void>& construit) {
+  if (!construit) return Reponse::rejet(construit.erreur());
+  if (auto ecrit = depot::ecrireFichierCoffre(*ctx.dossierCoffre, ctx.session.coffre->tamponFichier); !ecrit)
+    return Reponse::rejet(ecrit.erreur().versCode());
+  return Reponse::resultat(nullptr);
+}
+
+}  // namespace
+
 Reponse enregistrerCarte(Contexte& ctx, format::CarteCanonique carte) {
   if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   std::lock_guard lock(ctx.session.verrou);
   if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
-  if (auto ecrit = ecrire(*ctx.dossierCoffre, construireFichier(*ctx.session.coffre, carte)); !ecrit)
-    return Reponse::rejet(ecrit.erreur());
-  return Reponse::resultat(nullptr);
+  return ecrireTampon(ctx, construireFichierDans(*ctx.session.coffre, carte));
+}
+
+std::optional<Reponse> enregistrerTexteCarte(Contexte& ctx, std::string_view texte) {
+  // A refusal is the ordinary way's to give: it looks at the call before the vault.
+  if (!ctx.dossierCoffre) return std::nullopt;
+  std::lock_guard lock(ctx.session.verrou);
+  if (!ctx.session.coffre) return std::nullopt;
+  auto construit = construireFichierSiCanonique(*ctx.session.coffre, texte);
+  if (!construit) return std::nullopt;
+  return ecrireTampon(ctx, *construit);
 }
 
 Reponse changerMotDePasse(Contexte& ctx, const Appel& appel) {

@@ -58,9 +58,10 @@ const PREMIERES_RANGEES = 150;
 const PAR_PARTIE = 100;
 /**
  * About one window of rows: the list's very first paint, so that the first frame comes soon, and the
- * paint after a change of the filters, so that a keystroke in the search stays within a frame.
+ * paint after a change of the filters, so that a keystroke in the search stays within a frame. A row
+ * is well over 40 px high (its follow-up cell holds three lines); the rest follows after the frame.
  */
-const rangeesDUneFenetre = () => Math.max(30, Math.ceil(window.innerHeight / 20));
+const rangeesDUneFenetre = () => Math.max(16, Math.ceil(window.innerHeight / 40));
 
 export class MesEvaluations {
   filtres: Filtres = filtresParDefaut();
@@ -75,6 +76,9 @@ export class MesEvaluations {
   private premiereImage = true;
   private lectureDemandee = false;
   private suite: ReturnType<typeof setTimeout> | undefined;
+  /** Bumped at each paint: a part queued for after the frame by an older paint is dropped. */
+  private paintures = 0;
+  private preparation: ReturnType<typeof setTimeout> | undefined;
   private readonly vues = new WeakMap<Stocke, Fiche>();
   private index: { cle: string; rangees: Rangee[]; ctx: ContexteSuivi; repere: Repere } | null = null;
   private ecoleLue: { cle: string; ctx: ContexteSuivi; repere: Repere } | null = null;
@@ -154,12 +158,37 @@ export class MesEvaluations {
       return { brut, position, criteres: l.criteres, statut, textes };
     });
     this.index = { cle, rangees, ctx, repere };
+    this.preparer(rangees);
     return this.index;
+  }
+
+  /**
+   * Each row's status and texts, derived in short parts once the frame is out, so that a keystroke
+   * in the search only filters and writes rows. Records the list did not change keep theirs.
+   */
+  private preparer(rangees: Rangee[]): void {
+    clearTimeout(this.preparation);
+    this.aPreparer = rangees.length;
+    const partie = () => {
+      if (this.index?.rangees !== rangees) return;
+      const fin = performance.now() + 6;
+      while (this.aPreparer > 0 && performance.now() < fin) rangees[rangees.length - this.aPreparer--]!.textes();
+      if (this.aPreparer > 0) this.preparation = setTimeout(partie, 0);
+    };
+    apresImage(partie);
+  }
+
+  private aPreparer = 0;
+
+  /** Rows of the list whose status and texts are still to derive. */
+  get rangeesAPreparer(): number {
+    return this.aPreparer;
   }
 
   /** paintSaved: the table and the filters, from the saved list as it is now. */
   peindre(): void {
     clearTimeout(this.suite);
+    const peinture = ++this.paintures;
     if (!this.etat.evaluations.lu) return this.peindreAvantLecture();
     const { rangees: lignes, ctx, repere } = this.indexListe();
     nettoyerPer(this.filtres, ctx.ecole);
@@ -176,8 +205,13 @@ export class MesEvaluations {
         return;
       }
     }
-    // A long list arrives in parts, so that the first rows show at once.
-    if (visibles.length > this.limite) this.suite = setTimeout(() => this.prolonger(), 0);
+    // A long list arrives in parts, so that the first rows show at once; the next part after the
+    // frame, so that a keystroke's frame holds one window of rows.
+    if (visibles.length > this.limite) {
+      apresImage(() => {
+        if (peinture === this.paintures) this.prolonger();
+      });
+    }
   }
 
   /** The saved assessments not read yet: the list's head at once, its rows once they are read after the frame. */

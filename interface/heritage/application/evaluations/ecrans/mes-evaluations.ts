@@ -97,8 +97,9 @@ export function monterMesEvaluations(etat: Etat, racine: HTMLElement, options: O
   // Settings and the school may have changed while another tab was shown.
   racine.addEventListener(EVENEMENT_VUE_OUVERTE, () => vue.repeindre());
   montrer(false);
-  // Behind a list plugged in at once, the wizard is drawn once the first frame is out.
-  if (options.assistantApresImage) apresImage(() => assistant.peindre());
+  // Behind a list plugged in at once, the wizard is drawn once the list is out: after the first frame,
+  // and after the one where the list shows the saved assessments read after the first.
+  if (options.assistantApresImage) apresImage(() => apresImage(() => assistant.peindre()));
   else assistant.peindre();
   return vue;
 }
