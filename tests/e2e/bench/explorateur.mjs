@@ -27,7 +27,7 @@ try {
   await semer(app, { 'dnmade.data': ecolePour(ref), 'dnmade.promos': [], 'dnmade.fiches': [] });
   await onglet(driver, 't-ref');
   await driver.wait(until.elementLocated(By.css('#v-ref .roue .segment.anneau-0')), 15_000);
-  const dessin = await driver.executeScript('return document.querySelectorAll("#v-ref .roue .segment, #v-ref .roue .point").length');
+  const dessin = await driver.executeScript('return document.querySelectorAll("#v-ref .roue .segment").length + [...document.querySelectorAll("#v-ref .roue .points path")].reduce((n, p) => n + p.getAttribute("d").split("M").length - 1, 0)');
 
   // The wheel: each block in turn, then back to every element.
   const filtre = `
@@ -41,7 +41,7 @@ try {
   }
   // What the competencies' dots cost: the same filter changes with the dots left out of the drawing.
   const feuille = (texte) => driver.executeScript('const s = new CSSStyleSheet(); s.replaceSync(arguments[0]); document.adoptedStyleSheets = arguments[0] ? [s] : [];', texte);
-  await feuille('#v-ref .roue .point { display: none; }');
+  await feuille('#v-ref .roue .points, #v-ref .roue .point { display: none; }');
   const sansPoints = [];
   for (let i = 0; i < tours; i++) {
     sansPoints.push(await driver.executeAsyncScript(chronometre(filtre), String(1 + (i % taille.blocs))));

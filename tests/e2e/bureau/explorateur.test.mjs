@@ -55,7 +55,12 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     assert.match(await focalise(), /^e:/, 'up goes out to its first course');
     await driver.wait(async () => (await textes(driver, '#v-ref .info-roue .info-sorte'))[0] === 'Enseignement constitutif', 5_000);
     assert.equal(await driver.executeScript("return document.querySelectorAll('#v-ref .roue .rotor [tabindex]').length"), 1);
-    await driver.actions().sendKeys(Key.ARROW_DOWN).perform();
+    await driver.actions().sendKeys(Key.ARROW_UP, Key.ARROW_UP).perform();
+    assert.match(await focalise(), /^p:/, 'up again reaches a dot of the course');
+    assert.match(await (await driver.switchTo().activeElement()).getAttribute('aria-label'), / · /, 'the dot tells its competency');
+    await driver.wait(async () => (await textes(driver, '#v-ref .info-roue .info-sorte'))[0] === 'Compétence', 5_000);
+    assert.equal(await driver.executeScript("return document.querySelectorAll('#v-ref .roue .rotor [tabindex]').length"), 1);
+    await driver.actions().sendKeys(Key.ARROW_DOWN, Key.ARROW_DOWN, Key.ARROW_DOWN).perform();
     assert.equal(await focalise(), seconde, 'down comes back to the unit');
     assert.ok((await driver.findElements(By.css('#v-ref .roue .badge'))).length > 0, 'its competencies spread as badges');
     await driver.actions().sendKeys(Key.ENTER).perform();
@@ -159,7 +164,7 @@ async function roueEntiere(driver) {
     document.querySelector('#v-ref .roue').scrollIntoView({ block: 'end' });
     const haut = document.getElementById('barre').getBoundingClientRect().bottom;
     const bas = document.getElementById('pied').getBoundingClientRect().top;
-    const boites = [...document.querySelectorAll('#v-ref .roue .segment path, #v-ref .roue .point')].map((n) => n.getBoundingClientRect());
+    const boites = [...document.querySelectorAll('#v-ref .roue .segment path, #v-ref .roue .points path')].map((n) => n.getBoundingClientRect());
     return boites.length > 0 && boites.every((b) => b.left >= 0 && b.top >= haut && b.right <= innerWidth && b.bottom <= bas);`);
 }
 
@@ -173,8 +178,11 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
 
     // The wheel, whole at both sizes: two units, three courses, a part per year of each, one dot per link.
     await driver.wait(until.elementLocated(By.css('#v-ref .roue .segment.anneau-0')), 10_000);
-    const compter = async () => Promise.all(['.segment.anneau-0', '.segment.anneau-1', '.segment.anneau-2', '.point']
-      .map(async (c) => (await driver.findElements(By.css('#v-ref .roue ' + c))).length));
+    // The dots are painted as circles within a few paths.
+    const compter = async () => [
+      ...await Promise.all(['.segment.anneau-0', '.segment.anneau-1', '.segment.anneau-2'].map(async (c) => (await driver.findElements(By.css('#v-ref .roue ' + c))).length)),
+      await driver.executeScript("return [...document.querySelectorAll('#v-ref .roue .points path')].reduce((n, p) => n + p.getAttribute('d').match(/M/g).length, 0)"),
+    ];
     assert.deepEqual(await compter(), [2, 3, 6, 5]);
     for (const [largeur, hauteur] of [[1280, 800], [900, 600]]) {
       await driver.manage().window().setRect({ width: largeur, height: hauteur });
@@ -211,6 +219,25 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     assert.deepEqual(await textes(driver, '#v-ref .tuile-filtre.active option:checked'), ['2 - Communiquer']);
     await touches(driver, blocs, Key.HOME);
     await driver.wait(async () => (await compter())[3] === 5, 5_000, 'tout afficher rend les cinq points');
+
+    // The pointer finds a dot within its path: hovering lights it, a click freezes it.
+    const [px, py] = await driver.executeScript(`
+      document.querySelector('#v-ref .roue').scrollIntoView({ block: 'center' });
+      const p = document.querySelector('#v-ref .roue .points path');
+      const [, x, y] = p.getAttribute('d').match(/^M([-\\d.]+) ([-\\d.]+)/).map(Number);
+      const q = new DOMPoint(x + 5.2, y).matrixTransform(p.getScreenCTM());
+      return [Math.round(q.x), Math.round(q.y)];`);
+    await driver.actions().move({ x: px, y: py }).perform();
+    await driver.wait(async () => (await textes(driver, '#v-ref .info-roue .info-sorte'))[0] === 'Compétence', 5_000, 'le point survolé remplit la boîte');
+    assert.equal((await driver.findElements(By.css('#v-ref .roue .point.chaud'))).length, 1);
+    // Lit, the dot stands out of the wheel: the click follows it there.
+    const [cx, cy] = await driver.executeScript(`
+      const b = document.querySelector('#v-ref .roue .point.chaud').getBoundingClientRect();
+      return [Math.round(b.left + b.width / 2), Math.round(b.top + b.height / 2)];`);
+    await driver.actions().move({ x: cx, y: cy }).click().perform();
+    assert.deepEqual(await textes(driver, '#v-ref .info-roue .info-fige'), ['Figé · survole la roue pour relâcher']);
+    await driver.actions().sendKeys(Key.ESCAPE).perform();
+    await driver.executeScript('window.scrollTo(0, 0)');
 
     // The course table: merged runs of one code, dots where the course does not run.
     await touches(driver, '#v-ref .choix-vue button[data-vue="table"]', Key.ENTER);

@@ -3,7 +3,7 @@ import { couleurSure } from '../referentiel/couleurs';
 import type { FiltreElement } from '../referentiel/exploration';
 import { anneeCode, diplomeDe } from '../referentiel/nommage';
 import {
-  cadreZoom, disposerBadges, disposerRoue, eclater, infos, milieu, placerFleche, RAD, voisin, zoomApres,
+  cadreZoom, disposerBadges, disposerRoue, eclater, infos, milieu, placerFleche, pointSous, RAD, voisin, zoomApres,
   type Cadre, type Eclatement, type Point, type Roue, type Segment, type Sens,
 } from '../referentiel/roue';
 import type { VueComp } from '../referentiel/types';
@@ -39,8 +39,8 @@ function poserAttribut(n: Element, nom: string, valeur: string | null): void {
 
 const reduit = () => typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
-/** One drawn segment or dot: its node, its class at rest, and the upright label's anchor. */
-interface Trace { item: Segment | Point; noeud: SVGElement; base: string; signature: string; texte?: SVGTextElement; lx: number; ly: number }
+/** One drawn segment: its node, its class at rest, and the upright label's anchor. */
+interface Trace { item: Segment; noeud: SVGElement; base: string; signature: string; texte?: SVGTextElement; lx: number; ly: number }
 
 const FLECHES = [
   { haut: true, vitesse: -60, titre: 'Tourner la roue dans le sens inverse (survoler)' },
@@ -79,6 +79,13 @@ function creerCarte(etat: EtatRoue): Carte {
   let badgesTenus: VueComp[] = [];
   let lies: Trace[] = [];
   let montres = new Set<string>();
+  // The dots are painted as one path per colour: thousands of elements cost the engine far more to
+  // paint than the same circles in a few paths. The lit ones of an explosion are drawn on their own
+  // above, and one focusable stand-in takes the keyboard's focus and label onto the current dot.
+  let pointsParCle = new Map<string, Point>();
+  let dansChemins: Point[] = [];
+  let leves = new Set<string>();
+  const chemins = new Map<string, SVGPathElement>();
   let source: unknown = null;
   let sourceEcs: unknown = null;
   // The display's size, followed without reading the layout.
@@ -90,8 +97,10 @@ function creerCarte(etat: EtatRoue): Carte {
     svg('desc', {}, 'Flèches gauche et droite : élément voisin sur la couronne ; flèche haut : couronne extérieure ; flèche bas : couronne intérieure ; Entrée : figer.'));
   const rotor = svg('g', { class: 'rotor' });
   const coucheSegments = svg('g', {});
-  const couchePoints = svg('g', {});
-  rotor.append(coucheSegments, couchePoints);
+  const couchePoints = svg('g', { class: 'points', 'aria-hidden': 'true' });
+  const coucheLeves = svg('g', { 'aria-hidden': 'true' });
+  const focal = svg('circle', { class: 'focal', r: String(RAD.rayonPoint), fill: 'none', role: 'button', tabindex: '0' });
+  rotor.append(coucheSegments, couchePoints, coucheLeves);
   const moyeuTexte = svg('text', { class: 'moyeu-texte', x: String(C), 'text-anchor': 'middle', 'dominant-baseline': 'middle' });
   const coucheBadges = svg('g', { class: 'badges' });
   const fleches = FLECHES.map((x) => fleche(x.haut, x.vitesse, x.titre));
@@ -155,19 +164,52 @@ function creerCarte(etat: EtatRoue): Carte {
     return { item: s, noeud, base, signature: signatureSegment(s), texte, lx, ly };
   }
 
-  const gabaritPoint = svg('circle', { class: 'point', r: String(RAD.rayonPoint), role: 'button' });
-  const signaturePoint = (p: Point) => [p.a, p.r, p.couleur, p.comp.code, p.comp.libelle].join('|');
+  const decalage = (a: number, d: number) => `translate(${f(d * Math.cos(a))} ${f(d * Math.sin(a))})`;
 
-  function tracerPoint(p: Point, t: Trace | undefined): Trace {
+  /** The dots at rest, one path per colour; the lit ones are left to their own layer. */
+  function dessinerPoints(): void {
+    const r = RAD.rayonPoint;
+    const parCouleur = new Map<string, string[]>();
+    dansChemins = [];
+    for (const p of roue.points) {
+      if (leves.has(p.cle)) continue;
+      dansChemins.push(p);
+      const [x, y] = polaire(p.r, p.a);
+      const couleur = couleurSure(p.couleur);
+      let d = parCouleur.get(couleur);
+      if (!d) parCouleur.set(couleur, (d = []));
+      d.push(`M${f(x - r)} ${f(y)}a${r} ${r} 0 1 0 ${f(2 * r)} 0a${r} ${r} 0 1 0 ${f(-2 * r)} 0`);
+    }
+    const noeuds = [...parCouleur].map(([couleur, d]) => {
+      let n = chemins.get(couleur);
+      if (!n) chemins.set(couleur, (n = svg('path', { fill: couleur })));
+      poserAttribut(n, 'd', d.join(''));
+      return n;
+    });
+    for (const k of chemins.keys()) if (!parCouleur.has(k)) chemins.delete(k);
+    poser(couchePoints, noeuds);
+  }
+
+  function cercleLeve(p: Point, sorte: string, d: number): SVGElement {
     const [x, y] = polaire(p.r, p.a);
-    const noeud = t?.noeud ?? (gabaritPoint.cloneNode() as SVGElement);
-    noeud.setAttribute('cx', f(x));
-    noeud.setAttribute('cy', f(y));
-    poserAttribut(noeud, 'fill', couleurSure(p.couleur));
-    poserAttribut(noeud, 'aria-label', p.comp.code + ' · ' + p.comp.libelle);
-    noeud.querySelector('title')?.remove();
-    if (!t) noeud.setAttribute('data-cle', p.cle);
-    return { item: p, noeud, base: 'point', signature: signaturePoint(p), lx: 0, ly: 0 };
+    return svg('circle', {
+      class: 'point ' + sorte, cx: f(x), cy: f(y), r: String(RAD.rayonPoint), fill: couleurSure(p.couleur), 'data-cle': p.cle,
+      transform: d ? decalage(p.a, d) : null,
+    }, sorte === 'chaud' ? svg('title', {}, p.comp.code + ' · ' + p.comp.libelle) : null);
+  }
+
+  /** The stand-in sits on the current dot, if the tab stop is on one, and follows its explosion. */
+  function placerFocal(): void {
+    const p = courant ? pointsParCle.get(courant) : undefined;
+    if (!p) { focal.remove(); return; }
+    const [x, y] = polaire(p.r, p.a);
+    poserAttribut(focal, 'cx', f(x));
+    poserAttribut(focal, 'cy', f(y));
+    poserAttribut(focal, 'data-cle', p.cle);
+    poserAttribut(focal, 'aria-label', p.comp.code + ' · ' + p.comp.libelle);
+    const d = eclat?.decales.get(p.cle) ?? 0;
+    poserAttribut(focal, 'transform', d ? decalage(p.a, d) : null);
+    if (focal.parentNode !== rotor) rotor.append(focal);
   }
 
   function mettreAJour(contexte: ContexteReferentiel, f0: FiltreElement | null): void {
@@ -176,6 +218,7 @@ function creerCarte(etat: EtatRoue): Carte {
     const { DATA } = c.etat;
     const dip = diplomeDe(DATA, DATA.activeDiplome);
     roue = disposerRoue(DATA, filtre, (dip?.nom ?? '').trim() || 'Diplôme', (dip?.mention ?? '').trim());
+    pointsParCle = new Map(roue.points.map((p) => [p.cle, p]));
     // A repaint ends the explosion.
     chaud = null;
     eclat = null;
@@ -189,20 +232,20 @@ function creerCarte(etat: EtatRoue): Carte {
       source = DATA.competences;
       sourceEcs = DATA.ecs;
     }
-    montres = new Set();
-    const noeuds = (items: (Segment | Point)[]) => items.map((x) => {
+    montres = new Set(pointsParCle.keys());
+    poser(coucheSegments, roue.segments.map((x) => {
       const t = traces.get(x.cle);
-      const signature = 'a0' in x ? signatureSegment(x) : signaturePoint(x);
+      const signature = signatureSegment(x);
       montres.add(x.cle);
       if (t && t.signature === signature) { t.item = x; return t.noeud; }
-      const nouveau = 'a0' in x ? tracerSegment(x, t) : tracerPoint(x, t);
+      const nouveau = tracerSegment(x, t);
       traces.set(x.cle, nouveau);
       return nouveau.noeud;
-    });
-    poser(coucheSegments, noeuds(roue.segments));
-    poser(couchePoints, noeuds(roue.points));
+    }));
+    dessinerPoints();
     // One tab stop for the whole wheel; the arrows move it.
     if (!courant || !montres.has(courant)) deplacer(roue.segments[0]?.cle ?? roue.points[0]?.cle ?? null);
+    placerFocal();
     if (moyeuTexte.getAttribute('data-lignes') !== roue.moyeu.join('\n')) {
       moyeuTexte.setAttribute('data-lignes', roue.moyeu.join('\n'));
       moyeuTexte.setAttribute('y', f(C - ((roue.moyeu.length - 1) * 16) / 2));
@@ -245,6 +288,7 @@ function creerCarte(etat: EtatRoue): Carte {
     if (courant) traces.get(courant)?.noeud.removeAttribute('tabindex');
     courant = cle;
     if (cle) traces.get(cle)?.noeud.setAttribute('tabindex', '0');
+    placerFocal();
   }
 
   // ---- Explosion, freezing and pinning: classes and offsets on the existing nodes.
@@ -275,21 +319,32 @@ function creerCarte(etat: EtatRoue): Carte {
       t.noeud.removeAttribute('transform');
     }
     marques = [];
+    const avant = leves;
+    leves = new Set();
+    const surcouche: SVGElement[] = [];
     if (eclat) {
       const cles = new Set([eclat.chaud, ...eclat.decales.keys(), ...eclat.trace]);
       for (const cle of cles) {
-        const t = traces.get(cle);
-        if (!t) continue;
         const d = eclat.decales.get(cle) ?? 0;
         const sorte = cle === chaud ? 'chaud' : d ? 'porte' : 'trace';
-        t.noeud.setAttribute('class', t.base + ' ' + sorte);
-        if (d) {
-          const m = 'a0' in t.item ? milieu(t.item) : t.item.a;
-          t.noeud.setAttribute('transform', `translate(${f(d * Math.cos(m))} ${f(d * Math.sin(m))})`);
+        const p = pointsParCle.get(cle);
+        if (p) {
+          // A dot only traced stays dimmed with the others.
+          if (sorte === 'trace') continue;
+          leves.add(cle);
+          surcouche.push(cercleLeve(p, sorte, d));
+          continue;
         }
+        const t = traces.get(cle);
+        if (!t) continue;
+        t.noeud.setAttribute('class', t.base + ' ' + sorte);
+        if (d) t.noeud.setAttribute('transform', decalage(milieu(t.item), d));
         marques.push(t);
       }
     }
+    if (leves.size !== avant.size || [...leves].some((cle) => !avant.has(cle))) dessinerPoints();
+    coucheLeves.replaceChildren(...surcouche);
+    placerFocal();
     dessin.classList.toggle('eclatee', !!eclat);
     carte.classList.toggle('eclatee', !!eclat);
     poserBadges();
@@ -336,7 +391,7 @@ function creerCarte(etat: EtatRoue): Carte {
     for (const cle of [eclat.chaud, ...eclat.decales.keys()]) {
       const t = traces.get(cle);
       const s = t?.item;
-      if (!t || !s || !('a0' in s) || !s.ec) continue;
+      if (!t || !s || !s.ec) continue;
       const lien = epingle.ecs.find((l) => l.id === s.ec!.id);
       if (!lien) continue;
       const sems = lien.sems.length ? lien.sems : s.ec.sems;
@@ -395,14 +450,20 @@ function creerCarte(etat: EtatRoue): Carte {
   // ---- Events, delegated to the picture: one set for thousands of elements.
 
   const cleDe = (e: Event) => (e.target as Element | null)?.closest?.('[data-cle]')?.getAttribute('data-cle') ?? null;
+  /** The element under the pointer; over the dots' paths, the dot found from the pointer's place. */
+  function cleSous(e: MouseEvent): string | null {
+    const cle = cleDe(e);
+    if (cle || (e.target as Node | null)?.parentNode !== couchePoints) return cle;
+    const m = couchePoints.getScreenCTM();
+    if (!m) return null;
+    const q = new DOMPoint(e.clientX, e.clientY).matrixTransform(m.inverse());
+    // Half a unit more: the painted edge of a disc is smoothed past its radius.
+    return pointSous(dansChemins, q.x, q.y, RAD.rayonPoint + 0.5)?.cle ?? null;
+  }
 
   dessin.addEventListener('pointerover', (e) => {
-    const cle = cleDe(e);
-    if (!cle) return;
-    const t = traces.get(cle);
-    // Dots are titled only once hovered: thousands of titles would weigh on every repaint.
-    if (t && !('a0' in t.item) && !t.noeud.firstChild) t.noeud.append(svg('title', {}, t.item.comp.code + ' · ' + t.item.comp.libelle));
-    if (!fige) choisir(cle);
+    const cle = cleSous(e);
+    if (cle && !fige) choisir(cle);
   });
   dessin.addEventListener('focusin', (e) => {
     const cle = cleDe(e);
@@ -413,7 +474,7 @@ function creerCarte(etat: EtatRoue): Carte {
   dessin.addEventListener('click', (e) => {
     const badge = (e.target as Element | null)?.closest?.('[data-badge]');
     if (badge) return basculerEpingle(Number(badge.getAttribute('data-badge')));
-    const cle = cleDe(e);
+    const cle = cleSous(e);
     if (!cle) return;
     deplacer(cle);
     figer(cle);
@@ -430,7 +491,9 @@ function creerCarte(etat: EtatRoue): Carte {
     const autre = voisin(roue, cle, sens);
     if (!autre) return;
     deplacer(autre);
-    traces.get(autre)?.noeud.focus();
+    (traces.get(autre)?.noeud ?? (pointsParCle.has(autre) ? focal : null))?.focus();
+    // From dot to dot the stand-in keeps the focus, so no focus event tells.
+    if (!fige) choisir(autre);
   });
 
   const versDessin = (e: PointerEvent) => {
@@ -439,7 +502,13 @@ function creerCarte(etat: EtatRoue): Carte {
     return [cad.x + ((e.clientX - r.left) / r.width) * cad.l, cad.y + ((e.clientY - r.top) / r.height) * cad.h] as const;
   };
   dessin.addEventListener('pointermove', (e) => {
-    if (fige || !chaud) return;
+    if (fige) return;
+    // Within one path no pointer event tells a move from one dot to the next.
+    if ((e.target as Node | null)?.parentNode === couchePoints) {
+      const cle = cleSous(e);
+      if (cle) return choisir(cle);
+    }
+    if (!chaud) return;
     const p = versDessin(e);
     if (!p) return;
     const d = Math.hypot(p[0] - C, p[1] - C);

@@ -80,15 +80,43 @@ describe('Explorer', () => {
     expect(racine.querySelectorAll('.roue .badge')).toHaveLength(0);
   });
 
+  it('reaches the dots from the keyboard through one stand-in that carries the focus and the label', () => {
+    const { racine, textes } = monter();
+    const touche = (n: Element, key: string) => n.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
+    const tabs = () => [...racine.querySelectorAll('.roue .rotor [tabindex]')].map((n) => n.getAttribute('data-cle'));
+    const compter = () => [...racine.querySelectorAll('.roue .points path')].reduce((n, p) => n + (p.getAttribute('d')!.match(/M/g) ?? []).length, 0);
+    const tous = compter();
+    const partie = racine.querySelector('.roue .segment.anneau-2')!;
+    touche(partie, 'ArrowUp');
+    const focal = racine.querySelector<SVGElement>('.roue .focal')!;
+    const premier = focal.getAttribute('data-cle')!;
+    expect(premier).toMatch(/^p:/);
+    expect(tabs()).toEqual([premier]);
+    expect(focal.getAttribute('aria-label')).toMatch(/^C\d\.\d · /);
+    expect(textes('.info-roue .info-sorte')).toEqual(['Compétence']);
+    // Lit, the dot leaves its path for a circle of its own, and goes back once released.
+    expect(racine.querySelectorAll(`.roue .point.chaud[data-cle="${premier}"]`)).toHaveLength(1);
+    expect(compter()).toBeLessThan(tous);
+    racine.querySelector('.carte-radiale')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+    expect(compter()).toBe(tous);
+    expect(racine.querySelectorAll('.roue .point')).toHaveLength(0);
+    touche(focal, 'ArrowDown');
+    expect(tabs()).toEqual([partie.getAttribute('data-cle')]);
+    expect(racine.querySelector('.roue .focal')).toBeNull();
+  });
+
   it("keeps the wheel's nodes through a filter change: the same segments, fewer dots, one tab stop", () => {
     const { racine, choisir } = monter();
     const unite = racine.querySelector('.roue [data-cle="u:u1"]');
-    const points = racine.querySelectorAll('.roue .point').length;
+    // The dots are drawn as circles within a few paths.
+    const compter = () => [...racine.querySelectorAll('.roue .points path')].reduce((n, p) => n + (p.getAttribute('d')!.match(/M/g) ?? []).length, 0);
+    const points = compter();
+    expect(points).toBeGreaterThan(0);
     choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '2');
     expect(racine.querySelector('.roue [data-cle="u:u1"]')).toBe(unite);
-    expect(racine.querySelectorAll('.roue .point').length).toBeLessThan(points);
+    expect(compter()).toBeLessThan(points);
     choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '');
-    expect(racine.querySelectorAll('.roue .point')).toHaveLength(points);
+    expect(compter()).toBe(points);
     expect([...racine.querySelectorAll('.roue .rotor [tabindex]')].map((n) => n.getAttribute('data-cle'))).toEqual(['u:u1']);
   });
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ajuster, cadreZoom, disposerBadges, disposerRoue, eclater, infos, lignesMoyeu, milieu, RAD, voisin } from './roue';
+import { ajuster, cadreZoom, disposerBadges, disposerRoue, eclater, infos, lignesMoyeu, milieu, pointSous, RAD, voisin } from './roue';
 import type { Donnees, VueComp, VueEc } from './types';
 
 const ec = (id: string, sems: string[], codes: Record<string, string> = {}, ueId = 'u1'): VueEc =>
@@ -125,4 +125,22 @@ describe('wheel texts and frame', () => {
     proche(badges.reduce((s, b) => s + b.a, 0) / 12, milieu({ a0: 0, a1: 2 }));
     expect(relache).toBeGreaterThan(Math.max(...badges.map((b) => b.r)));
   });
+});
+
+describe('dot under the pointer', () => {
+  const C = RAD.centre;
+  const R = RAD.rayonPoint;
+  // Two dots 8 apart on the right of the centre, and one at the top.
+  const points = [{ a: 0, r: 300 }, { a: 0, r: 308 }, { a: -Math.PI / 2, r: 300 }];
+  it.each([
+    ['on a centre', C + 300, C, 0],
+    ['between two overlapping dots, the nearer', C + 305, C, 1],
+    ['just inside the edge of a disc', C, C - 300 + R - 1e-6, 2],
+    ['just outside every disc', C, C - 300 + R + 0.01, null],
+    ['at the centre of the wheel', C, C, null],
+  ])('%s', (_, x, y, attendu) => {
+    const p = pointSous(points, x, y);
+    expect(p === null ? null : points.indexOf(p)).toBe(attendu);
+  });
+  it('finds nothing among no dots', () => expect(pointSous([], C, C)).toBeNull());
 });

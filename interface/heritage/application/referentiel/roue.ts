@@ -124,6 +124,19 @@ function partsAnnees(ec: VueEc, ue: VueUe | null, c0: number, c1: number, couleu
 
 const contient = (s: { a0: number; a1: number }, a: number) => a >= s.a0 && a <= s.a1;
 
+/** The dot under a place of the unturned drawing: the nearest one whose disc holds it, or null. */
+export function pointSous<P extends Pick<Point, 'a' | 'r'>>(points: readonly P[], x: number, y: number, rayon: number = RAD.rayonPoint): P | null {
+  let meilleur: P | null = null;
+  let d2 = rayon * rayon;
+  for (const p of points) {
+    const dx = RAD.centre + p.r * Math.cos(p.a) - x;
+    const dy = RAD.centre + p.r * Math.sin(p.a) - y;
+    const d = dx * dx + dy * dy;
+    if (d <= d2) { d2 = d; meilleur = p; }
+  }
+  return meilleur;
+}
+
 export interface Eclatement { chaud: string; decales: Map<string, number>; trace: Set<string>; tenues: VueComp[] }
 
 /** What moves out, what is lit as its trail, and the competencies the exploded portion holds. */
