@@ -105,7 +105,7 @@ try {
       const marque = (nom) => performance.getEntriesByName(nom)[0]?.startTime;
       (function attendre() {
         const debut = marque('orvel-ecrans-debut'), peints = marque('orvel-ecrans-peints');
-        const fcp = marque('first-contentful-paint'), liste = marque('orvel-ecrans-liste-peinte');
+        const fcp = marque('first-contentful-paint'), liste = marque('orvel-ecrans-liste-peinte'), cadreListe = marque('orvel-ecrans-liste');
         if (debut !== undefined && peints !== undefined && (fcp !== undefined || performance.now() > peints + 2000)
           && (liste !== undefined || performance.now() > peints + 5000)) {
           const charges = marque('orvel-ecrans-charges') ?? peints, image = marque('orvel-ecrans-image') ?? peints;
@@ -115,7 +115,7 @@ try {
           const etapes = performance.getEntriesByType('mark').filter((m) => m.name.startsWith('orvel-ecrans:'))
             .map((m) => { const d = m.startTime - avant; avant = m.startTime; return [m.name.slice(13), d]; });
           return fini({ script: charges - debut, attente: image - charges, rendu: peints - image, image: peints - debut,
-            peinture: fcp !== undefined && fcp > debut ? fcp - debut : null, liste: liste !== undefined ? liste - debut : null, module: demande !== undefined ? debut - demande : null, etapes });
+            peinture: fcp !== undefined && fcp > debut ? fcp - debut : null, liste: liste !== undefined ? liste - debut : null, cadreListe: cadreListe !== undefined ? cadreListe - debut : null, module: demande !== undefined ? debut - demande : null, etapes });
         }
         if (performance.now() > limite) return fini(null);
         setTimeout(attendre, 20);
@@ -131,7 +131,12 @@ try {
       `${peintures.length ? `, première peinture du moteur à ${mediane(peintures).toFixed(0)} ms` : ''}) ` +
       `(médianes sur ${images.length}, objectif < 150 ms ; charge de la machine ${(await import('node:os')).loadavg()[0].toFixed(1)})`);
     const listes = images.map((m) => m.liste).filter((v) => v !== null);
-    if (listes.length) console.log(`  liste des évaluations remplie et peinte à ${mediane(listes).toFixed(0)} ms du début du script`);
+    // The frame that shows the rows starts at the first mark; the second comes after that frame and
+    // after the tasks queued before it (the hidden wizard's paint among them).
+    const cadres = images.map((m) => m.cadreListe).filter((v) => v !== null);
+    if (listes.length && cadres.length)
+      console.log(`  liste des évaluations remplie : l'image qui montre ses rangées commence à ${mediane(cadres).toFixed(0)} ms du début du script ; ` +
+        `la tâche qui suit cette image, après celles qui la précèdent, à ${mediane(listes).toFixed(0)} ms`);
     const modules = images.map((m) => m.module).filter((v) => v !== null);
     if (modules.length) console.log(`  avant le début du script : chargement, compilation et évaluation des modules ${mediane(modules).toFixed(0)} ms`);
     // What no start can go below: the engine's bare parse of what the first frame reads, and the frame's own rendering.
