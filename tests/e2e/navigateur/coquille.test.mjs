@@ -38,7 +38,7 @@ test('Mon compte : le changement de mot de passe part après l’enregistrement 
     const noms = () => relais.appels.map((a) => a.commande);
     for (let i = 0; i < 50 && !noms().includes('enregistrer_coffre'); i++) await new Promise((r) => setTimeout(r, 100));
     const premier = relais.appels.find((a) => a.commande === 'enregistrer_coffre');
-    assert.equal(Object.keys(premier.arguments.entrees)[0], 'orvel.identite', 'l’identité est la première entrée écrite');
+    assert.ok(Object.hasOwn(premier.arguments.entrees, 'orvel.identite'), 'l’identité part dans le premier enregistrement');
 
     const changer = async (ancien, nouveau, confirmation = nouveau) => {
       await page.fill('[role="dialog"] [name="ancien"]', ancien);

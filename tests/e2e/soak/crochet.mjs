@@ -23,7 +23,8 @@ export const installerCrochet = `
   };
   const s = { empreinte, ouverture: null, envois: [], durees: [], acquits: 0, echecs: 0, n: 0, dernierAcquitte: null, guetteurs: [] };
   const reponse = (texte) => { try { return JSON.parse(texte); } catch { return {}; } };
-  // A call goes as a script message, or, when large, as the body of a POST to /__appel.
+  // A call goes as a script message, or, when large, as the body of a POST to /__appel, whose
+  // answer may be the result itself rather than its envelope.
   const suivre = (texte, transmettre, enveloppe) => {
     let message;
     try { message = JSON.parse(texte); } catch { return transmettre(); }
@@ -34,7 +35,7 @@ export const installerCrochet = `
       for (const g of s.guetteurs.splice(0)) g();
       const debut = performance.now();
       return transmettre().then(async (r) => {
-        if (Object.prototype.hasOwnProperty.call(reponse(await enveloppe(r)), 'resultat')) {
+        if (Object.prototype.hasOwnProperty.call(await enveloppe(r), 'resultat')) {
           s.acquits++;
           s.durees.push(performance.now() - debut);
           if (!s.dernierAcquitte || s.dernierAcquitte.n < n) s.dernierAcquitte = { n, h, entrees: message.arguments.entrees };
@@ -44,17 +45,20 @@ export const installerCrochet = `
     }
     if (message.nom === 'ouvrir_coffre')
       return transmettre().then(async (r) => {
-        const lu = reponse(await enveloppe(r));
+        const lu = await enveloppe(r);
         if (lu.resultat && typeof lu.resultat === 'object') s.ouverture = { h: empreinte(lu.resultat), entrees: lu.resultat };
         return r;
       });
     return transmettre();
   };
-  canal.postMessage = (texte) => suivre(texte, () => envoyer(texte), async (r) => r);
+  canal.postMessage = (texte) => suivre(texte, () => envoyer(texte), async (r) => reponse(r));
   const poster = window.fetch.bind(window);
   window.fetch = (adresse, init) =>
     adresse === '/__appel' && typeof init?.body === 'string'
-      ? suivre(init.body, () => poster(adresse, init), (r) => r.clone().text())
+      ? suivre(init.body, () => poster(adresse, init), async (r) => {
+        const lu = reponse(await r.clone().text());
+        return (r.headers.get('content-type') || '').includes('contenu=resultat') ? { resultat: lu } : lu;
+      })
       : poster(adresse, init);
   window.__endurance = s;
   return true;

@@ -325,22 +325,31 @@ export class SessionReception {
     }
   }
 
-  /** Lets what is still buffered (typically the acknowledgement) leave before closing. */
+  /**
+   * Lets what is still buffered (typically the acknowledgement) leave, then closes the channel, which
+   * the peer sees only after what came before; the connection goes once the channel has closed, or
+   * after a while: closing it at once could drop the acknowledgement still on its way.
+   */
   fermer(): void {
     this.#attentes.annuler();
     const canal = this.#canal;
-    const toutFermer = () => {
-      canal?.close();
-      this.connexion.close();
-    };
-    if (!canal || canal.readyState !== 'open' || canal.bufferedAmount === 0) return toutFermer();
-    canal.bufferedAmountLowThreshold = 0;
+    const connexion = this.connexion;
+    if (!canal || canal.readyState === 'closed') return connexion.close();
+    let fait = false;
     const minuterie = setTimeout(fin, this.delais.fermeture);
-    const arret = ecouter(canal, 'bufferedamountlow', fin);
+    const arrets = [ecouter(canal, 'close', fin)];
+    if (canal.readyState !== 'open' || canal.bufferedAmount === 0) canal.close();
+    else {
+      canal.bufferedAmountLowThreshold = 0;
+      arrets.push(ecouter(canal, 'bufferedamountlow', () => canal.close()));
+    }
     function fin() {
+      if (fait) return;
+      fait = true;
       clearTimeout(minuterie);
-      arret();
-      toutFermer();
+      arrets.forEach((a) => a());
+      canal!.close();
+      connexion.close();
     }
   }
 }
