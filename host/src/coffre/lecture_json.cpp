@@ -8,6 +8,20 @@ namespace orvel::coffre::lecture_json {
 
 namespace {
 
+// The character a one-letter escape stands for ("\\n" and the like), 0 for any other letter.
+char echappementCourt(char lettre) {
+  switch (lettre) {
+    case '"': return '"';
+    case '\\': return '\\';
+    case 'b': return '\b';
+    case 'f': return '\f';
+    case 'n': return '\n';
+    case 'r': return '\r';
+    case 't': return '\t';
+    default: return 0;
+  }
+}
+
 // Kept values nest no deeper than this, whatever the filter says; deeper ones are only checked.
 constexpr int profondeurGardeeMaximale = 16;
 
@@ -78,27 +92,16 @@ class Analyseur {
 
   bool lireEchappementCanonique(std::string* sortie) {
     if (fin_ - p_ < 2) return false;
-    char decode;
-    switch (p_[1]) {
-      case '"': decode = '"'; break;
-      case '\\': decode = '\\'; break;
-      case 'b': decode = '\b'; break;
-      case 'f': decode = '\f'; break;
-      case 'n': decode = '\n'; break;
-      case 'r': decode = '\r'; break;
-      case 't': decode = '\t'; break;
-      case 'u': {
-        if (fin_ - p_ < 6 || p_[2] != '0' || p_[3] != '0' || (p_[4] != '0' && p_[4] != '1')) return false;
-        const unsigned char h = p_[5];
-        const int bas = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
-        if (bas < 0) return false;
-        decode = static_cast<char>((p_[4] - '0') * 16 + bas);
-        // The five with a short form are never spelt this way.
-        if (decode == '\b' || decode == '\f' || decode == '\n' || decode == '\r' || decode == '\t') return false;
-        p_ += 4;
-        break;
-      }
-      default: return false;
+    char decode = echappementCourt(p_[1]);
+    if (!decode) {
+      if (p_[1] != 'u' || fin_ - p_ < 6 || p_[2] != '0' || p_[3] != '0' || (p_[4] != '0' && p_[4] != '1')) return false;
+      const unsigned char h = p_[5];
+      const int bas = h >= '0' && h <= '9' ? h - '0' : h >= 'a' && h <= 'f' ? h - 'a' + 10 : -1;
+      if (bas < 0) return false;
+      decode = static_cast<char>((p_[4] - '0') * 16 + bas);
+      // The five with a short form are never spelt this way.
+      if (decode == '\b' || decode == '\f' || decode == '\n' || decode == '\r' || decode == '\t') return false;
+      p_ += 4;
     }
     p_ += 2;
     if (sortie) sortie->push_back(decode);
@@ -198,19 +201,8 @@ class Analyseur {
   bool lireEchappement(std::string* sortie) {
     ++p_;
     if (p_ == fin_) return false;
-    char simple = 0;
-    switch (*p_) {
-      case '"': simple = '"'; break;
-      case '\\': simple = '\\'; break;
-      case '/': simple = '/'; break;
-      case 'b': simple = '\b'; break;
-      case 'f': simple = '\f'; break;
-      case 'n': simple = '\n'; break;
-      case 'r': simple = '\r'; break;
-      case 't': simple = '\t'; break;
-      case 'u': break;
-      default: return false;
-    }
+    const char simple = *p_ == '/' ? '/' : echappementCourt(*p_);
+    if (!simple && *p_ != 'u') return false;
     ++p_;
     if (simple) {
       if (sortie) sortie->push_back(simple);
