@@ -184,12 +184,12 @@ async function carteDansSaPropreAire(driver, app) {
   await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
   const [cle, dernier, vue] = await driver.executeScript(`
     const n = document.activeElement, b = n.getBoundingClientRect(), a = document.querySelector('${aire}').getBoundingClientRect();
-    const haut = Math.max(a.top + 44, document.getElementById('barre').getBoundingClientRect().bottom);
-    const bas = Math.min(a.bottom, document.getElementById('pied').getBoundingClientRect().top);
+    const haut = document.getElementById('barre').getBoundingClientRect().bottom;
+    const bas = document.getElementById('pied').getBoundingClientRect().top;
     const derniere = [...document.querySelectorAll('#v-ref .noeud-chaine[data-noeud^="0:"]')].at(-1);
-    return [n.getAttribute('data-noeud'), n === derniere, b.top >= haut - 1 && b.bottom <= bas + 1];`);
+    return [n.getAttribute('data-noeud'), n === derniere, [a.top >= haut - 1 && a.bottom <= bas + 1, b.top >= a.top + 44 - 1 && b.bottom <= a.bottom + 1]];`);
   assert.ok(/^0:/.test(cle) && dernier, 'Shift+Tab from the selector reaches the last competency');
-  assert.ok(vue, 'the focused node is scrolled into sight');
+  assert.deepEqual(vue, [true, true], 'the area whole in the window, the focused node in sight below the heads');
   await app.capture('explorateur-chaine-derniere-competence');
 
   // The keyboard scrolls the area from a node within it, and so does the wheel.
@@ -201,7 +201,7 @@ async function carteDansSaPropreAire(driver, app) {
   const avant = await defilement();
   await driver.actions().scroll(0, 0, 0, 200, await driver.findElement(By.css('#v-ref .noeud-chaine[data-noeud^="2:"]'))).perform();
   await driver.wait(async () => (await defilement()) > avant, 2_000, 'the wheel scrolls the area');
-  await driver.executeScript(`document.querySelector('${aire}').scrollTop = 0`);
+  await driver.executeScript(`document.querySelector('${aire}').scrollTop = 0; document.activeElement.blur()`);
 }
 
 /** Once the wheel is scrolled to, its segments and dots all lie between the bar and the footer. */

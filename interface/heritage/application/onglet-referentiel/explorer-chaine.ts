@@ -77,6 +77,11 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
   // The map scrolls within an area of its own, sized by the window: whatever the pivot, the page keeps
   // its length, and only that area is painted again.
   const defile = el('div', { class: 'defile-chaine' }, bandeau, cadre);
+  // The keyboard entering the map brings the whole area into the window, its heads with it; a click
+  // does not, or the page would move under the pointer between pressing and releasing.
+  defile.addEventListener('focusin', (e) => {
+    if (defile.scrollIntoView && (e.target as Element).matches(':focus-visible')) defile.scrollIntoView({ block: 'nearest' });
+  });
 
   const changerPivot = (kind: ChKind, id: string) => {
     const { DATA } = c.etat;
