@@ -40,7 +40,11 @@ export function modeleDe(fiche: Record<string, unknown>): Record<string, unknown
 
 /** The saved assessments with a usable id; anything malformed is skipped. */
 export function lireFiches(texte: string | null | undefined): { id: string; fiche: Record<string, unknown> }[] {
-  const valeur = lireJson(texte);
+  return fichesDe(lireJson(texte));
+}
+
+/** `lireFiches` of a value already parsed. */
+export function fichesDe(valeur: unknown): { id: string; fiche: Record<string, unknown> }[] {
   if (!Array.isArray(valeur)) return [];
   return valeur
     .filter((f): f is Record<string, unknown> => estObjet(f) && typeof f.id === 'string' && f.id !== '')
