@@ -1,6 +1,6 @@
 // "Pour commencer": on a fresh installation, where to get a first referential.
 import { html, nothing, render } from 'lit-html';
-import { lectureImmediateMax, lirePartage } from '../commun/lecture-partagee';
+import { lectureImmediateMax } from '../commun/lecture-partagee';
 import { adresseSite } from '../commun/projet';
 import { enTempsLibre } from '../commun/temps-libre';
 import type { ContextePanneaux } from '../demarrage/contexte-panneaux';
@@ -8,7 +8,7 @@ import { ouvrirAdresse } from '../hote/services';
 import type { EntreeCatalogue } from '../echange/catalogue';
 import { installationVide, unReferentielRempli } from '../echange/catalogue';
 import type { Entrees } from '../stockage/entrees';
-import { cleFiches, fichesDe } from '../stockage/journal';
+import { cleFiches, lireFichesPartagees } from '../stockage/journal';
 
 export const idAccueil = 'accueil';
 
@@ -46,7 +46,7 @@ export async function accueilAMontrer(d: Pick<DependancesAccueil, 'lireEntrees' 
       entrees = d.lireEntrees();
     }
     // A saved assessment settles it, without projecting every referential of the school.
-    if (fichesDe(lirePartage(cleFiches, entrees[cleFiches])).length) return false;
+    if (lireFichesPartagees(entrees[cleFiches]).length) return false;
     return installationVide(entrees, await d.dresserCatalogue(entrees));
   } catch {
     return false;

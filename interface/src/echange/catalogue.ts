@@ -2,8 +2,7 @@
 // readable content and fingerprint. Rebuilt at each use.
 import { normaliserComparaison } from '../commun/texte';
 import type { Entrees } from '../stockage/entrees';
-import { lirePartage } from '../commun/lecture-partagee';
-import { cleFiches, fichesDe } from '../stockage/journal';
+import { cleFiches, lireFichesPartagees } from '../stockage/journal';
 import { contenuVide, empreinte } from './empreinte';
 import { cleDonnees, lireEtablissement } from './etablissement';
 
@@ -99,5 +98,5 @@ export function memeDiplome(a: { diplome: string; mention: string }, b: { diplom
 
 /** A fresh installation: no saved assessment, and no referential with a competency. */
 export function installationVide(entrees: Entrees, catalogue: readonly EntreeCatalogue[]): boolean {
-  return fichesDe(lirePartage(cleFiches, entrees[cleFiches])).length === 0 && catalogue.every((e) => contenuVide(e.contenu));
+  return lireFichesPartagees(entrees[cleFiches]).length === 0 && catalogue.every((e) => contenuVide(e.contenu));
 }
