@@ -65,6 +65,16 @@ describe('welcome panel', () => {
     expect(dresserCatalogue).not.toHaveBeenCalled();
   });
 
+  it('settles a school with an installed referential without reading its assessments or fingerprinting', async () => {
+    const analyse = vi.spyOn(JSON, 'parse');
+    const dresserCatalogue = vi.fn(async () => [plein] as never);
+    const fiches = JSON.stringify([{ id: 'f1', titre: 'x'.repeat(lectureImmediateMax) }]);
+    expect(await monter(dependances({ fiches, dresserCatalogue, referentielRempli: () => true }).d)).toBeNull();
+    expect(analyse.mock.calls.filter(([t]) => t === fiches)).toEqual([]);
+    expect(dresserCatalogue).not.toHaveBeenCalled();
+    analyse.mockRestore();
+  });
+
   it('reads a large record of assessments once the teacher is idle, and once only', async () => {
     vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame'] });
     try {

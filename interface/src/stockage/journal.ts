@@ -1,6 +1,7 @@
 // The change journal: per saved assessment, when its shared content last changed and by whom.
 import { jsonCanonique } from '../commun/json-canonique';
 import { estObjet, lireJson } from '../commun/json';
+import { lirePartage } from '../commun/lecture-partagee';
 
 export const cleFiches = 'dnmade.fiches';
 export const cleJournal = 'orvel.modifications';
@@ -42,6 +43,9 @@ export function modeleDe(fiche: Record<string, unknown>): Record<string, unknown
 export function lireFiches(texte: string | null | undefined): { id: string; fiche: Record<string, unknown> }[] {
   return fichesDe(lireJson(texte));
 }
+
+/** `lireFiches` through the shared reader, the text parsed once for every reader: never change the result. */
+export const lireFichesPartagees = (texte: string | null | undefined) => fichesDe(lirePartage(cleFiches, texte));
 
 /** `lireFiches` of a value already parsed. */
 export function fichesDe(valeur: unknown): { id: string; fiche: Record<string, unknown> }[] {

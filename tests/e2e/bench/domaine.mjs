@@ -129,7 +129,9 @@ try {
             .map((m) => { const d = m.startTime - avant; avant = m.startTime; return [m.name.slice(13), d]; });
           return fini({ script: charges - debut, attente: image - charges, rendu: peints - image, image: peints - debut,
             peinture: fcp !== undefined && fcp > debut ? fcp - debut : null, liste: liste !== undefined ? liste - debut : null, cadreListe: cadreListe !== undefined ? cadreListe - debut : null, module: demande !== undefined ? debut - demande : null, etapes,
-            sondeTardive: sonde.debut > peints, occupe: apres.reduce((n, [, d]) => n + d, 0), longues: apres.map(([t, d]) => [t - debut, d]) });
+            lectures: performance.getEntriesByType('measure').filter((e) => e.name.startsWith('orvel-lecture ')).map((e) => [e.name.slice(14), e.startTime - debut, e.duration]),
+            sondeTardive: sonde.debut > peints, occupe: apres.reduce((n, [, d]) => n + d, 0),
+            occupeApresListe: apres.filter(([t]) => t >= (cadreListe ?? peints)).reduce((n, [, d]) => n + d, 0), longues: apres.map(([t, d]) => [t - debut, d]) });
         }
         if (performance.now() > limite) return fini(null);
         setTimeout(attendre, 20);
@@ -155,9 +157,12 @@ try {
     if (sondees.length) {
       const exemple = sondees[Math.floor(sondees.length / 2)];
       console.log(`  après la première image : tâches longues (> 50 ms) du fil principal ${mediane(sondees.map((m) => m.occupe)).toFixed(0)} ms au total, ` +
-        `${mediane(sondees.map((m) => m.longues.length))} tâche(s) (l'une des mesures : ${exemple.longues.map(([t, d]) => `${d.toFixed(0)} ms à ${t.toFixed(0)} ms`).join(', ') || 'aucune'}) ` +
+        `${mediane(sondees.map((m) => m.longues.length))} tâche(s), dont ${mediane(sondees.map((m) => m.occupeApresListe)).toFixed(0)} ms après l'image des rangées de la liste (l'une des mesures : ${exemple.longues.map(([t, d]) => `${d.toFixed(0)} ms à ${t.toFixed(0)} ms`).join(', ') || 'aucune'}) ` +
         `(médianes sur ${sondees.length}, jusqu'à 4 s après la liste ; une machine chargée y ajoute les pauses où le fil attend un cœur)`);
     } else console.log('  après la première image : la sonde des tâches longues a commencé trop tard, rien de mesuré');
+    // The shell's own reads of the records, each parse once (a build without the shared reader marks none).
+    const lectures = images[Math.floor(images.length / 2)].lectures ?? [];
+    console.log(`  lectures des enregistrements par la coquille : ${lectures.map(([cle, t, d]) => `${cle} ${d.toFixed(0)} ms à ${t.toFixed(0)} ms`).join(', ') || 'aucune marquée'}`);
     const modules = images.map((m) => m.module).filter((v) => v !== null);
     if (modules.length) console.log(`  avant le début du script : chargement, compilation et évaluation des modules ${mediane(modules).toFixed(0)} ms`);
     // What no start can go below: the engine's bare parse of what the first frame reads, and the frame's own rendering.
