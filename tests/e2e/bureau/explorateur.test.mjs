@@ -210,7 +210,7 @@ async function roueEntiere(driver) {
     document.querySelector('#v-ref .roue').scrollIntoView({ block: 'end' });
     const haut = document.getElementById('barre').getBoundingClientRect().bottom;
     const bas = document.getElementById('pied').getBoundingClientRect().top;
-    const boites = [...document.querySelectorAll('#v-ref .roue .segment path, #v-ref .roue .points path')].map((n) => n.getBoundingClientRect());
+    const boites = [...document.querySelectorAll('#v-ref .roue .segment path, #v-ref .roue-points .points path')].map((n) => n.getBoundingClientRect());
     return boites.length > 0 && boites.every((b) => b.left >= 0 && b.top >= haut && b.right <= innerWidth && b.bottom <= bas);`);
 }
 
@@ -227,7 +227,7 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     // The dots are painted as circles within a few paths.
     const compter = async () => [
       ...await Promise.all(['.segment.anneau-0', '.segment.anneau-1', '.segment.anneau-2'].map(async (c) => (await driver.findElements(By.css('#v-ref .roue ' + c))).length)),
-      await driver.executeScript("return [...document.querySelectorAll('#v-ref .roue .points path')].reduce((n, p) => n + p.getAttribute('d').match(/M/g).length, 0)"),
+      await driver.executeScript("return [...document.querySelectorAll('#v-ref .roue-points .points path')].reduce((n, p) => n + p.getAttribute('d').match(/M/g).length, 0)"),
     ];
     assert.deepEqual(await compter(), [2, 3, 6, 5]);
     for (const [largeur, hauteur] of [[1280, 800], [900, 600]]) {
@@ -249,7 +249,7 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
       await attendre(500);
       const [l, h, cadreL, cadreH, dispo] = await driver.executeScript(`
         const r = document.querySelector('#v-ref .roue'), b = r.getBoundingClientRect(), v = r.viewBox.baseVal;
-        return [b.width, b.height, v.width, v.height, r.parentElement.getBoundingClientRect().width - document.querySelector('#v-ref .info-roue').getBoundingClientRect().width];`);
+        return [b.width, b.height, v.width, v.height, r.closest('.carte-radiale').getBoundingClientRect().width - document.querySelector('#v-ref .info-roue').getBoundingClientRect().width];`);
       assert.ok(l / h >= 1.25 - 1e-3 && h <= 940 && l >= dispo - 40, `vue zoomée ${l}x${h} sur ${dispo} en ${largeur}x${hauteur}`);
       assert.ok(Math.abs(cadreL / cadreH - l / h) < 0.02, 'le cadre suit la forme de la vue');
       await app.capture(`explorateur-petit-roue-zoomee-${largeur}x${hauteur}`);
@@ -269,7 +269,7 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     // The pointer finds a dot within its path: hovering lights it, a click freezes it.
     const [px, py] = await driver.executeScript(`
       document.querySelector('#v-ref .roue').scrollIntoView({ block: 'center' });
-      const p = document.querySelector('#v-ref .roue .points path');
+      const p = document.querySelector('#v-ref .roue-points .points path');
       const [, x, y] = p.getAttribute('d').match(/^M([-\\d.]+) ([-\\d.]+)/).map(Number);
       const q = new DOMPoint(x + 5.2, y).matrixTransform(p.getScreenCTM());
       return [Math.round(q.x), Math.round(q.y)];`);

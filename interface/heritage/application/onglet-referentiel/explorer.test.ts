@@ -84,7 +84,7 @@ describe('Explorer', () => {
     const { racine, textes } = monter();
     const touche = (n: Element, key: string) => n.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
     const tabs = () => [...racine.querySelectorAll('.roue .rotor [tabindex]')].map((n) => n.getAttribute('data-cle'));
-    const compter = () => [...racine.querySelectorAll('.roue .points path')].reduce((n, p) => n + (p.getAttribute('d')!.match(/M/g) ?? []).length, 0);
+    const compter = () => [...racine.querySelectorAll('.roue-points .points path')].reduce((n, p) => n + (p.getAttribute('d')!.match(/M/g) ?? []).length, 0);
     const tous = compter();
     const partie = racine.querySelector('.roue .segment.anneau-2')!;
     touche(partie, 'ArrowUp');
@@ -109,7 +109,7 @@ describe('Explorer', () => {
     const { racine, choisir } = monter();
     const unite = racine.querySelector('.roue [data-cle="u:u1"]');
     // The dots are drawn as circles within a few paths.
-    const compter = () => [...racine.querySelectorAll('.roue .points path')].reduce((n, p) => n + (p.getAttribute('d')!.match(/M/g) ?? []).length, 0);
+    const compter = () => [...racine.querySelectorAll('.roue-points .points path')].reduce((n, p) => n + (p.getAttribute('d')!.match(/M/g) ?? []).length, 0);
     const points = compter();
     expect(points).toBeGreaterThan(0);
     choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '2');
