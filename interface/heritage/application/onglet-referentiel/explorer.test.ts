@@ -147,6 +147,35 @@ describe('Explorer', () => {
     expect(textes('.selecteur-pivot .option-pivot')).toEqual(['Semestre 4']);
   });
 
+  it('holds the chain\'s height while the pivot moves, unless more than a window of it would be left blank', () => {
+    const { racine, vue } = monter();
+    vue('chain');
+    const hauteur = () => parseFloat(racine.querySelector<HTMLElement>('.carte-chaine')!.style.height);
+    const fenetre = (h: number) => Object.defineProperty(window, 'innerHeight', { value: h, configurable: true });
+    const colonne = (i: number) => racine.querySelectorAll<HTMLElement>('.tete-colonne')[i]!.click();
+    const hauteurFenetre = window.innerHeight;
+    try {
+      // The diploma's map is taller than its first competency's; each is first measured alone (no window to hold blank in).
+      fenetre(1);
+      colonne(4);
+      colonne(0);
+      const competence = hauteur();
+      colonne(4);
+      const diplome = hauteur();
+      expect(diplome).toBeGreaterThan(competence);
+      fenetre(hauteurFenetre);
+      colonne(0);
+      expect(hauteur()).toBe(diplome);
+      // Once more than a window of blank would be left, the map takes its own height again.
+      fenetre(1);
+      colonne(4);
+      colonne(0);
+      expect(hauteur()).toBe(competence);
+    } finally {
+      fenetre(hauteurFenetre);
+    }
+  });
+
   it('takes the keyboard onto the selector when the focused node becomes the pivot, and keeps it there', () => {
     const { racine, vue, textes } = monter();
     vue('chain');
