@@ -90,6 +90,9 @@ try {
   for (let i = 0; i < tours * 2; i++) surface.push(await driver.executeAsyncScript(basculer('#v-ref .vue-explorateur', 'backgroundColor', '#fbfbfb')));
   const longueur = [];
   for (let i = 0; i < tours * 2; i++) longueur.push(await driver.executeAsyncScript(basculer('#v-ref .acces-editeur', 'paddingBottom', '17px')));
+  // What a pivot change cannot go below: the chain's own area painted again, nothing else changed.
+  const aireChaine = [];
+  for (let i = 0; i < tours * 2; i++) aireChaine.push(await driver.executeAsyncScript(basculer('#v-ref .defile-chaine', 'backgroundColor', '#fbfbfb')));
 
   const charge = (await import('node:os')).loadavg()[0].toFixed(1);
   console.log(`référentiel de ${ref.competences.length} compétences, ${ref.familles.length} EC, ${taille.ues} UE, ${nLiens} liens (roue : ${dessin} segments et points)`);
@@ -105,6 +108,7 @@ try {
   console.log(`plancher : un geste sans effet jusqu'à l'image ${dire(plancher)}`);
   console.log(`plancher : la surface de la vue repeinte sans autre changement ${dire(surface)}`);
   console.log(`plancher : la page allongée puis raccourcie de 17 px ${dire(longueur)}`);
+  console.log(`plancher : l'aire de la chaîne repeinte sans autre changement ${dire(aireChaine)}`);
   console.log(`longueur de la page après chaque changement de pivot : ${longueurs.join(' ')} px`);
   console.log(`(web view ; charge de la machine ${charge})`);
 } finally {

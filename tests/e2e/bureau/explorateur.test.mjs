@@ -81,6 +81,7 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     assert.deepEqual(await textes(driver, '#v-ref .aide-pivot'), ['filtre : 5 · Entrée pour choisir']);
     await driver.actions().sendKeys(Key.ENTER).perform();
     await driver.wait(async () => (await textes(driver, '#v-ref .selecteur-pivot .option-pivot'))[0] === 'Semestre 5', 5_000);
+    await carteDansSaPropreAire(driver, app);
     // The column heads in sight: each label whole, on two lines where the column is narrow.
     await driver.executeScript("document.querySelector('#v-ref .tete-colonne').scrollIntoView({ block: 'center' })");
     const coupees = await driver.executeScript(
@@ -157,6 +158,51 @@ async function touches(driver, css, ...cles) {
 }
 
 const tetes = (driver) => textes(driver, '#v-ref .tete-colonne.verrouillee');
+
+/**
+ * The chain scrolls within an area of its own: the page keeps its length whatever the pivot; a node
+ * reached with the keyboard comes into sight, clear of the heads and of the footer; the keyboard and
+ * the wheel scroll the area.
+ */
+async function carteDansSaPropreAire(driver, app) {
+  const longueur = () => driver.executeScript('return document.documentElement.scrollHeight');
+  const aire = '#v-ref .defile-chaine';
+  const longueurs = [await longueur()];
+  await driver.findElement(By.css('#v-ref .noeud-chaine[data-noeud^="0:"]')).click();
+  await driver.wait(async () => /^Compétence \d+$/.test((await tetes(driver))[0] ?? ''), 5_000);
+  longueurs.push(await longueur());
+  await driver.executeScript('document.querySelectorAll("#v-ref .tete-colonne")[1].click()');
+  await driver.wait(async () => /^Semestre \d+$/.test((await tetes(driver))[0] ?? ''), 5_000);
+  longueurs.push(await longueur());
+  assert.deepEqual(longueurs, [longueurs[0], longueurs[0], longueurs[0]], 'the page keeps its length across pivots');
+  assert.ok(await driver.executeScript(`const a = document.querySelector('${aire}'); return a.scrollHeight > a.clientHeight + 100`),
+    'the competencies of a semester run past the area');
+
+  // From the selector, Shift+Tab reaches the last competency, at the bottom of its column.
+  await driver.executeScript(`document.querySelector('${aire}').scrollTop = 0; window.scrollTo(0, 0);
+    document.querySelector('#v-ref .selecteur-pivot').focus({ preventScroll: true });`);
+  await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
+  const [cle, dernier, vue] = await driver.executeScript(`
+    const n = document.activeElement, b = n.getBoundingClientRect(), a = document.querySelector('${aire}').getBoundingClientRect();
+    const haut = document.getElementById('barre').getBoundingClientRect().bottom;
+    const bas = document.getElementById('pied').getBoundingClientRect().top;
+    const derniere = [...document.querySelectorAll('#v-ref .noeud-chaine[data-noeud^="0:"]')].at(-1);
+    return [n.getAttribute('data-noeud'), n === derniere, [a.top >= haut - 1 && a.bottom <= bas + 1, b.top >= a.top + 44 - 1 && b.bottom <= a.bottom + 1]];`);
+  assert.ok(/^0:/.test(cle) && dernier, 'Shift+Tab from the selector reaches the last competency');
+  assert.deepEqual(vue, [true, true], 'the area whole in the window, the focused node in sight below the heads');
+  await app.capture('explorateur-chaine-derniere-competence');
+
+  // The keyboard scrolls the area from a node within it, and so does the wheel.
+  const defilement = () => driver.executeScript(`return document.querySelector('${aire}').scrollTop`);
+  await driver.executeScript(`document.querySelector('${aire}').scrollTop = 0;
+    document.querySelector('#v-ref .noeud-chaine[data-noeud^="0:"]').focus({ preventScroll: true });`);
+  await driver.actions().sendKeys(Key.PAGE_DOWN).perform();
+  await driver.wait(async () => (await defilement()) > 0, 2_000, 'Page Down scrolls the area');
+  const avant = await defilement();
+  await driver.actions().scroll(0, 0, 0, 200, await driver.findElement(By.css('#v-ref .noeud-chaine[data-noeud^="2:"]'))).perform();
+  await driver.wait(async () => (await defilement()) > avant, 2_000, 'the wheel scrolls the area');
+  await driver.executeScript(`document.querySelector('${aire}').scrollTop = 0; document.activeElement.blur()`);
+}
 
 /** Once the wheel is scrolled to, its segments and dots all lie between the bar and the footer. */
 async function roueEntiere(driver) {
