@@ -63,6 +63,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
   let liste: Noeud[] = [];
   let courbes: Courbe[] = [];
   const cases = new Map<string, Case>();
+  let donneesLues: unknown = null;
   const chemins = new Map<string, SVGPathElement>();
   const allumesNoeuds = new Set<Case>();
 
@@ -133,7 +134,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     for (const x of allumesNoeuds) if (!lit.has(x.racine.dataset.noeud!)) { x.racine.classList.remove('allume'); allumesNoeuds.delete(x); }
     for (const cle of lit) {
       const x = cases.get(cle);
-      if (x && !allumesNoeuds.has(x)) { x.racine.classList.add('allume'); allumesNoeuds.add(x); }
+      if (x && x.racine.parentNode === cadre && !allumesNoeuds.has(x)) { x.racine.classList.add('allume'); allumesNoeuds.add(x); }
     }
     allumes.replaceChildren(...liensAllumes.map((k) => svg('path', { d: k.trace, stroke: k.couleur, fill: 'none' })));
     // A semester shows every course's code for that semester.
@@ -190,6 +191,8 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     c = contexte;
     filtreLu = filtre;
     const { DATA } = c.etat;
+    // Nodes kept aside belong to the referential they were drawn from.
+    if (DATA !== donneesLues) { donneesLues = DATA; for (const [cle, x] of cases) if (!x.racine.parentNode) cases.delete(cle); }
     ch = chaine(DATA, filtre, etat.pivot);
     if (!ch.pivot) return vide;
     pivot = ch.pivot;
@@ -271,7 +274,8 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
         voulus.push(x.racine);
       });
     });
-    for (const [cle, x] of cases) if (!gardes.has(x)) { x.racine.remove(); cases.delete(cle); }
+    // Nodes that left are kept aside: going back to a semester brings its hundred competencies again.
+    for (const x of cases.values()) if (!gardes.has(x) && x.racine.parentNode) x.racine.remove();
     // Moves only what is out of place: a moved node is styled and laid out again.
     let ici: ChildNode | null = cadre.firstChild;
     for (const n of voulus) {
