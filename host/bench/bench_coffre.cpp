@@ -316,6 +316,7 @@ std::pair<double, double> enregistrerEtModifier(Contexte& ctx, const json& entre
     auto suite = appel;
     const Reponse premiere = executer(ctx, "modifier_coffre", appel, nullptr);
     if (premiere.nature != Reponse::Nature::Resultat) {
+      std::fprintf(stderr, "modifier_coffre refusé : %s\n", premiere.enveloppe().dump().c_str());
       statut = 1;
       break;
     }

@@ -1,5 +1,7 @@
 #include "commandes/table.hpp"
 
+#include <cstdint>
+
 #include "commandes/gestionnaires.hpp"
 
 namespace orvel {
@@ -109,7 +111,9 @@ std::optional<std::string> verifierArguments(const DefinitionCommande& def, cons
         for (const auto& e : *it) {
           if (!e.is_object()) return attendu;
           const auto texte = [&](const char* n) { return e.contains(n) && e[n].is_string(); };
-          const auto naturel = [&](const char* n) { return e.contains(n) && e[n].is_number_unsigned(); };
+          const auto naturel = [&](const char* n) {
+            return e.contains(n) && e[n].is_number_integer() && (e[n].is_number_unsigned() || e[n].get<std::int64_t>() >= 0);
+          };
           if (!texte("cle") || !texte("texte") || !naturel("debut") || !naturel("longueur")) return attendu;
         }
         break;

@@ -106,9 +106,10 @@ const scriptModification = `const [tours, fini] = arguments;
   })().catch((e) => fini({ erreur: String(e) }));`;
 
 // The host's own save of a 10 MB school's map, and its side of the save of one change.
-const banc = join(racine, 'build/bench/bench-coffre');
+// make bench builds it in build/host-bench; a development build with ORVEL_BENCH in build/host.
+const banc = ['build/host-bench/bench/bench-coffre', 'build/host/bench/bench-coffre'].map((c) => join(racine, c)).find(existsSync);
 const hoteSeul = () => {
-  if (!existsSync(banc)) return null;
+  if (!banc) return null;
   const [entier, modifie] = execFileSync(banc, ['--enregistrer-10mo'], { encoding: 'utf8' }).trim().split(' ').map(Number);
   return { entier, modifie };
 };
