@@ -135,9 +135,12 @@ for (let tour = 0; tour < (builds.length > 1 ? 3 : 1); tour++) {
       for (const [cle, v] of Object.entries(r.m)) (mesures[i][cle] ??= []).push(...v);
       await app.driver.executeScript(difference);
       const rm = await app.driver.executeAsyncScript(scriptModification, builds.length > 1 ? Math.ceil(tours / 2) : tours);
-      if (rm.erreur) throw new Error(rm.erreur);
-      tailleFiches = rm.taille;
-      for (const [cle, v] of Object.entries(rm.m)) (mesures[i][cle] ??= []).push(...v);
+      // A build from before the save of changes has no modifier_coffre: nothing to measure there.
+      if (rm.erreur && !/commande inconnue/.test(rm.erreur)) throw new Error(rm.erreur);
+      if (!rm.erreur) {
+        tailleFiches = rm.taille;
+        for (const [cle, v] of Object.entries(rm.m)) (mesures[i][cle] ??= []).push(...v);
+      }
     } finally {
       await app.fermer();
     }
