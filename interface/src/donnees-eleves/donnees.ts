@@ -23,10 +23,18 @@ export interface Donnees {
   brouillon?: Objet;
 }
 
-export function lireDonnees(entrees: Entrees): Donnees {
-  const promos = lireJson(entrees[clePromos]);
-  const fiches = lireJson(entrees[cleFiches]);
-  const brouillon = lireJson(entrees[cleBrouillon]);
+/**
+ * The records named in `membres`, each parsed by `lire` (by default a copy of its own, free to change).
+ * The others stay undefined.
+ */
+export function lireDonnees(
+  entrees: Entrees,
+  lire: (cle: string) => unknown = (cle) => lireJson(entrees[cle]),
+  membres: readonly (keyof Donnees)[] = ['promos', 'fiches', 'brouillon'],
+): Donnees {
+  const promos = membres.includes('promos') ? lire(clePromos) : undefined;
+  const fiches = membres.includes('fiches') ? lire(cleFiches) : undefined;
+  const brouillon = membres.includes('brouillon') ? lire(cleBrouillon) : undefined;
   return {
     promos: Array.isArray(promos) ? promos : undefined,
     fiches: Array.isArray(fiches) ? fiches : undefined,

@@ -62,7 +62,6 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
   let noeuds: Noeud[][] = [];
   let liste: Noeud[] = [];
   let courbes: Courbe[] = [];
-  let hauteurTenue = 0;
   const cases = new Map<string, Case>();
   const chemins = new Map<string, SVGPathElement>();
   const allumesNoeuds = new Set<Case>();
@@ -72,16 +71,27 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
   const traits = svg('svg', { class: 'liens-chaine', 'aria-hidden': 'true' });
   const allumes = svg('g', { class: 'allumes' });
   traits.append(allumes);
+  // The heads stay above the columns while the map scrolls under them.
+  const bandeau = el('div', { class: 'tetes-chaine' });
   cadre.append(traits);
-  const defile = el('div', { class: 'defile-chaine' }, cadre);
+  // The map scrolls within an area of its own, sized by the window: whatever the pivot, the page keeps
+  // its length, and only that area is painted again.
+  const defile = el('div', { class: 'defile-chaine' }, bandeau, cadre);
+  // The keyboard entering the map brings the whole area into the window, its heads with it; a click
+  // does not, or the page would move under the pointer between pressing and releasing.
+  defile.addEventListener('focusin', (e) => {
+    if (defile.scrollIntoView && (e.target as Element).matches(':focus-visible')) defile.scrollIntoView({ block: 'nearest' });
+  });
 
   const changerPivot = (kind: ChKind, id: string) => {
     const { DATA } = c.etat;
     if (kind === 'dip' && id !== DATA.activeDiplome) { etat.pivot = { kind: 'dip', id }; c.choisirMention(id); return; }
     etat.pivot = { kind, id };
+    const avaitFocus = defile.contains(document.activeElement);
     // Only the map depends on the pivot: the rest of the pane is left as it is, unless the map must give way.
     const racine = mettreAJour(c, filtreLu);
-    if (!racine.isConnected) c.peindre();
+    if (!racine.isConnected) { c.peindre(); return; }
+    selecteur.montrer(avaitFocus && !defile.contains(document.activeElement));
   };
 
   const tetes: Tete[] = CH_KINDS.map((kind, i) => {
@@ -96,6 +106,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
         },
       },
     }, t.cadenas, ' ' + CH_LBL[kind] + ' ', compte);
+    bandeau.append(t.bouton);
     return t;
   });
 
@@ -192,14 +203,10 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     const liens = [ch.liens.comp, ch.liens.sem, ch.liens.ec, ch.liens.ue];
     const place = placer(hauteurs, noeuds.map((col) => col.map((n) => n.id)), p, liens);
 
-    // The map keeps its height while the pivot moves, unless it must grow or would leave more than a
-    // window of blank: a page that changes length is painted whole again, and the view would jump
-    // under the pointer when it shortens.
-    const blanc = hauteurTenue - place.hauteur;
-    if (blanc < 0 || blanc > (typeof innerHeight === 'number' && innerHeight > 0 ? innerHeight : 800)) hauteurTenue = place.hauteur;
-    ecrire(cadre, 'style', `height: ${hauteurTenue}px; width: ${place.largeur}px`);
+    ecrire(cadre, 'style', `height: ${place.hauteur}px; width: ${place.largeur}px`);
+    ecrire(bandeau, 'style', `width: ${place.largeur}px`);
     ecrire(traits, 'width', String(place.largeur));
-    ecrire(traits, 'height', String(hauteurTenue));
+    ecrire(traits, 'height', String(place.hauteur));
     const boiteDe = place.boites.map((col) => new Map(col.map((b) => [b.id, b])));
     const couleurDe = noeuds.map((col) => new Map(col.map((n) => [n.id, n.couleur])));
     courbes = [];
@@ -232,7 +239,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
       ecrire(chemin, 'd', d.join(''));
     }
 
-    // The wanted children in reading order: each column's head, then its nodes or the selector.
+    // The wanted children in reading order: each column's nodes or the selector.
     const voulus: Element[] = [traits];
     const gardes = new Set<Case>();
     CH_KINDS.forEach((kind, i) => {
@@ -249,7 +256,6 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
       }
       ecrire(t.bouton, 'style', `left: ${place.xs[i]!}px; width: ${estPivot ? CH_GEO.largeurPivot : CH_GEO.largeur}px`);
       texte(t.compte, String(estPivot ? liste.length : noeuds[i]!.length));
-      voulus.push(t.bouton);
       if (estPivot) { voulus.push(selecteur.placer(place.boites[i]![0]!)); return; }
       noeuds[i]!.forEach((n, k) => {
         const b = place.boites[i]![k]!;
@@ -333,9 +339,18 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     const lacher = () => { if (parcours || filtreTexte) { parcours = false; filtreTexte = ''; index = indexPivot(); dessiner(); } };
     boite.addEventListener('pointerleave', lacher);
     boite.addEventListener('blur', lacher);
+    let place = { y: 0, h: 0 };
     // Kept across pivot changes, so the keyboard stays on it; each repaint starts it afresh on the pivot.
     return {
+      /** Brings the new pivot into the area, and the keyboard onto it when its node went away under it. */
+      montrer(focaliser: boolean) {
+        if (focaliser) boite.focus({ preventScroll: true });
+        const haut = defile.scrollTop;
+        const vue = defile.clientHeight;
+        if (place.y - CH_GEO.haut < haut || place.y + place.h > haut + vue) defile.scrollTop = Math.max(0, place.y + place.h / 2 - vue / 2);
+      },
       placer(b: { x: number; y: number; l: number; h: number }): HTMLElement {
+        place = b;
         parcours = false;
         filtreTexte = '';
         index = indexPivot();
