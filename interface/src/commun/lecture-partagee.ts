@@ -29,8 +29,11 @@ export function lirePartage(cle: string, texte: string | null | undefined): unkn
   lus.delete(cle);
   const debut = performance.now();
   const valeur = geler(lireJson(texte));
-  // For the load benchmark: which records the shell reads, and what each read costs.
-  performance.measure?.(`orvel-lecture ${cle}`, { start: debut });
+  // For the load benchmark: which records the shell reads, and what each read costs; the latest only,
+  // so that a day of changes does not pile up entries.
+  const nom = `orvel-lecture ${cle}`;
+  performance.clearMeasures?.(nom);
+  performance.measure?.(nom, { start: debut });
   lus.set(cle, { texte, valeur });
   return valeur;
 }

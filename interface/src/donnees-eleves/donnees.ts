@@ -1,6 +1,7 @@
 // The records the student-data panel reads and rewrites, read leniently from an entry map: what is
 // not of the expected shape is skipped, never fatal.
 import { estObjet, lireJson } from '../commun/json';
+import { lirePartage } from '../commun/lecture-partagee';
 import { cleExemple } from '../exemple/retrait';
 import { entreesDe, type Entrees } from '../stockage/entrees';
 
@@ -41,6 +42,10 @@ export function lireDonnees(
     brouillon: estObjet(brouillon) ? brouillon : undefined,
   };
 }
+
+/** `lireDonnees` through the shared reader, each text parsed once for every view: for views that only read. */
+export const lireDonneesPartagees = (entrees: Entrees, membres?: readonly (keyof Donnees)[]): Donnees =>
+  lireDonnees(entrees, (cle) => lirePartage(cle, entrees[cle]), membres);
 
 export function promotions(d: Donnees): Objet[] {
   return (d.promos ?? []).filter(estObjet);

@@ -7,7 +7,7 @@ import { enTempsLibre } from '../commun/temps-libre';
 import type { Entrees } from '../stockage/entrees';
 import { lignesConservation, promotionsEchues } from './conservation';
 import { ouvrirDonneesEleve, ouvrirPromotions, type DependancesDonneesEleves } from './dialogues';
-import { cleBrouillon, cleFiches, cleModules, clePromos, diplomes, lireDonnees } from './donnees';
+import { cleBrouillon, cleFiches, cleModules, clePromos, diplomes, lireDonneesPartagees } from './donnees';
 import { unEleveConnu } from './eleves-connus';
 
 /**
@@ -16,12 +16,11 @@ import { unEleveConnu } from './eleves-connus';
  * reader, the assessments last and only when the rest does not settle it.
  */
 function panneauUtile(entrees: Entrees, toutLire: boolean): boolean | undefined {
-  const lire = (cle: string) => lirePartage(cle, entrees[cle]);
-  const modules = lire(cleModules);
+  const modules = lirePartage(cleModules, entrees[cleModules]);
   if (estObjet(modules) && modules.eleves === true) return true;
-  if (unEleveConnu(lireDonnees(entrees, lire, ['promos', 'brouillon']))) return true;
+  if (unEleveConnu(lireDonneesPartagees(entrees, ['promos', 'brouillon']))) return true;
   if (!toutLire && (entrees[cleFiches]?.length ?? 0) > lectureImmediateMax) return undefined;
-  return unEleveConnu(lireDonnees(entrees, lire, ['fiches']));
+  return unEleveConnu(lireDonneesPartagees(entrees, ['fiches']));
 }
 
 export function brancherPanneauDonneesEleves(d: DependancesDonneesEleves): void {

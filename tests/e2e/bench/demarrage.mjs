@@ -15,7 +15,7 @@ import { ecran, racine } from '../outils/bureau.mjs';
 
 const tours = Number(process.env.TOURS ?? 7);
 const programmes = {
-  orvel: join(racine, 'build/host-bench/orvel'),
+  orvel: process.env.ORVEL_EXECUTABLE ?? join(racine, 'build/host-bench/orvel'),
   'page nue': join(racine, 'build/host-bench/bench/orvel-page-nue'),
   reference: join(racine, 'build/host-bench/bench/reference-vue-web'),
 };

@@ -157,7 +157,8 @@ try {
     if (sondees.length) {
       const exemple = sondees[Math.floor(sondees.length / 2)];
       console.log(`  après la première image : tâches longues (> 50 ms) du fil principal ${mediane(sondees.map((m) => m.occupe)).toFixed(0)} ms au total, ` +
-        `${mediane(sondees.map((m) => m.longues.length))} tâche(s), dont ${mediane(sondees.map((m) => m.occupeApresListe)).toFixed(0)} ms après l'image des rangées de la liste (l'une des mesures : ${exemple.longues.map(([t, d]) => `${d.toFixed(0)} ms à ${t.toFixed(0)} ms`).join(', ') || 'aucune'}) ` +
+        `${mediane(sondees.map((m) => m.longues.length))} tâche(s), dont ${mediane(sondees.map((m) => m.occupeApresListe)).toFixed(0)} ms après l'image des rangées de la liste ` +
+        `(minimum sur les mesures : ${Math.min(...sondees.map((m) => m.occupe)).toFixed(0)} ms au total, ${Math.min(...sondees.map((m) => m.occupeApresListe)).toFixed(0)} ms après la liste) (l'une des mesures : ${exemple.longues.map(([t, d]) => `${d.toFixed(0)} ms à ${t.toFixed(0)} ms`).join(', ') || 'aucune'}) ` +
         `(médianes sur ${sondees.length}, jusqu'à 4 s après la liste ; une machine chargée y ajoute les pauses où le fil attend un cœur)`);
     } else console.log('  après la première image : la sonde des tâches longues a commencé trop tard, rien de mesuré');
     // The shell's own reads of the records, each parse once (a build without the shared reader marks none).

@@ -3,7 +3,7 @@ import { couleurSure } from '../referentiel/couleurs';
 import type { FiltreElement } from '../referentiel/exploration';
 import { anneeCode, diplomeDe } from '../referentiel/nommage';
 import {
-  cadreZoom, disposerBadges, disposerRoue, eclater, infos, milieu, placerFleche, pointSous, RAD, voisin, zoomApres,
+  cadreZoom, disposerBadges, disposerPoints, disposerSegments, eclater, lignesMoyeu, infos, milieu, placerFleche, pointSous, RAD, voisin, zoomApres,
   type Cadre, type Eclatement, type Point, type Roue, type Segment, type Sens,
 } from '../referentiel/roue';
 import type { VueComp } from '../referentiel/types';
@@ -36,6 +36,12 @@ function poserAttribut(n: Element, nom: string, valeur: string | null): void {
   if (valeur === null) n.removeAttribute(nom);
   else n.setAttribute(nom, valeur);
 }
+
+/** A disc from its leftmost point, as two half-turns. */
+const DISQUE = (() => {
+  const r = RAD.rayonPoint;
+  return `a${r} ${r} 0 1 0 ${f(2 * r)} 0a${r} ${r} 0 1 0 ${f(-2 * r)} 0`;
+})();
 
 const reduit = () => typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
@@ -80,6 +86,7 @@ function creerCarte(etat: EtatRoue): Carte {
   let lies: Trace[] = [];
   let montres = new Set<string>();
   let boiteMontree = '';
+  let segmentsDe: { data: unknown; revision: number; cle: string } = { data: null, revision: -1, cle: '' };
   // The dots are painted as one path per colour: thousands of elements cost the engine far more to
   // paint than the same circles in a few paths. They lie in a picture of their own under the wheel,
   // which the engine keeps on its own layer: a filter changes only them, and repainting them leaves
@@ -173,7 +180,6 @@ function creerCarte(etat: EtatRoue): Carte {
 
   /** The dots at rest, one path per colour; the lit ones are left to their own layer. */
   function dessinerPoints(): void {
-    const r = RAD.rayonPoint;
     const parCouleur = new Map<string, string[]>();
     dansChemins = [];
     for (const p of roue.points) {
@@ -183,7 +189,7 @@ function creerCarte(etat: EtatRoue): Carte {
       const couleur = couleurSure(p.couleur);
       let d = parCouleur.get(couleur);
       if (!d) parCouleur.set(couleur, (d = []));
-      d.push(`M${f(x - r)} ${f(y)}a${r} ${r} 0 1 0 ${f(2 * r)} 0a${r} ${r} 0 1 0 ${f(-2 * r)} 0`);
+      d.push(`M${f(x - RAD.rayonPoint)} ${f(y)}${DISQUE}`);
     }
     const noeuds = [...parCouleur].map(([couleur, d]) => {
       let n = chemins.get(couleur);
@@ -222,7 +228,13 @@ function creerCarte(etat: EtatRoue): Carte {
     filtre = f0;
     const { DATA } = c.etat;
     const dip = diplomeDe(DATA, DATA.activeDiplome);
-    roue = disposerRoue(DATA, filtre, (dip?.nom ?? '').trim() || 'Diplôme', (dip?.mention ?? '').trim());
+    // The rings stay while the record and the unit or course filter do: a block or competency
+    // filter changes only the dots.
+    const cleSegments = filtre?.kind === 'ue' || filtre?.kind === 'ec' ? filtre.kind + ':' + filtre.value : '';
+    const memes = segmentsDe.data === DATA && segmentsDe.revision === c.etat.donnees.revision && segmentsDe.cle === cleSegments;
+    const segments = memes ? roue.segments : disposerSegments(DATA, filtre);
+    segmentsDe = { data: DATA, revision: c.etat.donnees.revision, cle: cleSegments };
+    roue = { segments, points: disposerPoints(DATA, filtre, segments), moyeu: lignesMoyeu((dip?.nom ?? '').trim() || 'Diplôme', (dip?.mention ?? '').trim()) };
     pointsParCle = new Map(roue.points.map((p) => [p.cle, p]));
     // A repaint ends the explosion.
     chaud = null;
@@ -238,10 +250,10 @@ function creerCarte(etat: EtatRoue): Carte {
       sourceEcs = DATA.ecs;
     }
     montres = new Set(pointsParCle.keys());
-    poser(coucheSegments, roue.segments.map((x) => {
+    for (const x of segments) montres.add(x.cle);
+    if (!memes) poser(coucheSegments, segments.map((x) => {
       const t = traces.get(x.cle);
       const signature = signatureSegment(x);
-      montres.add(x.cle);
       if (t && t.signature === signature) { t.item = x; return t.noeud; }
       const nouveau = tracerSegment(x, t);
       traces.set(x.cle, nouveau);
