@@ -114,14 +114,23 @@ const hoteSeul = () => {
   return { entier, modifie };
 };
 
+const hote = { entier: [], modifie: [] };
+const mesurerHote = () => {
+  const h = hoteSeul();
+  if (!h) return;
+  hote.entier.push(h.entier);
+  hote.modifie.push(h.modifie);
+};
+
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const mesures = builds.map(() => ({}));
 let taille = 0;
 let octetsAppel = 0;
 let tailleFiches = 0;
-const hote = { entier: [], modifie: [] };
 // One round per build in turn, so that both meet the same load.
 for (let tour = 0; tour < (builds.length > 1 ? 3 : 1); tour++) {
+  // The host's own save just before and just after the page's rounds, under the same load.
+  mesurerHote();
   for (const [i, build] of builds.entries()) {
     const app = await ouvrirOrvel({ executable: build.executable });
     try {
@@ -144,11 +153,7 @@ for (let tour = 0; tour < (builds.length > 1 ? 3 : 1); tour++) {
     } finally {
       await app.fermer();
     }
-    const h = hoteSeul();
-    if (h) {
-      hote.entier.push(h.entier);
-      hote.modifie.push(h.modifie);
-    }
+    mesurerHote();
   }
 }
 const mo = (taille / 1048576).toFixed(1);
