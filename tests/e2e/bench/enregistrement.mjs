@@ -79,7 +79,7 @@ const scriptModification = `const [tours, fini] = arguments;
   let fiches = '[' + liste.join(',') + ']';
   let journal = JSON.stringify(Object.fromEntries(Array.from({ length: 500 }, (_, i) => ['f' + i, ['2026-03-03T10:00:00Z', 'Zoé Martin']])));
   let base = Object.assign(Object.create(null), { 'dnmade.data': '{"moi":"t1"}', 'dnmade.fiches': fiches, 'orvel.identite': '{"nom":"Zoé Martin"}', 'orvel.modifications': journal });
-  const m = { modifier: [], principal: [], difference: [] };
+  const m = { modifier: [], principal: [], difference: [], vide: [] };
   (async () => {
     let { jeton } = await window.orvelHote.invoquer('enregistrer_coffre', { entrees: base, jeton: true });
     for (let t = 0; t < tours; t++) {
@@ -99,6 +99,10 @@ const scriptModification = `const [tours, fini] = arguments;
       ({ jeton } = await envoi);
       m.modifier.push(performance.now() - debut);
       base = entrees;
+      // The same call with nothing changed: the host's rebuild, sealing and writing, and the bridge.
+      const vide = performance.now();
+      ({ jeton } = await window.orvelHote.invoquer('modifier_coffre', { base: jeton, remplacees: {}, retirees: [], epissures: [] }));
+      m.vide.push(performance.now() - vide);
     }
     const relue = await window.orvelHote.invoquer('lire_coffre');
     if (relue['dnmade.fiches'] !== fiches || relue['orvel.modifications'] !== journal) throw new Error('carte relue différente');
@@ -114,14 +118,23 @@ const hoteSeul = () => {
   return { entier, modifie };
 };
 
+const hote = { entier: [], modifie: [] };
+const mesurerHote = () => {
+  const h = hoteSeul();
+  if (!h) return;
+  hote.entier.push(h.entier);
+  hote.modifie.push(h.modifie);
+};
+
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const mesures = builds.map(() => ({}));
 let taille = 0;
 let octetsAppel = 0;
 let tailleFiches = 0;
-const hote = { entier: [], modifie: [] };
 // One round per build in turn, so that both meet the same load.
 for (let tour = 0; tour < (builds.length > 1 ? 3 : 1); tour++) {
+  // The host's own save just before and just after the page's rounds, under the same load.
+  mesurerHote();
   for (const [i, build] of builds.entries()) {
     const app = await ouvrirOrvel({ executable: build.executable });
     try {
@@ -144,11 +157,7 @@ for (let tour = 0; tour < (builds.length > 1 ? 3 : 1); tour++) {
     } finally {
       await app.fermer();
     }
-    const h = hoteSeul();
-    if (h) {
-      hote.entier.push(h.entier);
-      hote.modifie.push(h.modifie);
-    }
+    mesurerHote();
   }
 }
 const mo = (taille / 1048576).toFixed(1);
@@ -160,7 +169,7 @@ for (const [i, build] of builds.entries()) {
   console.log(`${prefixe}lire_coffre de ${mo} Mo depuis la page : médiane ${ms(m.lire)}, dont analyse de la réponse dans la page ${ms(m.analyse)} ; un petit appel ${mediane(m.petit).toFixed(1)} ms`);
   if (m.modifier?.length) {
     const rapport = hote.entier.length ? ` ÷ l'enregistrement propre de l'hôte (carte entière, bench-coffre) ${ms(hote.entier)} = ${(mediane(m.modifier) / mediane(hote.entier)).toFixed(2)} (objectif ≤ 1.5 ; côté hôte seul, modifier_coffre ${ms(hote.modifie)})` : '';
-    console.log(`${prefixe}enregistrer après une modification (quelques centaines d'octets au milieu d'un enregistrement de ${(tailleFiches / 1048576).toFixed(1)} Mo) depuis la page : médiane ${ms(m.modifier)}${rapport} ; fil principal de la page ${ms(m.principal)}, dont la différence ${ms(m.difference)}`);
+    console.log(`${prefixe}enregistrer après une modification (quelques centaines d'octets au milieu d'un enregistrement de ${(tailleFiches / 1048576).toFixed(1)} Mo) depuis la page : médiane ${ms(m.modifier)}${rapport} ; fil principal de la page ${ms(m.principal)}, dont la différence ${ms(m.difference)} ; le même appel sans aucun changement ${ms(m.vide)}`);
     if (hote.entier.length) console.log(`${prefixe}  pour comparaison, la carte entière depuis la page ÷ l'enregistrement propre de l'hôte : ${(mediane(m.enregistrer) / mediane(hote.entier)).toFixed(2)}`);
   }
   if (m.aller.length) console.log(`${prefixe}plancher du moteur, les mêmes ${(octetsAppel / 1048576).toFixed(1)} Mio d'octets sans rien analyser : corps de requête jusqu'à la réponse ${ms(m.aller)}, corps de réponse ${ms(m.retour)}`);
