@@ -4,6 +4,9 @@
 // the three, several rounds, and prints the medians and ratios. PSS shares a
 // library's pages with every process that maps it, other programs' included, so it moves with
 // whatever else runs; the anonymous part does not, and is printed beside it.
+// Then where the interface's share lies: per process and per kind of mapping, and the same start
+// with the engine painting its tiles on the processor rather than through GL, which shows how much
+// of that share is the engine drawing a fuller first screen rather than the interface's own data.
 import { spawn } from 'node:child_process';
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
@@ -12,7 +15,7 @@ import { ecran, racine } from '../outils/bureau.mjs';
 
 const tours = Number(process.env.TOURS ?? 7);
 const programmes = {
-  orvel: join(racine, 'build/host-bench/orvel'),
+  orvel: process.env.ORVEL_EXECUTABLE ?? join(racine, 'build/host-bench/orvel'),
   'page nue': join(racine, 'build/host-bench/bench/orvel-page-nue'),
   reference: join(racine, 'build/host-bench/bench/reference-vue-web'),
 };
@@ -33,15 +36,52 @@ async function descendants(pid) {
   return tous;
 }
 
+const champ = (texte, nom) => Number(new RegExp(`^${nom}:\\s+(\\d+) kB`, 'm').exec(texte)?.[1] ?? 0);
+
+// The program itself, then WebKit's helpers by their name.
+async function role(pid, racineArbre) {
+  if (pid === racineArbre) return 'hôte';
+  const nom = await readFile(`/proc/${pid}/comm`, 'utf8').catch(() => '');
+  if (nom.startsWith('WebKitWebProces')) return 'web';
+  if (nom.startsWith('WebKitNetworkPr')) return 'réseau';
+  return 'autres';
+}
+
+// The web process's PSS by kind of mapping: its own anonymous memory (heaps, the engine's JS and
+// DOM memory, the software GL's buffers and the threads' malloc arenas), the libraries and other
+// files it maps, and the shared memory it draws into for the window.
+async function sortesWeb(pid) {
+  const sortes = { anonyme: 0, fichiers: 0, partagee: 0 };
+  const texte = await readFile(`/proc/${pid}/smaps`, 'utf8').catch(() => '');
+  let sorte = 'anonyme';
+  for (const ligne of texte.split('\n')) {
+    const entete = /^[0-9a-f]+-[0-9a-f]+ \S+ \S+ \S+ \S+\s*(.*)$/.exec(ligne);
+    if (entete) {
+      const nom = entete[1];
+      sorte = !nom || nom.startsWith('[') ? 'anonyme' : /^\/(memfd:|dev\/shm|SYSV)/.test(nom) ? 'partagee' : 'fichiers';
+    } else if (ligne.startsWith('Pss:')) sortes[sorte] += Number(ligne.split(/\s+/)[1]);
+  }
+  return sortes;
+}
+
 async function memoireKio(pids) {
   let pss = 0;
   let anonyme = 0;
+  const parRole = {};
+  let web = { anonyme: 0, fichiers: 0, partagee: 0 };
   for (const pid of pids) {
     const texte = await readFile(`/proc/${pid}/smaps_rollup`, 'utf8').catch(() => '');
-    pss += Number(/^Pss:\s+(\d+) kB/m.exec(texte)?.[1] ?? 0);
-    anonyme += Number(/^Pss_Anon:\s+(\d+) kB/m.exec(texte)?.[1] ?? 0);
+    const r = await role(pid, pids[0]);
+    const p = champ(texte, 'Pss');
+    const a = champ(texte, 'Pss_Anon');
+    pss += p;
+    anonyme += a;
+    parRole[r] ??= { pss: 0, anonyme: 0 };
+    parRole[r].pss += p;
+    parRole[r].anonyme += a;
+    if (r === 'web') web = await sortesWeb(pid);
   }
-  return { pss, anonyme };
+  return { pss, anonyme, parRole, web };
 }
 
 const vivant = (pid) => {
@@ -60,11 +100,11 @@ async function arreterArbre(pids) {
   while (pids.some(vivant)) await attendre(20);
 }
 
-async function mesurer(programme, affichage) {
+async function mesurer(programme, affichage, environnement = {}) {
   const donnees = await mkdtemp(join(tmpdir(), 'orvel-bench-'));
   const debut = process.hrtime.bigint();
   const p = spawn(programme, [], {
-    env: { ...process.env, DISPLAY: affichage, XDG_DATA_HOME: donnees, ORVEL_TRACE_DEMARRAGE: '1' },
+    env: { ...process.env, ...environnement, DISPLAY: affichage, XDG_DATA_HOME: donnees, ORVEL_TRACE_DEMARRAGE: '1' },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
   const ms = await new Promise((ok, ko) => {
@@ -77,15 +117,31 @@ async function mesurer(programme, affichage) {
   });
   await attendre(1500); // let the page settle before reading memory
   const arbre = await descendants(p.pid);
-  const { pss, anonyme } = await memoireKio(arbre);
+  const { pss, anonyme, parRole, web } = await memoireKio(arbre);
   const fin = new Promise((ok) => (p.exitCode !== null || p.signalCode ? ok() : p.on('exit', ok)));
   await arreterArbre(arbre);
   await fin;
   await rm(donnees, { recursive: true, force: true });
-  return { ms, kio: pss, anonymeKio: anonyme };
+  return { ms, kio: pss, anonymeKio: anonyme, parRole, web };
 }
 
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+const mio = (kio) => (kio / 1024).toFixed(1);
+const ecart = (kio) => `${kio >= 0 ? '+' : '−'}${mio(Math.abs(kio))}`;
+
+function resumer(mesures) {
+  const m = (lire) => mediane(mesures.map(lire));
+  const roles = [...new Set(mesures.flatMap((x) => Object.keys(x.parRole)))];
+  return {
+    ms: m((x) => x.ms),
+    kio: m((x) => x.kio),
+    anonymeKio: m((x) => x.anonymeKio),
+    parRole: Object.fromEntries(
+      roles.map((r) => [r, { pss: m((x) => x.parRole[r]?.pss ?? 0), anonyme: m((x) => x.parRole[r]?.anonyme ?? 0) }]),
+    ),
+    web: Object.fromEntries(Object.keys(mesures[0].web).map((k) => [k, m((x) => x.web[k])])),
+  };
+}
 
 const { affichage } = await ecran();
 const resultats = Object.fromEntries(Object.keys(programmes).map((nom) => [nom, []]));
@@ -93,13 +149,7 @@ await mesurer(programmes.reference, affichage); // warm the caches once
 for (let i = 0; i < tours; i++)
   for (const nom of Object.keys(programmes)) resultats[nom].push(await mesurer(programmes[nom], affichage));
 
-const resume = Object.fromEntries(
-  Object.entries(resultats).map(([nom, r]) => [
-    nom,
-    { ms: mediane(r.map((x) => x.ms)), kio: mediane(r.map((x) => x.kio)), anonymeKio: mediane(r.map((x) => x.anonymeKio)) },
-  ]),
-);
-const mio = (kio) => (kio / 1024).toFixed(1);
+const resume = Object.fromEntries(Object.entries(resultats).map(([nom, r]) => [nom, resumer(r)]));
 for (const [nom, { ms, kio, anonymeKio }] of Object.entries(resume))
   console.log(`${nom.padEnd(10)} démarrage ${ms.toFixed(0)} ms, mémoire ${mio(kio)} Mio, dont anonyme ${mio(anonymeKio)} Mio (médianes sur ${tours})`);
 console.log(`rapport démarrage orvel/référence : ${(resume.orvel.ms / resume.reference.ms).toFixed(2)}`);
@@ -107,5 +157,23 @@ console.log(`rapport mémoire orvel/référence   : ${(resume.orvel.kio / resume
 console.log(`rapport mémoire anonyme           : ${(resume.orvel.anonymeKio / resume.reference.anonymeKio).toFixed(2)}`);
 const nue = resume['page nue'];
 console.log(`plancher de l'hôte (page nue/référence) : démarrage ${(nue.ms / resume.reference.ms).toFixed(2)}, mémoire ${(nue.kio / resume.reference.kio).toFixed(2)}`);
+
+// Where the interface's share lies: orvel against its own host serving a bare page.
+for (const [nom, r] of Object.entries(resume))
+  console.log(`  ${nom.padEnd(10)} par processus (PSS / anonyme, Mio) : ${Object.entries(r.parRole).map(([role, v]) => `${role} ${mio(v.pss)} / ${mio(v.anonyme)}`).join(', ')} ; processus web : anonyme ${mio(r.web.anonyme)}, fichiers ${mio(r.web.fichiers)}, mémoire partagée ${mio(r.web.partagee)}`);
+const partRole = Object.keys(resume.orvel.parRole)
+  .map((role) => `${role} ${ecart(resume.orvel.parRole[role].pss - (nue.parRole[role]?.pss ?? 0))} (anonyme ${ecart(resume.orvel.parRole[role].anonyme - (nue.parRole[role]?.anonyme ?? 0))})`)
+  .join(', ');
+console.log(`  part de l'interface (orvel − page nue, Mio) : ${partRole} ; dans le processus web : anonyme ${ecart(resume.orvel.web.anonyme - nue.web.anonyme)}, fichiers ${ecart(resume.orvel.web.fichiers - nue.web.fichiers)}`);
+
+// The same two with the tiles painted on the processor: what is left of the share then is the
+// interface's own (scripts, DOM, styles, fonts); the rest is the engine drawing a fuller screen.
+const toursProcesseur = Math.max(3, Math.ceil(tours / 2));
+const processeur = { WEBKIT_SKIA_GPU_PAINTING_THREADS: '0' };
+const surProcesseur = { orvel: [], 'page nue': [] };
+for (let i = 0; i < toursProcesseur; i++)
+  for (const nom of Object.keys(surProcesseur)) surProcesseur[nom].push(await mesurer(programmes[nom], affichage, processeur));
+const [o, n] = [resumer(surProcesseur.orvel), resumer(surProcesseur['page nue'])];
+console.log(`  tuiles peintes sur le processeur (médianes sur ${toursProcesseur}) : orvel ${mio(o.kio)} Mio (anonyme ${mio(o.anonymeKio)}), page nue ${mio(n.kio)} Mio (anonyme ${mio(n.anonymeKio)}) ; part de l'interface dans le processus web : anonyme ${ecart(o.web.anonyme - n.web.anonyme)}, fichiers ${ecart(o.web.fichiers - n.web.fichiers)}`);
 console.log(`(charge de la machine ${loadavg()[0].toFixed(1)})`);
 process.exit(0);
