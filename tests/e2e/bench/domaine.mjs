@@ -106,7 +106,14 @@ try {
     const m = await app.driver.executeAsyncScript(`
       const fini = arguments[0], limite = performance.now() + 30000;
       const marque = (nom) => performance.getEntriesByName(nom)[0]?.startTime;
-      const sonde = { debut: performance.now(), longues: [] };
+      const sonde = { debut: performance.now(), longues: [], analyses: [] };
+      // Every parse of a record of a megabyte or more, with its start and length of time.
+      const analyser = JSON.parse;
+      JSON.parse = function (texte, ...reste) {
+        if (typeof texte !== 'string' || texte.length < 1048576) return analyser.call(this, texte, ...reste);
+        const t = performance.now();
+        try { return analyser.call(this, texte, ...reste); } finally { sonde.analyses.push([t, performance.now() - t]); }
+      };
       let precedente = sonde.debut;
       (function battre() {
         const t = performance.now();
@@ -131,6 +138,8 @@ try {
             peinture: fcp !== undefined && fcp > debut ? fcp - debut : null, liste: liste !== undefined ? liste - debut : null, cadreListe: cadreListe !== undefined ? cadreListe - debut : null, module: demande !== undefined ? debut - demande : null, etapes,
             lectures: performance.getEntriesByType('measure').filter((e) => e.name.startsWith('orvel-lecture ')).map((e) => [e.name.slice(14), e.startTime - debut, e.duration]),
             sondeTardive: sonde.debut > peints, occupe: apres.reduce((n, [, d]) => n + d, 0),
+            analysesApresImage: sonde.analyses.filter(([t]) => t >= peints).length,
+            analysesApresListe: sonde.analyses.filter(([t]) => t >= (cadreListe ?? peints)).map(([, d]) => d),
             occupeApresListe: apres.filter(([t]) => t >= (cadreListe ?? peints)).reduce((n, [, d]) => n + d, 0), longues: apres.map(([t, d]) => [t - debut, d]) });
         }
         if (performance.now() > limite) return fini(null);
@@ -161,6 +170,11 @@ try {
         `(minimum sur les mesures : ${Math.min(...sondees.map((m) => m.occupe)).toFixed(0)} ms au total, ${Math.min(...sondees.map((m) => m.occupeApresListe)).toFixed(0)} ms après la liste) (l'une des mesures : ${exemple.longues.map(([t, d]) => `${d.toFixed(0)} ms à ${t.toFixed(0)} ms`).join(', ') || 'aucune'}) ` +
         `(médianes sur ${sondees.length}, jusqu'à 4 s après la liste ; une machine chargée y ajoute les pauses où le fil attend un cœur)`);
     } else console.log('  après la première image : la sonde des tâches longues a commencé trop tard, rien de mesuré');
+    const analyses = sondees.map((m) => m.analysesApresListe);
+    if (analyses.length)
+      console.log(`  analyses JSON d'un enregistrement de plus de 1 Mio : ${mediane(sondees.map((m) => m.analysesApresImage))} après la première image, ` +
+        `dont ${mediane(analyses.map((a) => a.length))} après l'image des rangées de la liste ` +
+        `(${mediane(analyses.map((a) => a.reduce((n, d) => n + d, 0))).toFixed(0)} ms ; médianes sur ${analyses.length})`);
     // The shell's own reads of the records, each parse once (a build without the shared reader marks none).
     const lectures = images[Math.floor(images.length / 2)].lectures ?? [];
     console.log(`  lectures des enregistrements par la coquille : ${lectures.map(([cle, t, d]) => `${cle} ${d.toFixed(0)} ms à ${t.toFixed(0)} ms`).join(', ') || 'aucune marquée'}`);
