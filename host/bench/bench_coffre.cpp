@@ -1,5 +1,6 @@
 // Host-side cost of enregistrer_coffre and lire_coffre against the bare cost of the same bytes
 // (one XChaCha20-Poly1305 pass, and writing and flushing them, or reading them), step by step;
+// modifier_coffre after one teacher-sized change against the whole save;
 // the same through orvel-commandes (one JSON line in, one out); and one Argon2id derivation at
 // the written parameters with each implementation.
 #include <fcntl.h>
@@ -288,7 +289,47 @@ class Commandes {
 
 }  // namespace
 
-int main(int, char** argv) {
+// A whole save of the map's text against modifier_coffre after one change of a few hundred bytes
+// in the middle of the assessments record (the journal replaced too), alternately: medians, ms.
+std::pair<double, double> enregistrerEtModifier(Contexte& ctx, const json& entrees, int tours, int& statut) {
+  const std::string texteCarte = entrees.dump();
+  const std::string& fiches = entrees.at("dnmade.fiches").get_ref<const std::string&>();
+  // The page's offsets count UTF-16 units; the record's non-ASCII characters all take one.
+  std::size_t unites = 0;
+  for (std::size_t i = 0; i < fiches.size() / 2; ++i) unites += (static_cast<unsigned char>(fiches[i]) & 0xC0) != 0x80;
+  std::vector<double> entier, modifie;
+  for (int tour = 0; tour < tours; ++tour) {
+    auto debut = Horodatage::now();
+    const auto enregistre = commandes::enregistrerTexteCarte(ctx, texteCarte, true);
+    entier.push_back(depuis(debut));
+    if (!enregistre || enregistre->nature != Reponse::Nature::Resultat) {
+      statut = 1;
+      break;
+    }
+    const json appel = {{"base", enregistre->valeur.at("jeton")},
+                        {"remplacees", {{"orvel.modifications", "{\"f1\":[\"2026-03-03T10:00:00Z\",\"Zoé Martin\"]}"}}},
+                        {"retirees", json::array()},
+                        {"epissures", json::array({{{"cle", "dnmade.fiches"}, {"debut", unites}, {"longueur", 300},
+                                                    {"texte", std::string(300, 'x')}}})}};
+    // The first save of changes after a whole one finds where the entries lie in the kept map;
+    // the teacher's next ones, measured here, start from there.
+    auto suite = appel;
+    const Reponse premiere = executer(ctx, "modifier_coffre", appel, nullptr);
+    if (premiere.nature != Reponse::Nature::Resultat) {
+      std::fprintf(stderr, "modifier_coffre refusé : %s\n", premiere.enveloppe().dump().c_str());
+      statut = 1;
+      break;
+    }
+    suite["base"] = premiere.valeur.at("jeton");
+    debut = Horodatage::now();
+    if (executer(ctx, "modifier_coffre", suite, nullptr).nature != Reponse::Nature::Resultat) statut = 1;
+    modifie.push_back(depuis(debut));
+  }
+  if (entier.empty() || modifie.empty()) return {0, 0};
+  return {mediane(entier), mediane(modifie)};
+}
+
+int main(int argc, char** argv) {
   garderGrandsTamponsEnTas();
   if (sodium_init() < 0) return 1;
   const fs::path dossier = fs::temp_directory_path() / ("orvel-bench-coffre-" + std::to_string(getpid()));
@@ -304,6 +345,15 @@ int main(int, char** argv) {
   if (executer(ctx, "creer_coffre", {{"motDePasse", "mot de passe du banc"}}, nullptr).nature != Reponse::Nature::Resultat) {
     std::fprintf(stderr, "création du coffre impossible\n");
     return 1;
+  }
+
+  // The host's side alone, for the page's benchmark: "<whole save> <save of one change>" in ms.
+  if (argc > 1 && std::string_view(argv[1]) == "--enregistrer-10mo") {
+    int statut = 0;
+    const auto [entier, modifie] = enregistrerEtModifier(ctx, carteRealiste(10 * 1000 * 1000), 7, statut);
+    std::printf("%.1f %.1f\n", entier, modifie);
+    fs::remove_all(dossier);
+    return statut;
   }
 
   std::printf("%-8s %12s %12s %12s %12s %8s %8s %8s\n", "carte", "enregistrer", "nu (écr.)", "lire", "nu (lect.)",
@@ -356,6 +406,9 @@ int main(int, char** argv) {
     etapesL.afficher("lire");
     planchers.afficher();
     if (planchers.echec) statut = 1;
+    const auto [entier, modifie] = enregistrerEtModifier(ctx, arguments["entrees"], mo >= 50 ? 3 : 7, statut);
+    std::printf("    modifier_coffre, une modification de 300 octets au milieu des évaluations : %.1f ms ÷ "
+                "enregistrer la carte entière %.1f ms = %.2f\n", modifie, entier, entier > 0 ? modifie / entier : 0);
   }
 
   // The 10 MB map through orvel-commandes, built next to this benchmark.

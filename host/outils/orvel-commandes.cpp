@@ -148,7 +148,8 @@ int main() {
         // On this thread: the map is a view into the line, which the next line replaces.
         std::optional<Reponse> reponse;
         try {
-          reponse = commandes::enregistrerTexteCarte(ctx, *carte);
+          const auto jeton = membre(*lus->second, "jeton");
+          reponse = commandes::enregistrerTexteCarte(ctx, *carte, jeton && *jeton == "true");
         } catch (const std::exception&) {
           reponse = Reponse::rejet(Erreur::Interne);
         }

@@ -3,6 +3,11 @@
 #include <sys/resource.h>
 
 #include <fstream>
+#include <random>
+
+#include <sodium.h>
+
+#include "coffre/base64.hpp"
 
 #include "commandes/executeur.hpp"
 #include "coffre_outils.hpp"
@@ -251,6 +256,196 @@ TEST(CommandesDuCoffre, UnDisquePleinLaisseLeCoffreEtLaSession) {
     EXPECT_EQ(appeler(banc, "lire_coffre").valeur, carte);
     EXPECT_EQ(appeler(banc, "enregistrer_coffre", {{"entrees", carte}}).nature, Reponse::Nature::Resultat);
   }
+}
+
+
+// The map's text as the file holds it, decrypted without reading it as JSON.
+std::string clairDuFichier(const fs::path& fichier, const coffre::CleSecrete& cle) {
+  auto f = coffre::format::lireFichier(contenuDe(fichier));
+  EXPECT_TRUE(f);
+  const auto nonce = coffre::base64::decoder(f.valeur().contenu.nonce).value();
+  const auto scelle = coffre::base64::decoder(f.valeur().contenu.donnees).value();
+  std::string clair(scelle.size() - crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
+  const std::string_view ad = coffre::etiquettes::contenu;
+  EXPECT_EQ(crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(clair.data()), nullptr, nullptr,
+                                                       scelle.data(), scelle.size(),
+                                                       reinterpret_cast<const unsigned char*>(ad.data()), ad.size(),
+                                                       nonce.data(), cle.data()),
+            0);
+  return clair;
+}
+
+// UTF-8 to the page's UTF-16 units and back, for offsets counted as the page counts them.
+std::u16string versUtf16(std::string_view s) {
+  std::u16string r;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t v = n == 1 ? c : c & (0x7F >> n);
+    for (int k = 1; k < n; ++k) v = (v << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    if (v >= 0x10000) {
+      r.push_back(static_cast<char16_t>(0xD800 + ((v - 0x10000) >> 10)));
+      r.push_back(static_cast<char16_t>(0xDC00 + ((v - 0x10000) & 0x3FF)));
+    } else r.push_back(static_cast<char16_t>(v));
+    i += n;
+  }
+  return r;
+}
+std::string versUtf8(std::u16string_view s) {
+  std::string r;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    char32_t v = s[i];
+    if (v >= 0xD800 && v <= 0xDBFF) v = 0x10000 + ((v - 0xD800) << 10) + (s[++i] - 0xDC00);
+    if (v < 0x80) r.push_back(static_cast<char>(v));
+    else if (v < 0x800) r += {static_cast<char>(0xC0 | (v >> 6)), static_cast<char>(0x80 | (v & 0x3F))};
+    else if (v < 0x10000)
+      r += {static_cast<char>(0xE0 | (v >> 12)), static_cast<char>(0x80 | ((v >> 6) & 0x3F)), static_cast<char>(0x80 | (v & 0x3F))};
+    else
+      r += {static_cast<char>(0xF0 | (v >> 18)), static_cast<char>(0x80 | ((v >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((v >> 6) & 0x3F)), static_cast<char>(0x80 | (v & 0x3F))};
+  }
+  return r;
+}
+
+std::string jetonDe(const Reponse& r) {
+  EXPECT_EQ(r.nature, Reponse::Nature::Resultat) << codeDe(r) << r.refus;
+  return r.valeur.is_object() && r.valeur.contains("jeton") ? r.valeur.at("jeton").get<std::string>() : std::string();
+}
+
+json modification(const std::string& base, json remplacees = json::object(), json retirees = json::array(),
+                  json epissures = json::array()) {
+  return {{"base", base}, {"remplacees", remplacees}, {"retirees", retirees}, {"epissures", epissures}};
+}
+
+json epissure(std::string cle, std::size_t debut, std::size_t longueur, std::string texte) {
+  return {{"cle", cle}, {"debut", debut}, {"longueur", longueur}, {"texte", texte}};
+}
+
+// Text mixing what the canonical form escapes, multi-byte characters and pairs.
+std::string texteVarie(std::mt19937& hasard, std::size_t morceaux) {
+  static const std::vector<std::string> pieces = {"a", "Évaluation ", "\"", "\\", "\n", std::string(1, '\x01'),
+                                                  "\xf0\x9f\x98\x80", "\xe2\x82\xac", "{\"id\":\"f1\"},"};
+  std::string t;
+  for (std::size_t i = 0; i < morceaux; ++i) t += pieces[hasard() % pieces.size()];
+  return t;
+}
+
+TEST(CommandesDuCoffre, UneModificationEcritLaCarteEntiereCommeUnEnregistrementEntier) {
+  Depot depot;
+  const auto fabrique = test::fabriquerCoffre(motDePasse, codeSecours, carte);
+  test::deposerCoffre(depot.dossier, fabrique.octets);
+  Banc banc(depot.dossier);
+  const Reponse ouvert = appeler(banc, "ouvrir_coffre", {{"motDePasse", motDePasse}, {"jeton", true}});
+  EXPECT_EQ(ouvert.valeur.at("entrees"), carte);
+  std::string jeton = jetonDe(ouvert);
+  ASSERT_FALSE(jeton.empty());
+  const auto enTete = coffre::format::lireFichier(contenuDe(depot.fichier)).valeur();
+
+  std::mt19937 hasard(12);
+  json attendue = carte;
+  attendue["dnmade.fiches"] = texteVarie(hasard, 3000);
+  attendue["dnmade.journal"] = "j";
+  jeton = jetonDe(appeler(banc, "modifier_coffre",
+                          modification(jeton, {{"dnmade.fiches", attendue["dnmade.fiches"]}, {"dnmade.journal", "j"}})));
+  for (int essai = 0; essai < 60; ++essai) {
+    std::u16string fiches = versUtf16(attendue["dnmade.fiches"].get<std::string>());
+    std::size_t debut = hasard() % (fiches.size() + 1);
+    std::size_t longueur = hasard() % std::min<std::size_t>(40, fiches.size() - debut + 1);
+    // Never between the halves of a pair: the page cuts at characters.
+    const auto bas = [&](std::size_t i) { return i < fiches.size() && fiches[i] >= 0xDC00 && fiches[i] <= 0xDFFF; };
+    if (bas(debut)) --debut;
+    if (bas(debut + longueur)) ++longueur;
+    const std::string milieu = texteVarie(hasard, hasard() % 4);
+    fiches.replace(debut, longueur, versUtf16(milieu));
+    attendue["dnmade.fiches"] = versUtf8(fiches);
+    json remplacees = json::object(), retirees = json::array();
+    if (essai % 3 == 0) remplacees["cle" + std::to_string(essai)] = texteVarie(hasard, 3);
+    if (essai % 3 == 1 && attendue.contains("cle" + std::to_string(essai - 1))) retirees.push_back("cle" + std::to_string(essai - 1));
+    for (const auto& [k, v] : remplacees.items()) attendue[k] = v;
+    for (const auto& k : retirees) attendue.erase(k.get<std::string>());
+    const Reponse r = appeler(banc, "modifier_coffre",
+                              modification(jeton, remplacees, retirees, json::array({epissure("dnmade.fiches", debut, longueur, milieu)})));
+    const std::string suivant = jetonDe(r);
+    ASSERT_FALSE(suivant.empty()) << essai;
+    EXPECT_NE(suivant, jeton);
+    jeton = suivant;
+    // The plain map is byte for byte what a whole save of the same map writes; only the nonce differs.
+    const auto complet = coffre::format::serialiserEntrees(attendue).valeur();
+    ASSERT_EQ(clairDuFichier(depot.fichier, fabrique.cle), std::string_view(complet)) << essai;
+    const auto f = coffre::format::lireFichier(contenuDe(depot.fichier)).valeur();
+    EXPECT_TRUE(f.derivation == enTete.derivation && f.motDePasse == enTete.motDePasse && f.secours == enTete.secours);
+  }
+  EXPECT_EQ(appeler(banc, "lire_coffre").valeur, attendue);
+
+  // A whole save gives the token of its map, and the changes go on from it.
+  jeton = jetonDe(appeler(banc, "enregistrer_coffre", {{"entrees", carte}, {"jeton", true}}));
+  ASSERT_EQ(jetonDe(appeler(banc, "modifier_coffre", modification(jeton, {{"n", "1"}}))).empty(), false);
+  json avecN = carte;
+  avecN["n"] = "1";
+  EXPECT_EQ(appeler(banc, "lire_coffre").valeur, avecN);
+}
+
+TEST(CommandesDuCoffre, UneModificationRefuseeNEcritRien) {
+  Depot depot;
+  Banc banc(depot.dossier);
+  ASSERT_EQ(appeler(banc, "ouvrir_coffre", {{"motDePasse", motDePasse}}).nature, Reponse::Nature::Resultat);
+  // "ab😀c": the pair is units 2 and 3.
+  const std::string ancien = jetonDe(appeler(banc, "enregistrer_coffre", {{"entrees", {{"k", "ab\xf0\x9f\x98\x80" "c"}}}, {"jeton", true}}));
+  const std::string jeton = jetonDe(appeler(banc, "modifier_coffre", modification(ancien)));
+  const std::string avant = contenuDe(depot.fichier);
+
+  const struct {
+    const char* cas;
+    json appel;
+    const char* code;  // "" for the bridge's refusal of the call's shape
+  } refus[] = {
+      {"un jeton périmé", modification(ancien, {{"k", "x"}}), "base-perimee"},
+      {"un jeton inconnu", modification("0123", {{"k", "x"}}), "base-perimee"},
+      {"un début après la valeur", modification(jeton, json::object(), json::array(), json::array({epissure("k", 6, 0, "x")})), "modification-invalide"},
+      {"une fin après la valeur", modification(jeton, json::object(), json::array(), json::array({epissure("k", 4, 2, "x")})), "modification-invalide"},
+      {"un début dans une paire", modification(jeton, json::object(), json::array(), json::array({epissure("k", 3, 0, "x")})), "modification-invalide"},
+      {"une fin dans une paire", modification(jeton, json::object(), json::array(), json::array({epissure("k", 1, 2, "x")})), "modification-invalide"},
+      {"une clé inconnue retirée", modification(jeton, json::object(), json::array({"absente"})), "modification-invalide"},
+      {"une clé inconnue épissée", modification(jeton, json::object(), json::array(), json::array({epissure("absente", 0, 0, "x")})), "modification-invalide"},
+      {"une clé nommée deux fois", modification(jeton, {{"k", "x"}}, json::array({"k"})), "modification-invalide"},
+      {"un texte qui n'est pas de l'UTF-8", modification(jeton, {{"k", "\xc3"}}), "modification-invalide"},
+      {"un début négatif", modification(jeton, json::object(), json::array(), json::array({{{"cle", "k"}, {"debut", -1}, {"longueur", 0}, {"texte", ""}}})), ""},
+      {"des retraits qui ne sont pas des textes", modification(jeton, json::object(), json::array({1})), ""},
+  };
+  for (const auto& c : refus) {
+    const Reponse r = appeler(banc, "modifier_coffre", c.appel);
+    if (*c.code) EXPECT_EQ(codeDe(r), c.code) << c.cas;
+    else EXPECT_EQ(r.nature, Reponse::Nature::Refus) << c.cas;
+    EXPECT_EQ(contenuDe(depot.fichier), avant) << c.cas;
+  }
+  // The base is still the one acknowledged: a splice between the pair and the end applies.
+  ASSERT_FALSE(jetonDe(appeler(banc, "modifier_coffre", modification(jeton, json::object(), json::array(), json::array({epissure("k", 4, 1, "d")})))).empty());
+  EXPECT_EQ(appeler(banc, "lire_coffre").valeur, json({{"k", "ab\xf0\x9f\x98\x80" "d"}}));
+
+  Banc verrouille(depot.dossier);
+  const std::string ecrit = contenuDe(depot.fichier);
+  EXPECT_EQ(codeDe(appeler(verrouille, "modifier_coffre", modification(jeton))), "coffre-verrouille");
+  EXPECT_EQ(contenuDe(depot.fichier), ecrit);
+}
+
+TEST(CommandesDuCoffre, UneModificationQueLeDisqueRefuseGardeSaBase) {
+  DossierTemporaire d;
+  const fs::path dossier = d.chemin() / "fr.orvel.app";
+  test::deposerCoffre(dossier, test::fabriquerCoffre(motDePasse, codeSecours, carte).octets);
+  Banc banc(dossier);
+  const std::string jeton = jetonDe(appeler(banc, "ouvrir_coffre", {{"motDePasse", motDePasse}, {"jeton", true}}));
+  const std::string avant = contenuDe(dossier / "coffre.orvel");
+  {
+    DisqueQuiRefuse disque(DisqueQuiRefuse::Moyen::TailleLimitee, dossier);
+    disque.limiter();
+    EXPECT_EQ(codeDe(appeler(banc, "modifier_coffre", modification(jeton, {{"grosse", std::string(300 * 1024, 'z')}}))),
+              "disque-inaccessible");
+    EXPECT_EQ(contenuDe(dossier / "coffre.orvel"), avant);
+  }
+  ASSERT_FALSE(jetonDe(appeler(banc, "modifier_coffre", modification(jeton, {{"n", "1"}}))).empty());
+  json attendue = carte;
+  attendue["n"] = "1";
+  EXPECT_EQ(appeler(banc, "lire_coffre").valeur, attendue);
 }
 
 }  // namespace

@@ -219,6 +219,23 @@ TEST(OrvelCommandes, UneRequeteTropImbriqueeEstRefuseeSansArret) {
 }
 
 // A save whose map comes canonical is sealed from the line; any other takes the ordinary way.
+// The line tool serves the save of changes as the bridge does, from the token of a save.
+TEST(OrvelCommandes, EnregistreLesModificationsDepuisLeJetonRendu) {
+  DossierTemporaire d;
+  ServeurCommandes serveur({"XDG_DATA_HOME=" + d.chemin().string()});
+  ASSERT_TRUE(serveur.demander({{"commande", "creer_coffre"}, {"arguments", {{"motDePasse", "mot de passe"}}}})
+                  .contains("resultat"));
+  const json r = serveur.envoyer(R"({"id":1,"commande":"enregistrer_coffre","arguments":{"entrees":{"a":"un texte"},"jeton":true}})");
+  ASSERT_TRUE(r.contains("resultat") && r["resultat"]["jeton"].is_string()) << r;
+  const json modification = {{"commande", "modifier_coffre"},
+                             {"arguments", {{"base", r["resultat"]["jeton"]}, {"remplacees", {{"b", "2"}}}, {"retirees", json::array()},
+                                            {"epissures", json::array({{{"cle", "a"}, {"debut", 3}, {"longueur", 5}, {"texte", "mot"}}})}}}};
+  const json m = serveur.demander(modification);
+  ASSERT_TRUE(m.contains("resultat") && m["resultat"]["jeton"].is_string()) << m;
+  EXPECT_EQ(serveur.demander({{"commande", "lire_coffre"}})["resultat"], json({{"a", "un mot"}, {"b", "2"}}));
+  EXPECT_EQ(serveur.demander(modification)["rejet"], "base-perimee");
+}
+
 // Both give the same vault and the same answers, refusals included.
 TEST(OrvelCommandes, EnregistreLaCarteQuelleQuEnSoitLEcriture) {
   DossierTemporaire d;

@@ -20,6 +20,8 @@ enum class Erreur {
   DisqueInaccessible,
   FichierTropVolumineux,
   SauvegardeInconnue,
+  BasePerimee,
+  ModificationInvalide,
   Interne,
   // Host services
   AdresseNonAutorisee,
@@ -50,6 +52,8 @@ constexpr std::string_view code(Erreur e) {
     case Erreur::DisqueInaccessible: return "disque-inaccessible";
     case Erreur::FichierTropVolumineux: return "fichier-trop-volumineux";
     case Erreur::SauvegardeInconnue: return "sauvegarde-inconnue";
+    case Erreur::BasePerimee: return "base-perimee";
+    case Erreur::ModificationInvalide: return "modification-invalide";
     case Erreur::Interne: return "interne";
     case Erreur::AdresseNonAutorisee: return "adresse-non-autorisee";
     case Erreur::OuvertureImpossible: return "ouverture-impossible";

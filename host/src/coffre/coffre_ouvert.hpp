@@ -2,13 +2,14 @@
 
 #include <string>
 
+#include "coffre/carte_gardee.hpp"
 #include "coffre/format.hpp"
 #include "coffre/secret.hpp"
 
 namespace orvel {
 
-// The open vault held by the session: what a save needs without deriving a key. It holds no
-// entries; every read decrypts the file again.
+// The open vault held by the session: what a save needs without deriving a key. Every read
+// decrypts the file again; the map last read or saved is kept only for saves of its changes.
 struct CoffreOuvert {
   coffre::ParametresDerivation derivation;
   coffre::CleScellee motDePasse;
@@ -16,6 +17,7 @@ struct CoffreOuvert {
   coffre::CleSecrete cle;
   // The last save's file (sealed bytes only), its memory reused by the next save.
   std::string tamponFichier = {};
+  coffre::CarteGardee gardee = {};
 };
 
 }  // namespace orvel

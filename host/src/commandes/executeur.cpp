@@ -53,13 +53,16 @@ Resultat<MessagePont, std::string> lireMessagePont(std::string_view texte) {
   return MessagePont{message["nom"].get<std::string>(), arguments != message.end() ? std::move(*arguments) : json(nullptr)};
 }
 
-std::optional<std::string_view> texteCarteAEnregistrer(std::string_view texte) {
+std::optional<std::string_view> texteCarteAEnregistrer(std::string_view texte, bool* jeton) {
   // Exactly the text JSON.stringify writes for this call; any other spelling is read in full.
   constexpr std::string_view debut = R"({"nom":"enregistrer_coffre","arguments":{"entrees":)";
-  constexpr std::string_view fin = "}}";
+  constexpr std::string_view finJeton = R"(,"jeton":true}})";
+  const bool avecJeton = jeton && texte.ends_with(finJeton);
+  const std::string_view fin = avecJeton ? finJeton : "}}";
   if (texte.size() > texte_json::tailleMaximaleOctets || texte.size() < debut.size() + fin.size() ||
       !texte.starts_with(debut) || !texte.ends_with(fin))
     return std::nullopt;
+  if (jeton) *jeton = avecJeton;
   return texte.substr(debut.size(), texte.size() - debut.size() - fin.size());
 }
 
@@ -68,9 +71,10 @@ namespace {
 Reponse executerMessage(Contexte& ctx, const std::string& texte) {
   // A save of a map already in the vault's canonical form is sealed from the call's own text.
   // The map is checked while it is sealed; a map that is not canonical goes the ordinary way.
-  if (auto carte = texteCarteAEnregistrer(texte)) {
+  bool jeton = false;
+  if (auto carte = texteCarteAEnregistrer(texte, &jeton)) {
     try {
-      if (auto reponse = commandes::enregistrerTexteCarte(ctx, *carte)) return std::move(*reponse);
+      if (auto reponse = commandes::enregistrerTexteCarte(ctx, *carte, jeton)) return std::move(*reponse);
     } catch (const std::exception&) {
       return Reponse::rejet(Erreur::Interne);
     }

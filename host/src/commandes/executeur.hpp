@@ -24,9 +24,10 @@ struct MessagePont {
 Resultat<MessagePont, std::string> lireMessagePont(std::string_view texte);
 
 // The map of a save call written as {"nom":"enregistrer_coffre","arguments":{"entrees":<map>}}
-// with nothing around it: a view into `texte`, for the save that checks it while sealing it. Nothing
-// for any other text, which the general reading then takes (the answers are the same either way).
-std::optional<std::string_view> texteCarteAEnregistrer(std::string_view texte);
+// (or with ,"jeton":true after the map, then told in `jeton`) with nothing around it: a view into
+// `texte`, for the save that checks it while sealing it. Nothing for any other text, which the
+// general reading then takes (the answers are the same either way).
+std::optional<std::string_view> texteCarteAEnregistrer(std::string_view texte, bool* jeton = nullptr);
 
 // Runs calls as tasks on a pool of worker threads, several at once. The callback runs on the
 // worker thread; the caller hands the answer to its own thread if it needs to.

@@ -13,6 +13,7 @@ Reponse ouvrirCoffre(Contexte&, const Appel&);
 Reponse ouvrirCoffreParSecours(Contexte&, const Appel&);
 Reponse lireCoffre(Contexte&, const Appel&);
 Reponse enregistrerCoffre(Contexte&, const Appel&);
+Reponse modifierCoffre(Contexte&, const Appel&);
 Reponse changerMotDePasse(Contexte&, const Appel&);
 
 // Backups and transfer

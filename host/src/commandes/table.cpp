@@ -1,5 +1,7 @@
 #include "commandes/table.hpp"
 
+#include <cstdint>
+
 #include "commandes/gestionnaires.hpp"
 
 namespace orvel {
@@ -21,6 +23,9 @@ const std::vector<DefinitionCommande>& tableDesCommandes() {
        c::ouvrirCoffreParSecours, volumineuse},
       {"lire_coffre", {}, false, c::lireCoffre, volumineuse},
       {"enregistrer_coffre", {{"entrees", Entrees}}, false, c::enregistrerCoffre},
+      // A save of what changed since the map of token `base`, which the host rebuilds whole.
+      {"modifier_coffre", {{"base", Texte}, {"remplacees", Entrees}, {"retirees", Textes}, {"epissures", Epissures}},
+       false, c::modifierCoffre},
       {"changer_mot_de_passe", {{"ancienMotDePasse", Texte}, {"nouveauMotDePasse", Texte}}, false,
        c::changerMotDePasse},
       {"lister_sauvegardes", {}, false, c::listerSauvegardes},
@@ -94,6 +99,25 @@ std::optional<std::string> verifierArguments(const DefinitionCommande& def, cons
             return "l'argument " + cle + " doit être un objet de textes (valeur de « " + k +
                    " » non textuelle)";
         break;
+      case TypeArgument::Textes:
+        if (!it->is_array()) return "l'argument " + cle + " doit être un tableau de textes";
+        for (const auto& v : *it)
+          if (!v.is_string()) return "l'argument " + cle + " doit être un tableau de textes";
+        break;
+      case TypeArgument::Epissures: {
+        const std::string attendu = "l'argument " + cle +
+                                    " doit être un tableau d'objets {cle, debut, longueur, texte}";
+        if (!it->is_array()) return attendu;
+        for (const auto& e : *it) {
+          if (!e.is_object()) return attendu;
+          const auto texte = [&](const char* n) { return e.contains(n) && e[n].is_string(); };
+          const auto naturel = [&](const char* n) {
+            return e.contains(n) && e[n].is_number_integer() && (e[n].is_number_unsigned() || e[n].get<std::int64_t>() >= 0);
+          };
+          if (!texte("cle") || !texte("texte") || !naturel("debut") || !naturel("longueur")) return attendu;
+        }
+        break;
+      }
     }
   }
   return std::nullopt;

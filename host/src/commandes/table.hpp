@@ -12,7 +12,9 @@
 
 namespace orvel {
 
-enum class TypeArgument { Texte, Entrees };
+// Entrees: an object of texts. Textes: an array of texts. Epissures: an array of
+// {"cle": text, "debut": natural, "longueur": natural, "texte": text}.
+enum class TypeArgument { Texte, Entrees, Textes, Epissures };
 
 struct ArgumentAttendu {
   std::string_view cle;

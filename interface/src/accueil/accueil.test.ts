@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { lectureImmediateMax } from '../commun/lecture-partagee';
 import { adresseSite } from '../commun/projet';
 import { entreesDe } from '../stockage/entrees';
 import { brancherAccueil, type DependancesAccueil } from './accueil';
@@ -62,6 +63,34 @@ describe('welcome panel', () => {
     const dresserCatalogue = vi.fn(async () => [vide] as never);
     expect(await monter(dependances({ fiches: '[{"id":"f1"}]', dresserCatalogue }).d)).toBeNull();
     expect(dresserCatalogue).not.toHaveBeenCalled();
+  });
+
+  it('settles a school with an installed referential without reading its assessments or fingerprinting', async () => {
+    const analyse = vi.spyOn(JSON, 'parse');
+    const dresserCatalogue = vi.fn(async () => [plein] as never);
+    const fiches = JSON.stringify([{ id: 'f1', titre: 'x'.repeat(lectureImmediateMax) }]);
+    expect(await monter(dependances({ fiches, dresserCatalogue, referentielRempli: () => true }).d)).toBeNull();
+    expect(analyse.mock.calls.filter(([t]) => t === fiches)).toEqual([]);
+    expect(dresserCatalogue).not.toHaveBeenCalled();
+    analyse.mockRestore();
+  });
+
+  it('reads a large record of assessments once the teacher is idle, and once only', async () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame'] });
+    try {
+      const analyse = vi.spyOn(JSON, 'parse');
+      // Damaged at its end: no usable assessment, so the referentials decide.
+      const grandes = JSON.stringify([{ id: 'f1', titre: 'x'.repeat(lectureImmediateMax) }]).slice(0, -1);
+      const montee = monter(dependances({ fiches: grandes }).d);
+      await vi.advanceTimersByTimeAsync(100);
+      expect(analyse.mock.calls.filter(([t]) => t === grandes)).toEqual([]);
+      await vi.advanceTimersByTimeAsync(2000);
+      expect(await montee).not.toBeNull();
+      expect(analyse.mock.calls.filter(([t]) => t === grandes)).toHaveLength(1);
+    } finally {
+      vi.useRealTimers();
+      vi.restoreAllMocks();
+    }
   });
 
   it('opens the published referentials, and gives the address when the browser cannot be opened', async () => {

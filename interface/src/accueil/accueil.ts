@@ -1,12 +1,14 @@
 // "Pour commencer": on a fresh installation, where to get a first referential.
 import { html, nothing, render } from 'lit-html';
+import { lectureImmediateMax } from '../commun/lecture-partagee';
 import { adresseSite } from '../commun/projet';
+import { enTempsLibre } from '../commun/temps-libre';
 import type { ContextePanneaux } from '../demarrage/contexte-panneaux';
 import { ouvrirAdresse } from '../hote/services';
 import type { EntreeCatalogue } from '../echange/catalogue';
-import { installationVide } from '../echange/catalogue';
+import { installationVide, unReferentielRempli } from '../echange/catalogue';
 import type { Entrees } from '../stockage/entrees';
-import { cleFiches, lireFiches } from '../stockage/journal';
+import { cleFiches, lireFichesPartagees } from '../stockage/journal';
 
 export const idAccueil = 'accueil';
 
@@ -21,18 +23,30 @@ export const adresseReferentiel = (chemin: string): string => adresseSite + chem
 export interface DependancesAccueil {
   lireEntrees(): Entrees;
   dresserCatalogue(entrees: Entrees): Promise<EntreeCatalogue[]>;
+  /** Whether a referential holds a competency, found without the catalogue's fingerprints. */
+  referentielRempli?(entrees: Entrees): boolean;
   /** Resolves once the browser was asked to open the address; rejects when it could not be. */
   ouvrirAdresse(adresse: string): Promise<void>;
   /** Starts receiving from a file; without it the panel offers only the downloads. */
   recevoirFichier?: () => void;
 }
 
+const lectureDifferee = (entrees: Entrees) => (entrees[cleFiches]?.length ?? 0) > lectureImmediateMax;
+
 /** True when the installation holds nothing yet; a failure of the check shows no panel. */
-export async function accueilAMontrer(d: Pick<DependancesAccueil, 'lireEntrees' | 'dresserCatalogue'>): Promise<boolean> {
+export async function accueilAMontrer(d: Pick<DependancesAccueil, 'lireEntrees' | 'dresserCatalogue' | 'referentielRempli'>): Promise<boolean> {
   try {
-    const entrees = d.lireEntrees();
+    let entrees = d.lireEntrees();
+    // An installed referential settles it without reading the saved assessments, the largest record.
+    if (d.referentielRempli?.(entrees)) return false;
+    // A large record is read only once the teacher is idle; the map is then taken again, since it may
+    // have changed meanwhile.
+    if (lectureDifferee(entrees)) {
+      await new Promise<void>((fini) => enTempsLibre(fini));
+      entrees = d.lireEntrees();
+    }
     // A saved assessment settles it, without projecting every referential of the school.
-    if (lireFiches(entrees[cleFiches]).length) return false;
+    if (lireFichesPartagees(entrees[cleFiches]).length) return false;
     return installationVide(entrees, await d.dresserCatalogue(entrees));
   } catch {
     return false;
@@ -112,10 +126,14 @@ export async function brancherAccueil(d: DependancesAccueil): Promise<void> {
 
 /** The panel's entry in the start-up list. */
 export function brancherPanneauAccueil(c: ContextePanneaux): Promise<void> {
-  return brancherAccueil({
+  const differe = lectureDifferee(c.acces.lireEntrees());
+  const branche = brancherAccueil({
     lireEntrees: () => c.acces.lireEntrees(),
     dresserCatalogue: (entrees) => c.acces.dresserCatalogue(entrees),
+    referentielRempli: (entrees) => unReferentielRempli(entrees, window.orvelPont?.projeterReferentiel),
     ouvrirAdresse: (adresse) => ouvrirAdresse(c.hote, adresse),
     recevoirFichier: c.recevoirFichier,
   });
+  // The panels after this one (the tour) wait for it, unless its check waits for idle time.
+  return differe ? Promise.resolve() : branche;
 }

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { lectureImmediateMax } from '../commun/lecture-partagee';
 import { ErreurCoffre } from '../hote/erreurs';
 import { entreesDe, type Entrees } from '../stockage/entrees';
 import type { Issue } from '../stockage/planificateur';
@@ -135,5 +136,35 @@ describe('panel', () => {
     document.body.click();
     await attendre();
     expect(panneau.hidden).toBe(true);
+  });
+
+  it('reads a large record of assessments only when nothing else settles it, and then once the teacher is idle', () => {
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'requestAnimationFrame'] });
+    try {
+      document.body.innerHTML = `<div id="panneau-donnees-eleves" hidden><button id="bouton-donnees-eleve"></button><button id="bouton-donnees-promotions"></button></div>`;
+      // Only a free list of a saved assessment names a student, in a record too large to read at start.
+      const grandes = JSON.stringify([{ id: 'f0', titre: 'x'.repeat(lectureImmediateMax) }, { id: 'f1', eleves: 'Zoé' }]);
+      const d = (liste: string): DependancesDonneesEleves => ({
+        lireEntrees: () => entreesDe([['dnmade.promos', liste], ['dnmade.fiches', grandes]]),
+        remplacerEntrees: async () => ({ ok: true }),
+        enregistrerFichier: async () => true,
+        aujourdhui: () => new Date(),
+      });
+      const analyse = vi.spyOn(JSON, 'parse');
+      const panneau = document.getElementById('panneau-donnees-eleves')!;
+      brancherPanneauDonneesEleves(d(JSON.stringify(promos)));
+      expect(panneau.hidden).toBe(false);
+      expect(analyse.mock.calls.filter(([t]) => t === grandes)).toEqual([]);
+
+      panneau.hidden = true;
+      brancherPanneauDonneesEleves(d('[]'));
+      expect(panneau.hidden).toBe(true);
+      vi.advanceTimersByTime(2000);
+      expect(panneau.hidden).toBe(false);
+      expect(analyse.mock.calls.filter(([t]) => t === grandes)).toHaveLength(1);
+    } finally {
+      vi.useRealTimers();
+      vi.restoreAllMocks();
+    }
   });
 });

@@ -9,7 +9,7 @@ import { messageErreur } from '../hote/erreurs';
 import type { Entrees } from '../stockage/entrees';
 import type { Issue } from '../stockage/planificateur';
 import { lignesConservation, resultatsOrphelins, type LigneConservation } from './conservation';
-import { diplomes, lireDonnees, modifierCarte } from './donnees';
+import { diplomes, lireDonneesPartagees, modifierCarte } from './donnees';
 import { effacer, type Comptes } from './effacement';
 import { elevesConnus, libelleEleve, type EleveConnu } from './eleves-connus';
 import { exportEleve, nomFichierExport, texteExport } from './export';
@@ -28,7 +28,8 @@ export interface DependancesDonneesEleves {
 const delaiConfirmationMs = 500;
 
 export function ouvrirDonneesEleve(d: DependancesDonneesEleves): Dialogue {
-  const connus = elevesConnus(lireDonnees(d.lireEntrees()));
+  // Read only, like the export below: the text is parsed once for both and for the panels.
+  const connus = elevesConnus(lireDonneesPartagees(d.lireEntrees()));
   let choisi = 0;
   let message: Message | undefined;
   let exportEnCours = false;
@@ -40,7 +41,7 @@ export function ouvrirDonneesEleve(d: DependancesDonneesEleves): Dialogue {
     message = undefined;
     dialogue.rafraichir();
     const date = dateLocale(d.aujourdhui());
-    const donnees = exportEleve(lireDonnees(d.lireEntrees()), eleve, date);
+    const donnees = exportEleve(lireDonneesPartagees(d.lireEntrees()), eleve, date);
     try {
       if (await d.enregistrerFichier(new TextEncoder().encode(texteExport(donnees)), nomFichierExport(eleve.nom, date)))
         message = {
@@ -140,7 +141,7 @@ const libelles: Record<Traitement, string> = { anonymiser: 'Anonymiser', effacer
 
 export function ouvrirPromotions(d: DependancesDonneesEleves, horloge: () => number = Date.now): Dialogue {
   const entrees = d.lireEntrees();
-  const donnees = lireDonnees(entrees);
+  const donnees = lireDonneesPartagees(entrees);
   const lignes = lignesConservation(donnees, diplomes(entrees), dateLocale(d.aujourdhui()));
   const orphelins = resultatsOrphelins(donnees);
   const cochees = new Set(lignes.filter((l) => l.echue).map((l) => l.id));

@@ -1,6 +1,7 @@
 // The records the student-data panel reads and rewrites, read leniently from an entry map: what is
 // not of the expected shape is skipped, never fatal.
 import { estObjet, lireJson } from '../commun/json';
+import { lirePartage } from '../commun/lecture-partagee';
 import { cleExemple } from '../exemple/retrait';
 import { entreesDe, type Entrees } from '../stockage/entrees';
 
@@ -23,16 +24,28 @@ export interface Donnees {
   brouillon?: Objet;
 }
 
-export function lireDonnees(entrees: Entrees): Donnees {
-  const promos = lireJson(entrees[clePromos]);
-  const fiches = lireJson(entrees[cleFiches]);
-  const brouillon = lireJson(entrees[cleBrouillon]);
+/**
+ * The records named in `membres`, each parsed by `lire` (by default a copy of its own, free to change).
+ * The others stay undefined.
+ */
+export function lireDonnees(
+  entrees: Entrees,
+  lire: (cle: string) => unknown = (cle) => lireJson(entrees[cle]),
+  membres: readonly (keyof Donnees)[] = ['promos', 'fiches', 'brouillon'],
+): Donnees {
+  const promos = membres.includes('promos') ? lire(clePromos) : undefined;
+  const fiches = membres.includes('fiches') ? lire(cleFiches) : undefined;
+  const brouillon = membres.includes('brouillon') ? lire(cleBrouillon) : undefined;
   return {
     promos: Array.isArray(promos) ? promos : undefined,
     fiches: Array.isArray(fiches) ? fiches : undefined,
     brouillon: estObjet(brouillon) ? brouillon : undefined,
   };
 }
+
+/** `lireDonnees` through the shared reader, each text parsed once for every view: for views that only read. */
+export const lireDonneesPartagees = (entrees: Entrees, membres?: readonly (keyof Donnees)[]): Donnees =>
+  lireDonnees(entrees, (cle) => lirePartage(cle, entrees[cle]), membres);
 
 export function promotions(d: Donnees): Objet[] {
   return (d.promos ?? []).filter(estObjet);

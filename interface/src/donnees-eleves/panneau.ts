@@ -1,17 +1,26 @@
 // The panel "Données des élèves" of "Paramètres", and the start-up notice of expired promotions.
 import { html, render } from 'lit-html';
 import { dateLocale } from '../commun/dates';
-import { estObjet, lireJson } from '../commun/json';
+import { estObjet } from '../commun/json';
+import { lectureImmediateMax, lirePartage } from '../commun/lecture-partagee';
+import { enTempsLibre } from '../commun/temps-libre';
 import type { Entrees } from '../stockage/entrees';
 import { lignesConservation, promotionsEchues } from './conservation';
 import { ouvrirDonneesEleve, ouvrirPromotions, type DependancesDonneesEleves } from './dialogues';
-import { cleBrouillon, cleFiches, cleModules, clePromos, diplomes, lireDonnees } from './donnees';
+import { cleBrouillon, cleFiches, cleModules, clePromos, diplomes, lireDonneesPartagees } from './donnees';
 import { unEleveConnu } from './eleves-connus';
 
-/** Shown with the students module on, or while ORVEL knows any student. */
-function panneauUtile(entrees: Entrees): boolean {
-  const modules = lireJson(entrees[cleModules]);
-  return (estObjet(modules) && modules.eleves === true) || unEleveConnu(lireDonnees(entrees));
+/**
+ * Shown with the students module on, or while ORVEL knows any student; undefined when only a large
+ * record of saved assessments can tell and `toutLire` is false. Every text is read through the shared
+ * reader, the assessments last and only when the rest does not settle it.
+ */
+function panneauUtile(entrees: Entrees, toutLire: boolean): boolean | undefined {
+  const modules = lirePartage(cleModules, entrees[cleModules]);
+  if (estObjet(modules) && modules.eleves === true) return true;
+  if (unEleveConnu(lireDonneesPartagees(entrees, ['promos', 'brouillon']))) return true;
+  if (!toutLire && (entrees[cleFiches]?.length ?? 0) > lectureImmediateMax) return undefined;
+  return unEleveConnu(lireDonneesPartagees(entrees, ['fiches']));
 }
 
 export function brancherPanneauDonneesEleves(d: DependancesDonneesEleves): void {
@@ -24,12 +33,25 @@ export function brancherPanneauDonneesEleves(d: DependancesDonneesEleves): void 
 
   // Tested again after every click and change, from the texts: unchanged texts are not read again.
   let lues: (string | undefined)[] | undefined;
-  const tester = () => {
+  let enAttente = false;
+  const tester = (toutLire = false) => {
     const entrees = d.lireEntrees();
     const textes = [cleModules, clePromos, cleFiches, cleBrouillon].map((cle) => entrees[cle]);
     if (lues && textes.every((t, i) => t === lues![i])) return;
+    const utile = panneauUtile(entrees, toutLire);
+    if (utile === undefined) {
+      // Left as it is until the teacher is idle, then tested on the map of that moment.
+      if (!enAttente) {
+        enAttente = true;
+        enTempsLibre(() => {
+          enAttente = false;
+          tester(true);
+        });
+      }
+      return;
+    }
     lues = textes;
-    panneau.hidden = !panneauUtile(entrees);
+    panneau.hidden = !utile;
   };
   let prevu = false;
   const differer = () => {
@@ -48,7 +70,7 @@ export function brancherPanneauDonneesEleves(d: DependancesDonneesEleves): void 
 export function brancherAvisConservation(d: DependancesDonneesEleves): void {
   const entrees = d.lireEntrees();
   // Only the promotions are read: parsing every saved assessment here would weigh on each start.
-  const promos = lireJson(entrees[clePromos]);
+  const promos = lirePartage(clePromos, entrees[clePromos]);
   const donnees = { promos: Array.isArray(promos) ? promos : undefined };
   const nombre = promotionsEchues(lignesConservation(donnees, diplomes(entrees), dateLocale(d.aujourdhui())));
   if (!nombre) return;

@@ -3,7 +3,7 @@ import { estObjet } from '../commun/json';
 import type { Entrees } from '../stockage/entrees';
 import { resultatsOrphelins } from './conservation';
 import { effacer } from './effacement';
-import { elevesListes, estAnonyme, evaluations, lireDonnees, modifierCarte, prefixeAnonyme, prefixeLibre, promotions, texte, type Donnees, type Objet } from './donnees';
+import { elevesListes, estAnonyme, evaluations, lireDonneesPartagees, modifierCarte, prefixeAnonyme, prefixeLibre, promotions, texte, type Donnees, type Objet } from './donnees';
 
 export type Traitement = 'effacer' | 'anonymiser';
 
@@ -54,7 +54,7 @@ function anonymiser(d: Donnees, cochees: ReadonlySet<string>, concernes: Readonl
 
 /** The map after the treatment; the same map when nobody is concerned and no promotion is ticked. */
 export function traiterPromotions(entrees: Entrees, choix: ChoixTraitement, traitement: Traitement): Entrees {
-  const d = lireDonnees(entrees);
+  const d = lireDonneesPartagees(entrees);
   const cochees = promotions(d).filter((p) => choix.promotions.has(texte(p.id)));
   const concernes = new Set<string>(cochees.flatMap((p) => elevesListes(p).map((s) => s.id)));
   if (choix.orphelins) for (const id of resultatsOrphelins(d)) concernes.add(id);

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { entreesDe } from '../stockage/entrees';
-import { dresserCatalogue, entreeDuDiplome, installationVide } from './catalogue';
+import { dresserCatalogue, entreeDuDiplome, installationVide, unReferentielRempli } from './catalogue';
 import { ecoleExpeditrice, ecoleNeuve, donneesExpediteur, projeterDepuis } from './fixtures/ecoles';
 
 function avecDonnees(donnees: Record<string, unknown>) {
@@ -54,5 +54,21 @@ describe('catalogue', () => {
     // One saved assessment is enough, even without a referential.
     neuve['dnmade.fiches'] = JSON.stringify([{ id: 'f1' }]);
     expect(installationVide(neuve, [])).toBe(false);
+  });
+
+  it('finds a referential with a competency as the catalogue does, from the first, past a damaged one', async () => {
+    const pleine = ecoleExpeditrice();
+    const projeter = projeterDepuis(pleine);
+    const projetes: string[] = [];
+    const suivi = (d: string, v: string) => {
+      projetes.push(v);
+      if (v === '') throw new Error('brouillon endommagé');
+      return projeter(d, v);
+    };
+    expect(unReferentielRempli(pleine, suivi)).toBe(true);
+    expect(projetes).toEqual(['', 'v1']);
+    const neuve = ecoleNeuve();
+    expect(unReferentielRempli(neuve, projeterDepuis(neuve))).toBe(false);
+    expect(unReferentielRempli(pleine, undefined)).toBe(false);
   });
 });

@@ -2,7 +2,7 @@
 // readable content and fingerprint. Rebuilt at each use.
 import { normaliserComparaison } from '../commun/texte';
 import type { Entrees } from '../stockage/entrees';
-import { lireFiches, cleFiches } from '../stockage/journal';
+import { cleFiches, lireFichesPartagees } from '../stockage/journal';
 import { contenuVide, empreinte } from './empreinte';
 import { cleDonnees, lireEtablissement } from './etablissement';
 
@@ -29,34 +29,51 @@ export interface EnTeteReferentiel {
 /** The screens' projection of a diploma's referential (version "" = working), or null. */
 export type Projeter = (diplomeId: string, versionId: string) => unknown;
 
-export async function dresserCatalogue(entrees: Entrees, projeter: Projeter | undefined): Promise<EntreeCatalogue[]> {
-  if (!projeter) return [];
+/** Each referential the screens project, working one first per diploma; a damaged one is skipped. */
+function* referentiels(entrees: Entrees, projeter: Projeter | undefined) {
+  if (!projeter) return;
   const etab = lireEtablissement(entrees[cleDonnees]);
-  const catalogue: EntreeCatalogue[] = [];
   for (const d of etab.diplomes) {
     const enVigueur = etab.valide.get(d.id) ?? '';
     const sources = [{ id: '', date: '' }, ...(etab.versions.get(d.id) ?? [])];
     for (const v of sources) {
-      // A damaged referential is skipped: it must not stop the start-up or an exchange.
+      let contenu: unknown;
+      // A damaged referential must not stop the start-up or an exchange.
       try {
-        const contenu = projeter(d.id, v.id);
-        if (contenu === null || contenu === undefined) continue;
-        catalogue.push({
-          diplomeId: d.id,
-          diplome: d.nom,
-          mention: d.mention,
-          versionId: v.id,
-          dateVersion: v.date,
-          enVigueur: v.id !== '' && v.id === enVigueur,
-          contenu,
-          empreinte: await empreinte(contenu),
-        });
+        contenu = projeter(d.id, v.id);
       } catch {
         continue;
       }
+      if (contenu !== null && contenu !== undefined) yield { d, v, enVigueur: v.id !== '' && v.id === enVigueur, contenu };
+    }
+  }
+}
+
+export async function dresserCatalogue(entrees: Entrees, projeter: Projeter | undefined): Promise<EntreeCatalogue[]> {
+  const catalogue: EntreeCatalogue[] = [];
+  for (const { d, v, enVigueur, contenu } of referentiels(entrees, projeter)) {
+    try {
+      catalogue.push({
+        diplomeId: d.id,
+        diplome: d.nom,
+        mention: d.mention,
+        versionId: v.id,
+        dateVersion: v.date,
+        enVigueur,
+        contenu,
+        empreinte: await empreinte(contenu),
+      });
+    } catch {
+      continue;
     }
   }
   return catalogue;
+}
+
+/** Whether a referential holds a competency; stops at the first, without fingerprints. */
+export function unReferentielRempli(entrees: Entrees, projeter: Projeter | undefined): boolean {
+  for (const { contenu } of referentiels(entrees, projeter)) if (!contenuVide(contenu)) return true;
+  return false;
 }
 
 /** The entry a diploma sends and is compared by: the version in force, else its working referential. */
@@ -81,5 +98,5 @@ export function memeDiplome(a: { diplome: string; mention: string }, b: { diplom
 
 /** A fresh installation: no saved assessment, and no referential with a competency. */
 export function installationVide(entrees: Entrees, catalogue: readonly EntreeCatalogue[]): boolean {
-  return lireFiches(entrees[cleFiches]).length === 0 && catalogue.every((e) => contenuVide(e.contenu));
+  return lireFichesPartagees(entrees[cleFiches]).length === 0 && catalogue.every((e) => contenuVide(e.contenu));
 }

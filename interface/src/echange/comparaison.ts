@@ -3,7 +3,7 @@ import { jsonCanonique } from '../commun/json-canonique';
 import { estObjet } from '../commun/json';
 import { normaliserComparaison } from '../commun/texte';
 import type { Entrees } from '../stockage/entrees';
-import { cleFiches, cleJournal, lireFiches, lireJournal, modeleDe } from '../stockage/journal';
+import { cleFiches, cleJournal, lireFichesPartagees, lireJournal, modeleDe } from '../stockage/journal';
 import { entreeDuDiplome, memeDiplome, type EnTeteReferentiel, type EntreeCatalogue } from './catalogue';
 import { depouiller } from './empreinte';
 import type { ItemEvaluation, ItemReferentiel, Paquet } from './paquet';
@@ -101,7 +101,7 @@ export function etatReferentiel(base: EnTeteReferentiel | null, catalogue: reado
 
 export function comparerEvaluations(entrees: Entrees, paquet: Paquet, catalogue: readonly EntreeCatalogue[]): ComparaisonEvaluation[] {
   const locales = new Map<string, Record<string, unknown>>();
-  for (const { id, fiche } of lireFiches(entrees[cleFiches])) if (!locales.has(id)) locales.set(id, fiche);
+  for (const { id, fiche } of lireFichesPartagees(entrees[cleFiches])) if (!locales.has(id)) locales.set(id, fiche);
   const journal = lireJournal(entrees[cleJournal]);
   return paquet.evaluations.map((recue) => {
     const id = recue.modele.id as string;

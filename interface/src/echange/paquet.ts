@@ -3,7 +3,7 @@
 import { estObjet, lireJson } from '../commun/json';
 import { normaliserNom } from '../identite/identite';
 import type { Entrees } from '../stockage/entrees';
-import { cleFiches, cleJournal, lireFiches, lireJournal, modeleDe } from '../stockage/journal';
+import { cleFiches, cleJournal, lireFichesPartagees, lireJournal, modeleDe } from '../stockage/journal';
 import { enTete, entreeDuDiplome, type EnTeteReferentiel, type EntreeCatalogue } from './catalogue';
 import { depouiller } from './empreinte';
 import { cleDonnees, clePromos, lireEtablissement, lirePromos, membre, type EtablissementLu } from './etablissement';
@@ -184,7 +184,7 @@ export function construirePaquet(demande: DemandePaquet): Paquet {
   const promotions = new Map<string, PromotionPaquet>();
   const evaluations: ItemEvaluation[] = [];
 
-  for (const { id, fiche } of lireFiches(entrees[cleFiches])) {
+  for (const { id, fiche } of lireFichesPartagees(entrees[cleFiches])) {
     if (!demande.evaluations.has(id)) continue;
     const promo = promotionDe(fiche, promos);
     let donneesEleves: DonneesEleves | null = null;

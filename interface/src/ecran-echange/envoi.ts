@@ -10,7 +10,7 @@ import { verifierMotDePasse } from '../ecrans-coffre/regle-mot-de-passe';
 import type { CommandesEchange } from '../hote/commandes-echange';
 import { ErreurCoffre, messageErreur } from '../hote/erreurs';
 import type { Entrees } from '../stockage/entrees';
-import { cleFiches, cleJournal, lireFiches, lireJournal } from '../stockage/journal';
+import { cleFiches, cleJournal, lireFichesPartagees, lireJournal } from '../stockage/journal';
 import { ouvrirErreur } from './dialogue-erreur';
 import { dateLongue, texteTampon } from './formats';
 
@@ -64,7 +64,7 @@ export function lignesReferentiels(catalogue: readonly EntreeCatalogue[]): Ligne
 
 export function lignesEvaluations(entrees: Entrees): LigneEvaluation[] {
   const journal = lireJournal(entrees[cleJournal]);
-  return lireFiches(entrees[cleFiches]).map(({ id, fiche }) => {
+  return lireFichesPartagees(entrees[cleFiches]).map(({ id, fiche }) => {
     const titre = typeof fiche.titre === 'string' && fiche.titre.trim() !== '' ? fiche.titre : '(sans intitulé)';
     const classes = Array.isArray(fiche.classes) ? fiche.classes.filter((c): c is string => typeof c === 'string' && c !== '').join(', ') : '';
     const tampon = journal.get(id);

@@ -11,6 +11,8 @@ export const codesErreur = [
   'disque-inaccessible',
   'fichier-trop-volumineux',
   'sauvegarde-inconnue',
+  'base-perimee',
+  'modification-invalide',
   'interne',
   'adresse-non-autorisee',
   'ouverture-impossible',
@@ -42,6 +44,9 @@ const messages: Readonly<Record<CodeErreur, string>> = {
   'disque-inaccessible': "Impossible de lire ou d'écrire sur le disque. Vérifiez l'espace libre et réessayez.",
   'fichier-trop-volumineux': "Ce fichier est trop volumineux pour être un fichier d'échange ORVEL.",
   'sauvegarde-inconnue': "Cette sauvegarde n'est plus disponible. La liste a été mise à jour : choisissez-en une autre.",
+  // Never shown: a save refused so answers, and the page then sends the whole map.
+  'base-perimee': "Les données ont changé depuis le dernier enregistrement. Réessayez.",
+  'modification-invalide': "L'enregistrement n'a pas pu être appliqué. Réessayez.",
   interne: "Une erreur inattendue s'est produite. Réessayez.",
   'adresse-non-autorisee': 'Cette adresse ne peut pas être ouverte depuis ORVEL.',
   'ouverture-impossible': "Impossible d'ouvrir cette page : aucune application ne l'a acceptée. Réessayez.",

@@ -1,19 +1,11 @@
 // What the tours know of the teacher's progress, read from the entry map.
-import { estObjet, lireJson } from '../commun/json';
+import { estObjet } from '../commun/json';
+import { lirePartage } from '../commun/lecture-partagee';
 import type { Entrees } from '../stockage/entrees';
 import type { Indicateurs } from './types';
 
-// Parsed texts are kept by identity: the map is read every 400 ms and can be large.
-const cache = new Map<string, { texte: string; valeur: unknown }>();
-function lu(entrees: Entrees, cle: string): unknown {
-  const texte = entrees[cle];
-  if (texte === undefined) return undefined;
-  const c = cache.get(cle);
-  if (c && c.texte === texte) return c.valeur;
-  const valeur = lireJson(texte);
-  cache.set(cle, { texte, valeur });
-  return valeur;
-}
+// The map is read every 400 ms while a tour runs: each text is parsed once, and shared with the other panels.
+const lu = (entrees: Entrees, cle: string): unknown => lirePartage(cle, entrees[cle]);
 
 const liste = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
 
@@ -39,7 +31,10 @@ export function indicateurs(entrees: Entrees): Indicateurs {
       : (typeof p.eleves === 'string' ? p.eleves.split('\n').filter((l) => l.trim()).length : 0)), 0),
     enseignants: liste(d.enseignants).length,
     repartition: attribue(d.affectH) || (estObjet(d.affect) && attribue({ courante: d.affect })),
-    evaluations: liste(lu(entrees, 'dnmade.fiches')).filter((f) => estObjet(f) && typeof f.id === 'string').length,
+    // Asked for by the steps about assessments only: the other steps never wait for the largest record.
+    get evaluations() {
+      return liste(lu(entrees, 'dnmade.fiches')).filter((f) => estObjet(f) && typeof f.id === 'string').length;
+    },
     moduleEleves: m.eleves === true,
     moduleNiveaux: m.dn === true,
   };

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { PARCOURS } from '../parcours-etapes';
 import { indicateurs } from './indicateurs';
 import { chapitres, ecrireVus, etapePrecedente, etapeSuivante, glissement, lireVus, placerBulle } from './navigation';
@@ -14,6 +14,15 @@ describe('indicators', () => {
       'dnmade.modules': j({ eleves: true }),
     });
     expect(i).toEqual({ referentiel: true, promotions: 2, elevesInscrits: 4, enseignants: 2, repartition: true, evaluations: 1, moduleEleves: true, moduleNiveaux: false });
+  });
+  it('read the saved assessments only for the steps about them', () => {
+    const analyse = vi.spyOn(JSON, 'parse');
+    const fiches = j([{ id: 'seule' }]);
+    const i = indicateurs({ 'dnmade.fiches': fiches, 'dnmade.promos': j([{ liste: [{}] }]) });
+    expect(i.promotions).toBe(1);
+    expect(analyse.mock.calls.filter(([t]) => t === fiches)).toEqual([]);
+    expect(i.evaluations).toBe(1);
+    analyse.mockRestore();
   });
   it.each([
     ['legacy allocation', { affect: { p: { e: ['t'] } } }, true],

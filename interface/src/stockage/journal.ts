@@ -1,6 +1,7 @@
 // The change journal: per saved assessment, when its shared content last changed and by whom.
 import { jsonCanonique } from '../commun/json-canonique';
 import { estObjet, lireJson } from '../commun/json';
+import { lirePartage } from '../commun/lecture-partagee';
 
 export const cleFiches = 'dnmade.fiches';
 export const cleJournal = 'orvel.modifications';
@@ -40,7 +41,14 @@ export function modeleDe(fiche: Record<string, unknown>): Record<string, unknown
 
 /** The saved assessments with a usable id; anything malformed is skipped. */
 export function lireFiches(texte: string | null | undefined): { id: string; fiche: Record<string, unknown> }[] {
-  const valeur = lireJson(texte);
+  return fichesDe(lireJson(texte));
+}
+
+/** `lireFiches` through the shared reader, the text parsed once for every reader: never change the result. */
+export const lireFichesPartagees = (texte: string | null | undefined) => fichesDe(lirePartage(cleFiches, texte));
+
+/** `lireFiches` of a value already parsed. */
+export function fichesDe(valeur: unknown): { id: string; fiche: Record<string, unknown> }[] {
   if (!Array.isArray(valeur)) return [];
   return valeur
     .filter((f): f is Record<string, unknown> => estObjet(f) && typeof f.id === 'string' && f.id !== '')

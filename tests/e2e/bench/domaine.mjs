@@ -97,17 +97,30 @@ try {
   if (depot !== null) throw new Error(`enregistrer_coffre : ${depot}`);
   // The page's own marks: the script's start and end, the first frame's callbacks (before its style,
   // layout and paint) and the task right after that frame; the engine's first contentful paint beside.
+  // The main thread's long tasks, seen from a task chain started right after the reload: a gap of more
+  // than 50 ms between two of its tasks is a task that long (the engine has no long-task entries). Watched
+  // from the screens' first frame until 4 s after the list's rows, time enough for work put off until then.
   const images = [];
   for (let i = 0; i < tours; i++) {
     await app.driver.navigate().refresh();
     const m = await app.driver.executeAsyncScript(`
       const fini = arguments[0], limite = performance.now() + 30000;
       const marque = (nom) => performance.getEntriesByName(nom)[0]?.startTime;
+      const sonde = { debut: performance.now(), longues: [] };
+      let precedente = sonde.debut;
+      (function battre() {
+        const t = performance.now();
+        if (t - precedente > 50) sonde.longues.push([precedente, t - precedente]);
+        precedente = t;
+        if (!sonde.fin) setTimeout(battre, 0);
+      })();
       (function attendre() {
         const debut = marque('orvel-ecrans-debut'), peints = marque('orvel-ecrans-peints');
         const fcp = marque('first-contentful-paint'), liste = marque('orvel-ecrans-liste-peinte'), cadreListe = marque('orvel-ecrans-liste');
         if (debut !== undefined && peints !== undefined && (fcp !== undefined || performance.now() > peints + 2000)
-          && (liste !== undefined || performance.now() > peints + 5000)) {
+          && (liste !== undefined || performance.now() > peints + 5000) && performance.now() > (liste ?? peints) + 4000) {
+          sonde.fin = true;
+          const apres = sonde.longues.filter(([t]) => t >= peints);
           const charges = marque('orvel-ecrans-charges') ?? peints, image = marque('orvel-ecrans-image') ?? peints;
           const demande = marque('orvel-ecrans-demande');
           // The start's own steps, each as the time since the one before.
@@ -115,7 +128,10 @@ try {
           const etapes = performance.getEntriesByType('mark').filter((m) => m.name.startsWith('orvel-ecrans:'))
             .map((m) => { const d = m.startTime - avant; avant = m.startTime; return [m.name.slice(13), d]; });
           return fini({ script: charges - debut, attente: image - charges, rendu: peints - image, image: peints - debut,
-            peinture: fcp !== undefined && fcp > debut ? fcp - debut : null, liste: liste !== undefined ? liste - debut : null, cadreListe: cadreListe !== undefined ? cadreListe - debut : null, module: demande !== undefined ? debut - demande : null, etapes });
+            peinture: fcp !== undefined && fcp > debut ? fcp - debut : null, liste: liste !== undefined ? liste - debut : null, cadreListe: cadreListe !== undefined ? cadreListe - debut : null, module: demande !== undefined ? debut - demande : null, etapes,
+            lectures: performance.getEntriesByType('measure').filter((e) => e.name.startsWith('orvel-lecture ')).map((e) => [e.name.slice(14), e.startTime - debut, e.duration]),
+            sondeTardive: sonde.debut > peints, occupe: apres.reduce((n, [, d]) => n + d, 0),
+            occupeApresListe: apres.filter(([t]) => t >= (cadreListe ?? peints)).reduce((n, [, d]) => n + d, 0), longues: apres.map(([t, d]) => [t - debut, d]) });
         }
         if (performance.now() > limite) return fini(null);
         setTimeout(attendre, 20);
@@ -137,6 +153,17 @@ try {
     if (listes.length && cadres.length)
       console.log(`  liste des évaluations remplie : l'image qui montre ses rangées commence à ${mediane(cadres).toFixed(0)} ms du début du script ; ` +
         `la tâche qui suit cette image, après celles qui la précèdent, à ${mediane(listes).toFixed(0)} ms`);
+    const sondees = images.filter((m) => !m.sondeTardive);
+    if (sondees.length) {
+      const exemple = sondees[Math.floor(sondees.length / 2)];
+      console.log(`  après la première image : tâches longues (> 50 ms) du fil principal ${mediane(sondees.map((m) => m.occupe)).toFixed(0)} ms au total, ` +
+        `${mediane(sondees.map((m) => m.longues.length))} tâche(s), dont ${mediane(sondees.map((m) => m.occupeApresListe)).toFixed(0)} ms après l'image des rangées de la liste ` +
+        `(minimum sur les mesures : ${Math.min(...sondees.map((m) => m.occupe)).toFixed(0)} ms au total, ${Math.min(...sondees.map((m) => m.occupeApresListe)).toFixed(0)} ms après la liste) (l'une des mesures : ${exemple.longues.map(([t, d]) => `${d.toFixed(0)} ms à ${t.toFixed(0)} ms`).join(', ') || 'aucune'}) ` +
+        `(médianes sur ${sondees.length}, jusqu'à 4 s après la liste ; une machine chargée y ajoute les pauses où le fil attend un cœur)`);
+    } else console.log('  après la première image : la sonde des tâches longues a commencé trop tard, rien de mesuré');
+    // The shell's own reads of the records, each parse once (a build without the shared reader marks none).
+    const lectures = images[Math.floor(images.length / 2)].lectures ?? [];
+    console.log(`  lectures des enregistrements par la coquille : ${lectures.map(([cle, t, d]) => `${cle} ${d.toFixed(0)} ms à ${t.toFixed(0)} ms`).join(', ') || 'aucune marquée'}`);
     const modules = images.map((m) => m.module).filter((v) => v !== null);
     if (modules.length) console.log(`  avant le début du script : chargement, compilation et évaluation des modules ${mediane(modules).toFixed(0)} ms`);
     // What no start can go below: the engine's bare parse of what the first frame reads, and the frame's own rendering.

@@ -2,10 +2,17 @@
 // vault file (enregistrer_coffre), and of reading it back (lire_coffre), in the real orvel, with
 // the parts apart: the page's JSON text of the call, the bridge's crossing with the host's parse
 // of the call (a call of the same size that the host refuses once read), and on the way back the
-// page's parse of the answer. ORVEL_BENCH_AUTRE=<path of another orvel> measures that build too,
-// in alternate rounds, for a before/after comparison under the same load.
+// page's parse of the answer. Then a school's map (one record of 10 MB) saved after one teacher-sized
+// change, as the page saves it: only what changed (modifier_coffre), beside the host's own save of
+// the whole map measured in the same rounds (bench-coffre). ORVEL_BENCH_AUTRE=<path of another
+// orvel> measures that build too, in alternate rounds, for a before/after comparison under the
+// same load.
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
 import { loadavg } from 'node:os';
-import { ouvrirOrvel } from '../outils/bureau.mjs';
+import { join } from 'node:path';
+import { createRequire } from 'node:module';
+import { ouvrirOrvel, racine } from '../outils/bureau.mjs';
 
 const tours = Number(process.env.TOURS ?? 5);
 const builds = [{ nom: 'orvel', executable: undefined }];
@@ -50,10 +57,69 @@ const script = `const [tours, fini] = arguments;
     fini({ m, taille, octets: octets.byteLength });
   })().catch((e) => fini({ erreur: String(e) }));`;
 
+// The page's own diff, as it ships, installed in the page as window.differenceBanc.
+const { build } = createRequire(join(racine, 'interface/package.json'))('esbuild');
+const difference = (
+  await build({
+    entryPoints: [join(racine, 'interface/src/stockage/difference.ts')],
+    bundle: true,
+    format: 'iife',
+    globalName: 'differenceBanc',
+    write: false,
+  })
+).outputFiles[0].text + '\nwindow.differenceBanc = differenceBanc;';
+
+const scriptModification = `const [tours, fini] = arguments;
+  // A school's map: the assessments record of about 10 MB, its journal, a few small entries.
+  const fiche = (i) => JSON.stringify({ id: 'f' + i, titre: 'Évaluation ' + i + ' — maquette', promo: 'p2025', semestre: 'S3',
+    lignes: Array.from({ length: 6 }, (_, l) => ({ cle: 'one:C' + l, libelle: 'Concevoir une réponse argumentée' })),
+    resultats: Object.fromEntries(Array.from({ length: 28 }, (_, e) => ['e' + e, { 'one:C0': { pos: (i * e) % 101, com: 'Bien, à approfondir' } }])) });
+  const liste = [];
+  for (let i = 0, taille = 0; taille < 10 * 1024 * 1024; i++) { const f = fiche(i); liste.push(f); taille += f.length; }
+  let fiches = '[' + liste.join(',') + ']';
+  let journal = JSON.stringify(Object.fromEntries(Array.from({ length: 500 }, (_, i) => ['f' + i, ['2026-03-03T10:00:00Z', 'Zoé Martin']])));
+  let base = Object.assign(Object.create(null), { 'dnmade.data': '{"moi":"t1"}', 'dnmade.fiches': fiches, 'orvel.identite': '{"nom":"Zoé Martin"}', 'orvel.modifications': journal });
+  const m = { modifier: [], principal: [], difference: [] };
+  (async () => {
+    let { jeton } = await window.orvelHote.invoquer('enregistrer_coffre', { entrees: base, jeton: true });
+    for (let t = 0; t < tours; t++) {
+      // One assessment's comments changed in the middle of the record, and a journal line.
+      const debutFiche = fiches.indexOf('{"id":"f', fiches.length >> 1);
+      const ancienne = fiches.slice(debutFiche, fiches.indexOf('{"id":"f', debutFiche + 1) - 1);
+      const nouvelle = ancienne.replaceAll('Bien, à approfondir', 'Très bien ' + t);
+      fiches = fiches.slice(0, debutFiche) + nouvelle + fiches.slice(debutFiche + ancienne.length);
+      journal = journal.slice(0, -1) + ',"n' + t + '":["2026-03-04T10:00:00Z","Zoé Martin"]}';
+      fiches.indexOf('\\u0001'); journal.indexOf('\\u0001'); // flat strings, as a record read or written is
+      const entrees = Object.assign(Object.create(null), base, { 'dnmade.fiches': fiches, 'orvel.modifications': journal });
+      const debut = performance.now();
+      const d = window.differenceBanc.difference(base, entrees);
+      m.difference.push(performance.now() - debut);
+      const envoi = window.orvelHote.invoquer('modifier_coffre', { base: jeton, ...d });
+      m.principal.push(performance.now() - debut);
+      ({ jeton } = await envoi);
+      m.modifier.push(performance.now() - debut);
+      base = entrees;
+    }
+    const relue = await window.orvelHote.invoquer('lire_coffre');
+    if (relue['dnmade.fiches'] !== fiches || relue['orvel.modifications'] !== journal) throw new Error('carte relue différente');
+    fini({ m, taille: fiches.length });
+  })().catch((e) => fini({ erreur: String(e) }));`;
+
+// The host's own save of a 10 MB school's map, and its side of the save of one change.
+// make bench builds it in build/host-bench; a development build with ORVEL_BENCH in build/host.
+const banc = ['build/host-bench/bench/bench-coffre', 'build/host/bench/bench-coffre'].map((c) => join(racine, c)).find(existsSync);
+const hoteSeul = () => {
+  if (!banc) return null;
+  const [entier, modifie] = execFileSync(banc, ['--enregistrer-10mo'], { encoding: 'utf8' }).trim().split(' ').map(Number);
+  return { entier, modifie };
+};
+
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const mesures = builds.map(() => ({}));
 let taille = 0;
 let octetsAppel = 0;
+let tailleFiches = 0;
+const hote = { entier: [], modifie: [] };
 // One round per build in turn, so that both meet the same load.
 for (let tour = 0; tour < (builds.length > 1 ? 3 : 1); tour++) {
   for (const [i, build] of builds.entries()) {
@@ -67,8 +133,21 @@ for (let tour = 0; tour < (builds.length > 1 ? 3 : 1); tour++) {
       taille = r.taille;
       octetsAppel = r.octets;
       for (const [cle, v] of Object.entries(r.m)) (mesures[i][cle] ??= []).push(...v);
+      await app.driver.executeScript(difference);
+      const rm = await app.driver.executeAsyncScript(scriptModification, builds.length > 1 ? Math.ceil(tours / 2) : tours);
+      // A build from before the save of changes has no modifier_coffre: nothing to measure there.
+      if (rm.erreur && !/commande inconnue/.test(rm.erreur)) throw new Error(rm.erreur);
+      if (!rm.erreur) {
+        tailleFiches = rm.taille;
+        for (const [cle, v] of Object.entries(rm.m)) (mesures[i][cle] ??= []).push(...v);
+      }
     } finally {
       await app.fermer();
+    }
+    const h = hoteSeul();
+    if (h) {
+      hote.entier.push(h.entier);
+      hote.modifie.push(h.modifie);
     }
   }
 }
@@ -79,6 +158,11 @@ for (const [i, build] of builds.entries()) {
   const prefixe = builds.length > 1 ? `[${build.nom}] ` : '';
   console.log(`${prefixe}enregistrer_coffre de ${mo} Mo depuis la page : médiane ${ms(m.enregistrer)} (min ${Math.min(...m.enregistrer).toFixed(0)}, ${m.enregistrer.length} tours), dont texte JSON de l'appel dans la page ${ms(m.texte)}, traversée du pont et lecture de l'appel par l'hôte ${ms(m.traversee)}`);
   console.log(`${prefixe}lire_coffre de ${mo} Mo depuis la page : médiane ${ms(m.lire)}, dont analyse de la réponse dans la page ${ms(m.analyse)} ; un petit appel ${mediane(m.petit).toFixed(1)} ms`);
+  if (m.modifier?.length) {
+    const rapport = hote.entier.length ? ` ÷ l'enregistrement propre de l'hôte (carte entière, bench-coffre) ${ms(hote.entier)} = ${(mediane(m.modifier) / mediane(hote.entier)).toFixed(2)} (objectif ≤ 1.5 ; côté hôte seul, modifier_coffre ${ms(hote.modifie)})` : '';
+    console.log(`${prefixe}enregistrer après une modification (quelques centaines d'octets au milieu d'un enregistrement de ${(tailleFiches / 1048576).toFixed(1)} Mo) depuis la page : médiane ${ms(m.modifier)}${rapport} ; fil principal de la page ${ms(m.principal)}, dont la différence ${ms(m.difference)}`);
+    if (hote.entier.length) console.log(`${prefixe}  pour comparaison, la carte entière depuis la page ÷ l'enregistrement propre de l'hôte : ${(mediane(m.enregistrer) / mediane(hote.entier)).toFixed(2)}`);
+  }
   if (m.aller.length) console.log(`${prefixe}plancher du moteur, les mêmes ${(octetsAppel / 1048576).toFixed(1)} Mio d'octets sans rien analyser : corps de requête jusqu'à la réponse ${ms(m.aller)}, corps de réponse ${ms(m.retour)}`);
 }
 console.log(`(web view ; charge de la machine ${loadavg()[0].toFixed(1)})`);

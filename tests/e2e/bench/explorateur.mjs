@@ -27,7 +27,7 @@ try {
   await semer(app, { 'dnmade.data': ecolePour(ref), 'dnmade.promos': [], 'dnmade.fiches': [] });
   await onglet(driver, 't-ref');
   await driver.wait(until.elementLocated(By.css('#v-ref .roue .segment.anneau-0')), 15_000);
-  const dessin = await driver.executeScript('return document.querySelectorAll("#v-ref .roue .segment").length + [...document.querySelectorAll("#v-ref .roue .points path")].reduce((n, p) => n + p.getAttribute("d").split("M").length - 1, 0)');
+  const dessin = await driver.executeScript('return document.querySelectorAll("#v-ref .roue .segment").length + [...document.querySelectorAll("#v-ref .roue-points .points path")].reduce((n, p) => n + p.getAttribute("d").split("M").length - 1, 0)');
 
   // The wheel: each block in turn, then back to every element.
   const filtre = `
@@ -41,13 +41,18 @@ try {
   }
   // What the competencies' dots cost: the same filter changes with the dots left out of the drawing.
   const feuille = (texte) => driver.executeScript('const s = new CSSStyleSheet(); s.replaceSync(arguments[0]); document.adoptedStyleSheets = arguments[0] ? [s] : [];', texte);
-  await feuille('#v-ref .roue .points, #v-ref .roue .point { display: none; }');
+  await feuille('#v-ref .roue-points, #v-ref .roue .point { display: none; }');
   const sansPoints = [];
   for (let i = 0; i < tours; i++) {
     sansPoints.push(await driver.executeAsyncScript(chronometre(filtre), String(1 + (i % taille.blocs))));
     sansPoints.push(await driver.executeAsyncScript(chronometre(filtre), ''));
   }
   await feuille('');
+  // The floor of a filter change once the dots lie on a picture of their own: all of them painted
+  // again, nothing else changed.
+  const basculer = (selecteur, propriete, valeur) => chronometre(`const n = document.querySelector('${selecteur}'); n.style.${propriete} = n.style.${propriete} ? '' : '${valeur}';`);
+  const seulsPoints = [];
+  for (let i = 0; i < tours * 2; i++) seulsPoints.push(await driver.executeAsyncScript(basculer('#v-ref .roue-points .points', 'fillOpacity', '0.99')));
   const ok = await driver.executeScript('return !!document.querySelector("#v-ref .roue .segment") && !document.querySelector("#v-ref .tuile-filtre.active")');
   if (!ok) throw new Error('la roue ne s’est pas redessinée sans filtre');
 
@@ -81,11 +86,13 @@ try {
   // web view pays with the whole page painted again.
   const plancher = [];
   for (let i = 0; i < tours; i++) plancher.push(await driver.executeAsyncScript(chronometre('document.body.dispatchEvent(new MouseEvent("click", { bubbles: true }));')));
-  const basculer = (selecteur, propriete, valeur) => chronometre(`const n = document.querySelector('${selecteur}'); n.style.${propriete} = n.style.${propriete} ? '' : '${valeur}';`);
   const surface = [];
   for (let i = 0; i < tours * 2; i++) surface.push(await driver.executeAsyncScript(basculer('#v-ref .vue-explorateur', 'backgroundColor', '#fbfbfb')));
   const longueur = [];
   for (let i = 0; i < tours * 2; i++) longueur.push(await driver.executeAsyncScript(basculer('#v-ref .acces-editeur', 'paddingBottom', '17px')));
+  // What a pivot change cannot go below: the chain's own area painted again, nothing else changed.
+  const aireChaine = [];
+  for (let i = 0; i < tours * 2; i++) aireChaine.push(await driver.executeAsyncScript(basculer('#v-ref .defile-chaine', 'backgroundColor', '#fbfbfb')));
 
   const charge = (await import('node:os')).loadavg()[0].toFixed(1);
   console.log(`référentiel de ${ref.competences.length} compétences, ${ref.familles.length} EC, ${taille.ues} UE, ${nLiens} liens (roue : ${dessin} segments et points)`);
@@ -94,12 +101,14 @@ try {
   const un = (v, k) => v.filter((_, i) => i % 2 === k);
   console.log(`  dont vers un bloc ${dire(un(roue, 0))}\n  dont vers tous les éléments ${dire(un(roue, 1))}`);
   console.log(`  plancher : les mêmes changements, les points des compétences masqués ${dire(sansPoints)}`);
+  console.log(`  plancher : les points seuls repeints, sans autre changement ${dire(seulsPoints)}`);
   console.log(`chaîne : changement de pivot jusqu'à l'image ${dire(chaine)}, ${noeuds} cases au dernier`);
   console.log(`  dont vers un semestre ${dire(un(chaine, 0))}\n  dont vers une compétence ${dire(un(chaine, 1))}`);
   console.log(`chaîne : d'une compétence à la suivante par la colonne verrouillée ${dire(voisine)}`);
   console.log(`plancher : un geste sans effet jusqu'à l'image ${dire(plancher)}`);
   console.log(`plancher : la surface de la vue repeinte sans autre changement ${dire(surface)}`);
   console.log(`plancher : la page allongée puis raccourcie de 17 px ${dire(longueur)}`);
+  console.log(`plancher : l'aire de la chaîne repeinte sans autre changement ${dire(aireChaine)}`);
   console.log(`longueur de la page après chaque changement de pivot : ${longueurs.join(' ')} px`);
   console.log(`(web view ; charge de la machine ${charge})`);
 } finally {

@@ -35,6 +35,52 @@ test('un texte aux substituts isolés s’enregistre et se relit, remplacés par
   }
 });
 
+test('une modification s’enregistre sans renvoyer toute la carte, et la carte entière repart quand l’hôte ne connaît plus la base', async () => {
+  const app = await ouvrirOrvel();
+  let relance;
+  try {
+    const { driver } = app;
+    await creerEspace(driver, 'cheval-agrafe');
+    // A whole map goes as a request body (it is large); a save of a few changes as a small message.
+    await driver.executeScript(`window.__entieres = 0;
+      const original = window.fetch;
+      window.fetch = (chemin, init) => {
+        if (chemin === '/__appel' && String(init?.body).startsWith('{"nom":"enregistrer_coffre"')) window.__entieres++;
+        return original(chemin, init);
+      };`);
+    const entieres = () => driver.executeScript('return window.__entieres');
+    const long = 'é😀"\\n'.repeat(30_000);
+    await driver.executeScript("orvelPont.stockage.setItem('dnmade.long', arguments[0])", long + 'un');
+    await coffreQuand(app, (e) => e['dnmade.long'] === long + 'un');
+    const avant = await entieres();
+
+    await driver.executeScript("orvelPont.stockage.setItem('dnmade.long', arguments[0])", long.slice(0, 50_001) + 'deux' + long.slice(50_001));
+    await coffreQuand(app, (e) => e['dnmade.long']?.includes('deux'));
+    assert.equal(await entieres(), avant, 'la modification est partie seule');
+
+    // The map saved behind the page's back: its base is no longer the host's.
+    const lue = (await app.invoquer('lire_coffre')).resultat;
+    assert.ok((await app.invoquer('enregistrer_coffre', { entrees: { ...lue, 'dnmade.intrus': 'x' } })).resultat === null);
+    const apresIntrus = await entieres();
+    await driver.executeScript("orvelPont.stockage.setItem('dnmade.court', 'trois')");
+    const finale = await coffreQuand(app, (e) => e['dnmade.court'] === 'trois');
+    assert.equal(await entieres(), apresIntrus + 1, 'la carte entière est repartie');
+    assert.equal(finale['dnmade.intrus'], undefined);
+    await driver.executeScript("orvelPont.stockage.setItem('dnmade.court', 'quatre')");
+    await coffreQuand(app, (e) => e['dnmade.court'] === 'quatre');
+    assert.equal(await entieres(), apresIntrus + 1, 'les modifications repartent seules');
+    await app.fermer({ garderDonnees: true });
+
+    relance = await ouvrirOrvel({ donnees: app.donnees });
+    await deverrouiller(relance.driver, 'cheval-agrafe');
+    const relu = await relance.driver.executeScript("return [orvelPont.stockage.getItem('dnmade.long'), orvelPont.stockage.getItem('dnmade.court')]");
+    assert.deepEqual(relu, [long.slice(0, 50_001) + 'deux' + long.slice(50_001), 'quatre']);
+  } finally {
+    await (relance ?? app).fermer();
+    await rm(app.donnees, { recursive: true, force: true });
+  }
+});
+
 /** The vault's temporary file cannot be written while a folder holds its name (also as root). */
 async function bloquerEnregistrement(app) {
   const bloquant = join(app.dossierCoffre, 'coffre.orvel.provisoire');

@@ -81,6 +81,7 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     assert.deepEqual(await textes(driver, '#v-ref .aide-pivot'), ['filtre : 5 · Entrée pour choisir']);
     await driver.actions().sendKeys(Key.ENTER).perform();
     await driver.wait(async () => (await textes(driver, '#v-ref .selecteur-pivot .option-pivot'))[0] === 'Semestre 5', 5_000);
+    await carteDansSaPropreAire(driver, app);
     // The column heads in sight: each label whole, on two lines where the column is narrow.
     await driver.executeScript("document.querySelector('#v-ref .tete-colonne').scrollIntoView({ block: 'center' })");
     const coupees = await driver.executeScript(
@@ -158,13 +159,58 @@ async function touches(driver, css, ...cles) {
 
 const tetes = (driver) => textes(driver, '#v-ref .tete-colonne.verrouillee');
 
+/**
+ * The chain scrolls within an area of its own: the page keeps its length whatever the pivot; a node
+ * reached with the keyboard comes into sight, clear of the heads and of the footer; the keyboard and
+ * the wheel scroll the area.
+ */
+async function carteDansSaPropreAire(driver, app) {
+  const longueur = () => driver.executeScript('return document.documentElement.scrollHeight');
+  const aire = '#v-ref .defile-chaine';
+  const longueurs = [await longueur()];
+  await driver.findElement(By.css('#v-ref .noeud-chaine[data-noeud^="0:"]')).click();
+  await driver.wait(async () => /^Compétence \d+$/.test((await tetes(driver))[0] ?? ''), 5_000);
+  longueurs.push(await longueur());
+  await driver.executeScript('document.querySelectorAll("#v-ref .tete-colonne")[1].click()');
+  await driver.wait(async () => /^Semestre \d+$/.test((await tetes(driver))[0] ?? ''), 5_000);
+  longueurs.push(await longueur());
+  assert.deepEqual(longueurs, [longueurs[0], longueurs[0], longueurs[0]], 'the page keeps its length across pivots');
+  assert.ok(await driver.executeScript(`const a = document.querySelector('${aire}'); return a.scrollHeight > a.clientHeight + 100`),
+    'the competencies of a semester run past the area');
+
+  // From the selector, Shift+Tab reaches the last competency, at the bottom of its column.
+  await driver.executeScript(`document.querySelector('${aire}').scrollTop = 0; window.scrollTo(0, 0);
+    document.querySelector('#v-ref .selecteur-pivot').focus({ preventScroll: true });`);
+  await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
+  const [cle, dernier, vue] = await driver.executeScript(`
+    const n = document.activeElement, b = n.getBoundingClientRect(), a = document.querySelector('${aire}').getBoundingClientRect();
+    const haut = document.getElementById('barre').getBoundingClientRect().bottom;
+    const bas = document.getElementById('pied').getBoundingClientRect().top;
+    const derniere = [...document.querySelectorAll('#v-ref .noeud-chaine[data-noeud^="0:"]')].at(-1);
+    return [n.getAttribute('data-noeud'), n === derniere, [a.top >= haut - 1 && a.bottom <= bas + 1, b.top >= a.top + 44 - 1 && b.bottom <= a.bottom + 1]];`);
+  assert.ok(/^0:/.test(cle) && dernier, 'Shift+Tab from the selector reaches the last competency');
+  assert.deepEqual(vue, [true, true], 'the area whole in the window, the focused node in sight below the heads');
+  await app.capture('explorateur-chaine-derniere-competence');
+
+  // The keyboard scrolls the area from a node within it, and so does the wheel.
+  const defilement = () => driver.executeScript(`return document.querySelector('${aire}').scrollTop`);
+  await driver.executeScript(`document.querySelector('${aire}').scrollTop = 0;
+    document.querySelector('#v-ref .noeud-chaine[data-noeud^="0:"]').focus({ preventScroll: true });`);
+  await driver.actions().sendKeys(Key.PAGE_DOWN).perform();
+  await driver.wait(async () => (await defilement()) > 0, 2_000, 'Page Down scrolls the area');
+  const avant = await defilement();
+  await driver.actions().scroll(0, 0, 0, 200, await driver.findElement(By.css('#v-ref .noeud-chaine[data-noeud^="2:"]'))).perform();
+  await driver.wait(async () => (await defilement()) > avant, 2_000, 'the wheel scrolls the area');
+  await driver.executeScript(`document.querySelector('${aire}').scrollTop = 0; document.activeElement.blur()`);
+}
+
 /** Once the wheel is scrolled to, its segments and dots all lie between the bar and the footer. */
 async function roueEntiere(driver) {
   return driver.executeScript(`
     document.querySelector('#v-ref .roue').scrollIntoView({ block: 'end' });
     const haut = document.getElementById('barre').getBoundingClientRect().bottom;
     const bas = document.getElementById('pied').getBoundingClientRect().top;
-    const boites = [...document.querySelectorAll('#v-ref .roue .segment path, #v-ref .roue .points path')].map((n) => n.getBoundingClientRect());
+    const boites = [...document.querySelectorAll('#v-ref .roue .segment path, #v-ref .roue-points .points path')].map((n) => n.getBoundingClientRect());
     return boites.length > 0 && boites.every((b) => b.left >= 0 && b.top >= haut && b.right <= innerWidth && b.bottom <= bas);`);
 }
 
@@ -181,7 +227,7 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     // The dots are painted as circles within a few paths.
     const compter = async () => [
       ...await Promise.all(['.segment.anneau-0', '.segment.anneau-1', '.segment.anneau-2'].map(async (c) => (await driver.findElements(By.css('#v-ref .roue ' + c))).length)),
-      await driver.executeScript("return [...document.querySelectorAll('#v-ref .roue .points path')].reduce((n, p) => n + p.getAttribute('d').match(/M/g).length, 0)"),
+      await driver.executeScript("return [...document.querySelectorAll('#v-ref .roue-points .points path')].reduce((n, p) => n + p.getAttribute('d').match(/M/g).length, 0)"),
     ];
     assert.deepEqual(await compter(), [2, 3, 6, 5]);
     for (const [largeur, hauteur] of [[1280, 800], [900, 600]]) {
@@ -203,7 +249,7 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
       await attendre(500);
       const [l, h, cadreL, cadreH, dispo] = await driver.executeScript(`
         const r = document.querySelector('#v-ref .roue'), b = r.getBoundingClientRect(), v = r.viewBox.baseVal;
-        return [b.width, b.height, v.width, v.height, r.parentElement.getBoundingClientRect().width - document.querySelector('#v-ref .info-roue').getBoundingClientRect().width];`);
+        return [b.width, b.height, v.width, v.height, r.closest('.carte-radiale').getBoundingClientRect().width - document.querySelector('#v-ref .info-roue').getBoundingClientRect().width];`);
       assert.ok(l / h >= 1.25 - 1e-3 && h <= 940 && l >= dispo - 40, `vue zoomée ${l}x${h} sur ${dispo} en ${largeur}x${hauteur}`);
       assert.ok(Math.abs(cadreL / cadreH - l / h) < 0.02, 'le cadre suit la forme de la vue');
       await app.capture(`explorateur-petit-roue-zoomee-${largeur}x${hauteur}`);
@@ -223,7 +269,7 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     // The pointer finds a dot within its path: hovering lights it, a click freezes it.
     const [px, py] = await driver.executeScript(`
       document.querySelector('#v-ref .roue').scrollIntoView({ block: 'center' });
-      const p = document.querySelector('#v-ref .roue .points path');
+      const p = document.querySelector('#v-ref .roue-points .points path');
       const [, x, y] = p.getAttribute('d').match(/^M([-\\d.]+) ([-\\d.]+)/).map(Number);
       const q = new DOMPoint(x + 5.2, y).matrixTransform(p.getScreenCTM());
       return [Math.round(q.x), Math.round(q.y)];`);

@@ -23,30 +23,54 @@ export const installerCrochet = `
   };
   const s = { empreinte, ouverture: null, envois: [], durees: [], acquits: 0, echecs: 0, n: 0, dernierAcquitte: null, guetteurs: [] };
   const reponse = (texte) => { try { return JSON.parse(texte); } catch { return {}; } };
+  // The maps the host acknowledged, by the token it gave them (the last few): a save of changes
+  // is read against the map of its base, as the host rebuilds it.
+  const bases = new Map();
+  const garder = (jeton, entrees) => {
+    if (typeof jeton !== 'string') return;
+    bases.set(jeton, entrees);
+    while (bases.size > 4) bases.delete(bases.keys().next().value);
+  };
+  const appliquer = (m) => {
+    const base = bases.get(m.base);
+    if (!base) return null;
+    const e = Object.assign(Object.create(null), base, m.remplacees);
+    for (const cle of m.retirees) delete e[cle];
+    for (const x of m.epissures) e[x.cle] = e[x.cle].slice(0, x.debut) + x.texte + e[x.cle].slice(x.debut + x.longueur);
+    return e;
+  };
   // A call goes as a script message, or, when large, as the body of a POST to /__appel, whose
   // answer may be the result itself rather than its envelope.
   const suivre = (texte, transmettre, enveloppe) => {
     let message;
     try { message = JSON.parse(texte); } catch { return transmettre(); }
-    if (message.nom === 'enregistrer_coffre') {
+    const entrees = message.nom === 'enregistrer_coffre' ? message.arguments.entrees
+      : message.nom === 'modifier_coffre' ? appliquer(message.arguments) : null;
+    if (entrees) {
       const n = ++s.n;
-      const h = empreinte(message.arguments.entrees);
+      const h = empreinte(entrees);
       s.envois.push({ n, h });
       for (const g of s.guetteurs.splice(0)) g();
       const debut = performance.now();
       return transmettre().then(async (r) => {
-        if (Object.prototype.hasOwnProperty.call(await enveloppe(r), 'resultat')) {
+        const lu = await enveloppe(r);
+        if (Object.prototype.hasOwnProperty.call(lu, 'resultat')) {
           s.acquits++;
           s.durees.push(performance.now() - debut);
-          if (!s.dernierAcquitte || s.dernierAcquitte.n < n) s.dernierAcquitte = { n, h, entrees: message.arguments.entrees };
-        } else s.echecs++;
+          garder(lu.resultat?.jeton, entrees);
+          if (!s.dernierAcquitte || s.dernierAcquitte.n < n) s.dernierAcquitte = { n, h, entrees };
+        } else if (lu.rejet !== 'base-perimee') s.echecs++; // that one is followed by the whole map
         return r;
       });
     }
     if (message.nom === 'ouvrir_coffre')
       return transmettre().then(async (r) => {
         const lu = await enveloppe(r);
-        if (lu.resultat && typeof lu.resultat === 'object') s.ouverture = { h: empreinte(lu.resultat), entrees: lu.resultat };
+        const carte = lu.resultat?.entrees;
+        if (carte && typeof carte === 'object') {
+          s.ouverture = { h: empreinte(carte), entrees: carte };
+          garder(lu.resultat.jeton, carte);
+        }
         return r;
       });
     return transmettre();

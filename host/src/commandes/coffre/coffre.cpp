@@ -45,6 +45,57 @@ Resultat<std::string> resceller(const Fichier& f, const CleScellee& motDePasse, 
 // Stores the open vault; the content key held until now is wiped as it is replaced.
 void stocker(Session& session, CoffreOuvert coffre) { session.coffre = std::move(coffre); }
 
+// A caller that names the kept map's token asks for it with "jeton": true.
+bool avecJeton(const Appel& appel) {
+  if (!appel.arguments.is_object()) return false;
+  auto it = appel.arguments.find("jeton");
+  return it != appel.arguments.end() && it->is_boolean() && it->get<bool>();
+}
+
+// A map read: kept by the open vault, and answered with its token when the caller asks for it.
+Reponse carteLue(CoffreOuvert& coffre, std::string carte, bool jeton) {
+  coffre.gardee.garder(carte);
+  if (!jeton) return Reponse::resultatJson(std::move(carte));
+  std::string s;
+  s.reserve(carte.size() + coffre.gardee.jeton().size() + 32);
+  s.append("{\"jeton\":\"").append(coffre.gardee.jeton()).append("\",\"entrees\":").append(carte).push_back('}');
+  return Reponse::resultatJson(std::move(s));
+}
+
+Reponse jetonOuRien(const CoffreOuvert& coffre, bool jeton) {
+  return jeton ? Reponse::resultat({{"jeton", coffre.gardee.jeton()}}) : Reponse::resultat(nullptr);
+}
+
+// A save of a canonical map's text: sealed (checked for the canonical form meanwhile), written,
+// then kept. Nothing when the text is not canonical; a failure forgets the kept map, since the
+// page no longer knows what the file holds.
+std::optional<Reponse> enregistrerTexte(Contexte& ctx, CoffreOuvert& coffre, std::string_view texte, bool jeton) {
+  auto construit = construireFichierSiCanonique(coffre, texte);
+  if (!construit) return std::nullopt;
+  if (!*construit) {
+    coffre.gardee.oublier();
+    return Reponse::rejet(construit->erreur());
+  }
+  if (auto ecrit = depot::ecrireFichierCoffre(*ctx.dossierCoffre, coffre.tamponFichier); !ecrit) {
+    coffre.gardee.oublier();
+    return Reponse::rejet(ecrit.erreur().versCode());
+  }
+  coffre.gardee.garder(texte);
+  return jetonOuRien(coffre, jeton);
+}
+
+// The table has checked every member's type.
+Modification lireModification(const json& a) {
+  Modification m;
+  for (const auto& [cle, valeur] : a.at("remplacees").items())
+    m.remplacees.emplace_back(cle, valeur.get<std::string>());
+  for (const auto& cle : a.at("retirees")) m.retirees.push_back(cle.get<std::string>());
+  for (const auto& e : a.at("epissures"))
+    m.epissures.push_back({e.at("cle").get<std::string>(), e.at("debut").get<std::size_t>(),
+                           e.at("longueur").get<std::size_t>(), e.at("texte").get<std::string>()});
+  return m;
+}
+
 }  // namespace
 
 Reponse etatCoffre(Contexte& ctx, const Appel&) {
@@ -71,6 +122,7 @@ Reponse creerCoffre(Contexte& ctx, const Appel& appel) {
     return Reponse::rejet(ecrit.erreur().versCode());
 
   stocker(ctx.session, {a.derivation, std::move(a.motDePasse), std::move(a.secours), std::move(a.cle)});
+  ctx.session.coffre->gardee.garder("{}");
   return Reponse::resultat({{"codeSecours", a.codeSecours}});
 }
 
@@ -89,7 +141,7 @@ Reponse ouvrirCoffre(Contexte& ctx, const Appel& appel) {
 
   sauvegardeQuotidienne(ctx, dossier);
   stocker(ctx.session, {f.derivation, std::move(f.motDePasse), std::move(f.secours), std::move(ouvert.valeur().cle)});
-  return Reponse::resultatJson(std::move(ouvert.valeur().carte));
+  return carteLue(*ctx.session.coffre, std::move(ouvert.valeur().carte), avecJeton(appel));
 }
 
 Reponse ouvrirCoffreParSecours(Contexte& ctx, const Appel& appel) {
@@ -115,10 +167,10 @@ Reponse ouvrirCoffreParSecours(Contexte& ctx, const Appel& appel) {
   sauvegardeQuotidienne(ctx, dossier);
   if (auto ecrit = ecrire(dossier, resceller(f, motDePasse.valeur(), d)); !ecrit) return Reponse::rejet(ecrit.erreur());
   stocker(ctx.session, {f.derivation, std::move(motDePasse).valeur(), std::move(f.secours), std::move(d.cle)});
-  return Reponse::resultatJson(std::move(d.carte));
+  return carteLue(*ctx.session.coffre, std::move(d.carte), avecJeton(appel));
 }
 
-Reponse lireCoffre(Contexte& ctx, const Appel&) {
+Reponse lireCoffre(Contexte& ctx, const Appel& appel) {
   if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   std::lock_guard lock(ctx.session.verrou);
   if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
@@ -130,29 +182,49 @@ Reponse lireCoffre(Contexte& ctx, const Appel&) {
   const format::FichierEnPlace& f = fichier.valeur();
   auto carte = ouvrirContenuEnTexte(f.fichier.contenu.nonce, f.donnees(), ctx.session.coffre->cle);
   if (!carte) return Reponse::rejet(carte.erreur());
-  return Reponse::resultatJson(std::move(carte).valeur());
+  return carteLue(*ctx.session.coffre, std::move(carte).valeur(), avecJeton(appel));
 }
 
 Reponse enregistrerCoffre(Contexte& ctx, const Appel& appel) {
   if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   std::lock_guard lock(ctx.session.verrou);
   if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
-  if (auto ecrit = ecrire(*ctx.dossierCoffre, construireFichier(*ctx.session.coffre, appel.arguments.at("entrees"))); !ecrit)
-    return Reponse::rejet(ecrit.erreur());
-  return Reponse::resultat(nullptr);
+  CoffreOuvert& coffre = *ctx.session.coffre;
+  auto texte = format::serialiserEntrees(appel.arguments.at("entrees"));
+  if (!texte) {
+    coffre.gardee.oublier();
+    return Reponse::rejet(texte.erreur());
+  }
+  auto reponse = enregistrerTexte(ctx, coffre, texte.valeur(), avecJeton(appel));
+  return reponse ? std::move(*reponse) : Reponse::rejet(Erreur::Interne);
 }
 
-std::optional<Reponse> enregistrerTexteCarte(Contexte& ctx, std::string_view texte) {
+std::optional<Reponse> enregistrerTexteCarte(Contexte& ctx, std::string_view texte, bool jeton) {
   // A refusal is the ordinary way's to give: it looks at the call before the vault.
   if (!ctx.dossierCoffre) return std::nullopt;
   std::lock_guard lock(ctx.session.verrou);
   if (!ctx.session.coffre) return std::nullopt;
-  auto construit = construireFichierSiCanonique(*ctx.session.coffre, texte);
-  if (!construit) return std::nullopt;
+  return enregistrerTexte(ctx, *ctx.session.coffre, texte, jeton);
+}
+
+Reponse modifierCoffre(Contexte& ctx, const Appel& appel) {
+  if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
+  std::lock_guard lock(ctx.session.verrou);
+  if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
+  CoffreOuvert& coffre = *ctx.session.coffre;
+  const std::string& jeton = coffre.gardee.jeton();
+  if (jeton.empty() || texte(appel, "base") != jeton) return Reponse::rejet(Erreur::BasePerimee);
+  auto carte = coffre.gardee.appliquer(lireModification(appel.arguments));
+  if (!carte) return Reponse::rejet(carte.erreur());
+  // Sealed through the same path as a whole map's save: the same file for the same map.
+  auto construit = construireFichierSiCanonique(coffre, carte.valeur());
+  if (!construit) return Reponse::rejet(Erreur::ModificationInvalide);
   if (!*construit) return Reponse::rejet(construit->erreur());
-  if (auto ecrit = depot::ecrireFichierCoffre(*ctx.dossierCoffre, ctx.session.coffre->tamponFichier); !ecrit)
+  // Until the file is written, the kept map stays the base: a refused save may be sent again.
+  if (auto ecrit = depot::ecrireFichierCoffre(*ctx.dossierCoffre, coffre.tamponFichier); !ecrit)
     return Reponse::rejet(ecrit.erreur().versCode());
-  return Reponse::resultat(nullptr);
+  coffre.gardee.adopter();
+  return Reponse::resultat({{"jeton", coffre.gardee.jeton()}});
 }
 
 Reponse changerMotDePasse(Contexte& ctx, const Appel& appel) {

@@ -62,8 +62,8 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
   let noeuds: Noeud[][] = [];
   let liste: Noeud[] = [];
   let courbes: Courbe[] = [];
-  let hauteurTenue = 0;
   const cases = new Map<string, Case>();
+  let donneesLues: unknown = null;
   const chemins = new Map<string, SVGPathElement>();
   const allumesNoeuds = new Set<Case>();
 
@@ -72,16 +72,27 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
   const traits = svg('svg', { class: 'liens-chaine', 'aria-hidden': 'true' });
   const allumes = svg('g', { class: 'allumes' });
   traits.append(allumes);
+  // The heads stay above the columns while the map scrolls under them.
+  const bandeau = el('div', { class: 'tetes-chaine' });
   cadre.append(traits);
-  const defile = el('div', { class: 'defile-chaine' }, cadre);
+  // The map scrolls within an area of its own, sized by the window: whatever the pivot, the page keeps
+  // its length, and only that area is painted again.
+  const defile = el('div', { class: 'defile-chaine' }, bandeau, cadre);
+  // The keyboard entering the map brings the whole area into the window, its heads with it; a click
+  // does not, or the page would move under the pointer between pressing and releasing.
+  defile.addEventListener('focusin', (e) => {
+    if (defile.scrollIntoView && (e.target as Element).matches(':focus-visible')) defile.scrollIntoView({ block: 'nearest' });
+  });
 
   const changerPivot = (kind: ChKind, id: string) => {
     const { DATA } = c.etat;
     if (kind === 'dip' && id !== DATA.activeDiplome) { etat.pivot = { kind: 'dip', id }; c.choisirMention(id); return; }
     etat.pivot = { kind, id };
+    const avaitFocus = defile.contains(document.activeElement);
     // Only the map depends on the pivot: the rest of the pane is left as it is, unless the map must give way.
     const racine = mettreAJour(c, filtreLu);
-    if (!racine.isConnected) c.peindre();
+    if (!racine.isConnected) { c.peindre(); return; }
+    selecteur.montrer(avaitFocus && !defile.contains(document.activeElement));
   };
 
   const tetes: Tete[] = CH_KINDS.map((kind, i) => {
@@ -96,6 +107,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
         },
       },
     }, t.cadenas, ' ' + CH_LBL[kind] + ' ', compte);
+    bandeau.append(t.bouton);
     return t;
   });
 
@@ -122,7 +134,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     for (const x of allumesNoeuds) if (!lit.has(x.racine.dataset.noeud!)) { x.racine.classList.remove('allume'); allumesNoeuds.delete(x); }
     for (const cle of lit) {
       const x = cases.get(cle);
-      if (x && !allumesNoeuds.has(x)) { x.racine.classList.add('allume'); allumesNoeuds.add(x); }
+      if (x && x.racine.parentNode === cadre && !allumesNoeuds.has(x)) { x.racine.classList.add('allume'); allumesNoeuds.add(x); }
     }
     allumes.replaceChildren(...liensAllumes.map((k) => svg('path', { d: k.trace, stroke: k.couleur, fill: 'none' })));
     // A semester shows every course's code for that semester.
@@ -179,6 +191,8 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     c = contexte;
     filtreLu = filtre;
     const { DATA } = c.etat;
+    // Nodes kept aside belong to the referential they were drawn from.
+    if (DATA !== donneesLues) { donneesLues = DATA; for (const [cle, x] of cases) if (!x.racine.parentNode) cases.delete(cle); }
     ch = chaine(DATA, filtre, etat.pivot);
     if (!ch.pivot) return vide;
     pivot = ch.pivot;
@@ -192,14 +206,10 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     const liens = [ch.liens.comp, ch.liens.sem, ch.liens.ec, ch.liens.ue];
     const place = placer(hauteurs, noeuds.map((col) => col.map((n) => n.id)), p, liens);
 
-    // The map keeps its height while the pivot moves, unless it must grow or would leave more than a
-    // window of blank: a page that changes length is painted whole again, and the view would jump
-    // under the pointer when it shortens.
-    const blanc = hauteurTenue - place.hauteur;
-    if (blanc < 0 || blanc > (typeof innerHeight === 'number' && innerHeight > 0 ? innerHeight : 800)) hauteurTenue = place.hauteur;
-    ecrire(cadre, 'style', `height: ${hauteurTenue}px; width: ${place.largeur}px`);
+    ecrire(cadre, 'style', `height: ${place.hauteur}px; width: ${place.largeur}px`);
+    ecrire(bandeau, 'style', `width: ${place.largeur}px`);
     ecrire(traits, 'width', String(place.largeur));
-    ecrire(traits, 'height', String(hauteurTenue));
+    ecrire(traits, 'height', String(place.hauteur));
     const boiteDe = place.boites.map((col) => new Map(col.map((b) => [b.id, b])));
     const couleurDe = noeuds.map((col) => new Map(col.map((n) => [n.id, n.couleur])));
     courbes = [];
@@ -232,7 +242,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
       ecrire(chemin, 'd', d.join(''));
     }
 
-    // The wanted children in reading order: each column's head, then its nodes or the selector.
+    // The wanted children in reading order: each column's nodes or the selector.
     const voulus: Element[] = [traits];
     const gardes = new Set<Case>();
     CH_KINDS.forEach((kind, i) => {
@@ -249,7 +259,6 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
       }
       ecrire(t.bouton, 'style', `left: ${place.xs[i]!}px; width: ${estPivot ? CH_GEO.largeurPivot : CH_GEO.largeur}px`);
       texte(t.compte, String(estPivot ? liste.length : noeuds[i]!.length));
-      voulus.push(t.bouton);
       if (estPivot) { voulus.push(selecteur.placer(place.boites[i]![0]!)); return; }
       noeuds[i]!.forEach((n, k) => {
         const b = place.boites[i]![k]!;
@@ -265,7 +274,8 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
         voulus.push(x.racine);
       });
     });
-    for (const [cle, x] of cases) if (!gardes.has(x)) { x.racine.remove(); cases.delete(cle); }
+    // Nodes that left are kept aside: going back to a semester brings its hundred competencies again.
+    for (const x of cases.values()) if (!gardes.has(x) && x.racine.parentNode) x.racine.remove();
     // Moves only what is out of place: a moved node is styled and laid out again.
     let ici: ChildNode | null = cadre.firstChild;
     for (const n of voulus) {
@@ -333,9 +343,18 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     const lacher = () => { if (parcours || filtreTexte) { parcours = false; filtreTexte = ''; index = indexPivot(); dessiner(); } };
     boite.addEventListener('pointerleave', lacher);
     boite.addEventListener('blur', lacher);
+    let place = { y: 0, h: 0 };
     // Kept across pivot changes, so the keyboard stays on it; each repaint starts it afresh on the pivot.
     return {
+      /** Brings the new pivot into the area, and the keyboard onto it when its node went away under it. */
+      montrer(focaliser: boolean) {
+        if (focaliser) boite.focus({ preventScroll: true });
+        const haut = defile.scrollTop;
+        const vue = defile.clientHeight;
+        if (place.y - CH_GEO.haut < haut || place.y + place.h > haut + vue) defile.scrollTop = Math.max(0, place.y + place.h / 2 - vue / 2);
+      },
       placer(b: { x: number; y: number; l: number; h: number }): HTMLElement {
+        place = b;
         parcours = false;
         filtreTexte = '';
         index = indexPivot();

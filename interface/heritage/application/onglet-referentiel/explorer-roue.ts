@@ -3,7 +3,7 @@ import { couleurSure } from '../referentiel/couleurs';
 import type { FiltreElement } from '../referentiel/exploration';
 import { anneeCode, diplomeDe } from '../referentiel/nommage';
 import {
-  cadreZoom, disposerBadges, disposerRoue, eclater, infos, milieu, placerFleche, pointSous, RAD, voisin, zoomApres,
+  cadreZoom, disposerBadges, disposerPoints, disposerSegments, eclater, lignesMoyeu, infos, milieu, placerFleche, pointSous, RAD, voisin, zoomApres,
   type Cadre, type Eclatement, type Point, type Roue, type Segment, type Sens,
 } from '../referentiel/roue';
 import type { VueComp } from '../referentiel/types';
@@ -36,6 +36,12 @@ function poserAttribut(n: Element, nom: string, valeur: string | null): void {
   if (valeur === null) n.removeAttribute(nom);
   else n.setAttribute(nom, valeur);
 }
+
+/** A disc from its leftmost point, as two half-turns. */
+const DISQUE = (() => {
+  const r = RAD.rayonPoint;
+  return `a${r} ${r} 0 1 0 ${f(2 * r)} 0a${r} ${r} 0 1 0 ${f(-2 * r)} 0`;
+})();
 
 const reduit = () => typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
@@ -79,9 +85,13 @@ function creerCarte(etat: EtatRoue): Carte {
   let badgesTenus: VueComp[] = [];
   let lies: Trace[] = [];
   let montres = new Set<string>();
+  let boiteMontree = '';
+  let segmentsDe: { data: unknown; revision: number; cle: string } = { data: null, revision: -1, cle: '' };
   // The dots are painted as one path per colour: thousands of elements cost the engine far more to
-  // paint than the same circles in a few paths. The lit ones of an explosion are drawn on their own
-  // above, and one focusable stand-in takes the keyboard's focus and label onto the current dot.
+  // paint than the same circles in a few paths. They lie in a picture of their own under the wheel,
+  // which the engine keeps on its own layer: a filter changes only them, and repainting them leaves
+  // the rings and their labels as they were. The lit ones of an explosion are drawn in the wheel, and
+  // one focusable stand-in takes the keyboard's focus and label onto the current dot.
   let pointsParCle = new Map<string, Point>();
   let dansChemins: Point[] = [];
   let leves = new Set<string>();
@@ -97,17 +107,19 @@ function creerCarte(etat: EtatRoue): Carte {
     svg('desc', {}, 'Flèches gauche et droite : élément voisin sur la couronne ; flèche haut : couronne extérieure ; flèche bas : couronne intérieure ; Entrée : figer.'));
   const rotor = svg('g', { class: 'rotor' });
   const coucheSegments = svg('g', {});
-  const couchePoints = svg('g', { class: 'points', 'aria-hidden': 'true' });
+  const couchePoints = svg('g', { class: 'points' });
+  const rotorPoints = svg('g', {}, couchePoints);
+  const dessinPoints = svg('svg', { class: 'roue-points', 'aria-hidden': 'true', focusable: 'false' }, rotorPoints);
   const coucheLeves = svg('g', { 'aria-hidden': 'true' });
   const focal = svg('circle', { class: 'focal', r: String(RAD.rayonPoint), fill: 'none', role: 'button', tabindex: '0' });
-  rotor.append(coucheSegments, couchePoints, coucheLeves);
+  rotor.append(coucheSegments, coucheLeves);
   const moyeuTexte = svg('text', { class: 'moyeu-texte', x: String(C), 'text-anchor': 'middle', 'dominant-baseline': 'middle' });
   const coucheBadges = svg('g', { class: 'badges' });
   const fleches = FLECHES.map((x) => fleche(x.haut, x.vitesse, x.titre));
   dessin.append(...fleches.map((x) => x.g), rotor,
     svg('circle', { class: 'moyeu', cx: String(C), cy: String(C), r: String(RAD.moyeu), fill: '#ffffff' }), moyeuTexte, coucheBadges);
   const boite = el('aside', { class: 'info-roue', 'aria-live': 'polite' });
-  const carte = el('div', { class: 'carte-radiale' }, dessin, boite);
+  const carte = el('div', { class: 'carte-radiale' }, el('div', { class: 'cadre-roue' }, dessinPoints, dessin), boite);
   const theta = () => (etat.angle * Math.PI) / 180;
   const etroit = () => largeurCarte < 480;
 
@@ -168,7 +180,6 @@ function creerCarte(etat: EtatRoue): Carte {
 
   /** The dots at rest, one path per colour; the lit ones are left to their own layer. */
   function dessinerPoints(): void {
-    const r = RAD.rayonPoint;
     const parCouleur = new Map<string, string[]>();
     dansChemins = [];
     for (const p of roue.points) {
@@ -178,7 +189,7 @@ function creerCarte(etat: EtatRoue): Carte {
       const couleur = couleurSure(p.couleur);
       let d = parCouleur.get(couleur);
       if (!d) parCouleur.set(couleur, (d = []));
-      d.push(`M${f(x - r)} ${f(y)}a${r} ${r} 0 1 0 ${f(2 * r)} 0a${r} ${r} 0 1 0 ${f(-2 * r)} 0`);
+      d.push(`M${f(x - RAD.rayonPoint)} ${f(y)}${DISQUE}`);
     }
     const noeuds = [...parCouleur].map(([couleur, d]) => {
       let n = chemins.get(couleur);
@@ -217,7 +228,13 @@ function creerCarte(etat: EtatRoue): Carte {
     filtre = f0;
     const { DATA } = c.etat;
     const dip = diplomeDe(DATA, DATA.activeDiplome);
-    roue = disposerRoue(DATA, filtre, (dip?.nom ?? '').trim() || 'Diplôme', (dip?.mention ?? '').trim());
+    // The rings stay while the record and the unit or course filter do: a block or competency
+    // filter changes only the dots.
+    const cleSegments = filtre?.kind === 'ue' || filtre?.kind === 'ec' ? filtre.kind + ':' + filtre.value : '';
+    const memes = segmentsDe.data === DATA && segmentsDe.revision === c.etat.donnees.revision && segmentsDe.cle === cleSegments;
+    const segments = memes ? roue.segments : disposerSegments(DATA, filtre);
+    segmentsDe = { data: DATA, revision: c.etat.donnees.revision, cle: cleSegments };
+    roue = { segments, points: disposerPoints(DATA, filtre, segments), moyeu: lignesMoyeu((dip?.nom ?? '').trim() || 'Diplôme', (dip?.mention ?? '').trim()) };
     pointsParCle = new Map(roue.points.map((p) => [p.cle, p]));
     // A repaint ends the explosion.
     chaud = null;
@@ -233,10 +250,10 @@ function creerCarte(etat: EtatRoue): Carte {
       sourceEcs = DATA.ecs;
     }
     montres = new Set(pointsParCle.keys());
-    poser(coucheSegments, roue.segments.map((x) => {
+    for (const x of segments) montres.add(x.cle);
+    if (!memes) poser(coucheSegments, segments.map((x) => {
       const t = traces.get(x.cle);
       const signature = signatureSegment(x);
-      montres.add(x.cle);
       if (t && t.signature === signature) { t.item = x; return t.noeud; }
       const nouveau = tracerSegment(x, t);
       traces.set(x.cle, nouveau);
@@ -253,7 +270,6 @@ function creerCarte(etat: EtatRoue): Carte {
     }
     orienter();
     cadrer();
-    remplirBoite();
   }
 
   /** The layer's children replaced at once, and only when they change: thousands of dots come and go with a filter. */
@@ -266,7 +282,9 @@ function creerCarte(etat: EtatRoue): Carte {
   /** Turns the wheel as a whole; the labels turn back around their anchors so as to stay upright. */
   function orienter(): void {
     const deg = etat.angle;
-    poserAttribut(rotor, 'transform', deg ? `rotate(${deg.toFixed(3)} ${C} ${C})` : null);
+    const tour = deg ? `rotate(${deg.toFixed(3)} ${C} ${C})` : null;
+    poserAttribut(rotor, 'transform', tour);
+    poserAttribut(rotorPoints, 'transform', tour);
     for (const t of traces.values()) {
       if (!t.texte || !montres.has(t.item.cle)) continue;
       poserAttribut(t.texte, 'transform', deg ? `rotate(${(-deg).toFixed(3)} ${f(t.lx)} ${f(t.ly)})` : null);
@@ -277,8 +295,11 @@ function creerCarte(etat: EtatRoue): Carte {
   function cadrer(): void {
     const large = etat.zoom > RAD.zoomMin && !etroit();
     dessin.classList.toggle('large', large);
+    dessinPoints.classList.toggle('large', large);
     cad = cadreZoom(etat.zoom, etroit(), large ? taille.l / Math.max(1, taille.h) : 1);
-    poserAttribut(dessin, 'viewBox', `${f(cad.x)} ${f(cad.y)} ${f(cad.l)} ${f(cad.h)}`);
+    const vue = `${f(cad.x)} ${f(cad.y)} ${f(cad.l)} ${f(cad.h)}`;
+    poserAttribut(dessin, 'viewBox', vue);
+    poserAttribut(dessinPoints, 'viewBox', vue);
     for (const x of fleches) x.placer();
     if (eclat) poserBadges();
   }
@@ -346,6 +367,7 @@ function creerCarte(etat: EtatRoue): Carte {
     coucheLeves.replaceChildren(...surcouche);
     placerFocal();
     dessin.classList.toggle('eclatee', !!eclat);
+    dessinPoints.classList.toggle('eclatee', !!eclat);
     carte.classList.toggle('eclatee', !!eclat);
     poserBadges();
     remplirBoite();
@@ -414,6 +436,10 @@ function creerCarte(etat: EtatRoue): Carte {
     const cle = epingle ? roue.points.find((p) => p.comp === epingle)?.cle ?? chaud : chaud;
     const { DATA } = c.etat;
     const i = infos(roue, cle, DATA, (a) => anneeCode(DATA, a));
+    // The same text again is left alone: replacing it lays the map out again.
+    const signature = JSON.stringify([i, fige]);
+    if (signature === boiteMontree) return;
+    boiteMontree = signature;
     boite.style.setProperty('--rail', couleurSure(i.couleur));
     boite.replaceChildren(...[
       i.haut ? el('div', { class: 'info-haut' }, i.haut) : null,
@@ -450,16 +476,16 @@ function creerCarte(etat: EtatRoue): Carte {
   // ---- Events, delegated to the picture: one set for thousands of elements.
 
   const cleDe = (e: Event) => (e.target as Element | null)?.closest?.('[data-cle]')?.getAttribute('data-cle') ?? null;
-  /** The element under the pointer; over the dots' paths, the dot found from the pointer's place. */
-  function cleSous(e: MouseEvent): string | null {
-    const cle = cleDe(e);
-    if (cle || (e.target as Node | null)?.parentNode !== couchePoints) return cle;
-    const m = couchePoints.getScreenCTM();
-    if (!m) return null;
-    const q = new DOMPoint(e.clientX, e.clientY).matrixTransform(m.inverse());
+  /** The dot at rest under the pointer, found from its place: the dots' picture lets the pointer through. */
+  function pointSousPointeur(e: MouseEvent): string | null {
+    const m = e.target === dessin ? rotor.getScreenCTM() : null;
+    const q = m ? new DOMPoint(e.clientX, e.clientY).matrixTransform(m.inverse()) : null;
     // Half a unit more: the painted edge of a disc is smoothed past its radius.
-    return pointSous(dansChemins, q.x, q.y, RAD.rayonPoint + 0.5)?.cle ?? null;
+    const cle = q ? pointSous(dansChemins, q.x, q.y, RAD.rayonPoint + 0.5)?.cle ?? null : null;
+    dessin.classList.toggle('sur-point', cle !== null);
+    return cle;
   }
+  const cleSous = (e: MouseEvent) => cleDe(e) ?? pointSousPointeur(e);
 
   dessin.addEventListener('pointerover', (e) => {
     const cle = cleSous(e);
@@ -502,12 +528,10 @@ function creerCarte(etat: EtatRoue): Carte {
     return [cad.x + ((e.clientX - r.left) / r.width) * cad.l, cad.y + ((e.clientY - r.top) / r.height) * cad.h] as const;
   };
   dessin.addEventListener('pointermove', (e) => {
+    // Over the dots no element tells a move from one dot to the next.
+    const cle = pointSousPointeur(e);
     if (fige) return;
-    // Within one path no pointer event tells a move from one dot to the next.
-    if ((e.target as Node | null)?.parentNode === couchePoints) {
-      const cle = cleSous(e);
-      if (cle) return choisir(cle);
-    }
+    if (cle) return choisir(cle);
     if (!chaud) return;
     const p = versDessin(e);
     if (!p) return;

@@ -84,7 +84,7 @@ describe('Explorer', () => {
     const { racine, textes } = monter();
     const touche = (n: Element, key: string) => n.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
     const tabs = () => [...racine.querySelectorAll('.roue .rotor [tabindex]')].map((n) => n.getAttribute('data-cle'));
-    const compter = () => [...racine.querySelectorAll('.roue .points path')].reduce((n, p) => n + (p.getAttribute('d')!.match(/M/g) ?? []).length, 0);
+    const compter = () => [...racine.querySelectorAll('.roue-points .points path')].reduce((n, p) => n + (p.getAttribute('d')!.match(/M/g) ?? []).length, 0);
     const tous = compter();
     const partie = racine.querySelector('.roue .segment.anneau-2')!;
     touche(partie, 'ArrowUp');
@@ -109,7 +109,7 @@ describe('Explorer', () => {
     const { racine, choisir } = monter();
     const unite = racine.querySelector('.roue [data-cle="u:u1"]');
     // The dots are drawn as circles within a few paths.
-    const compter = () => [...racine.querySelectorAll('.roue .points path')].reduce((n, p) => n + (p.getAttribute('d')!.match(/M/g) ?? []).length, 0);
+    const compter = () => [...racine.querySelectorAll('.roue-points .points path')].reduce((n, p) => n + (p.getAttribute('d')!.match(/M/g) ?? []).length, 0);
     const points = compter();
     expect(points).toBeGreaterThan(0);
     choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '2');
@@ -147,32 +147,24 @@ describe('Explorer', () => {
     expect(textes('.selecteur-pivot .option-pivot')).toEqual(['Semestre 4']);
   });
 
-  it('holds the chain\'s height while the pivot moves, unless more than a window of it would be left blank', () => {
-    const { racine, vue } = monter();
+  it('takes the keyboard onto the selector when the focused node becomes the pivot, and keeps it there', () => {
+    const { racine, vue, textes } = monter();
     vue('chain');
-    const hauteur = () => parseFloat(racine.querySelector<HTMLElement>('.carte-chaine')!.style.height);
-    const fenetre = (h: number) => Object.defineProperty(window, 'innerHeight', { value: h, configurable: true });
-    const colonne = (i: number) => racine.querySelectorAll<HTMLElement>('.tete-colonne')[i]!.click();
-    const hauteurFenetre = window.innerHeight;
-    try {
-      // The diploma's map is taller than its first competency's; each is first measured alone (no window to hold blank in).
-      fenetre(1);
-      colonne(4);
-      colonne(0);
-      const competence = hauteur();
-      colonne(4);
-      const diplome = hauteur();
-      expect(diplome).toBeGreaterThan(competence);
-      fenetre(hauteurFenetre);
-      colonne(0);
-      expect(hauteur()).toBe(diplome);
-      // Once more than a window of blank would be left, the map takes its own height again.
-      fenetre(1);
-      colonne(4);
-      colonne(0);
-      expect(hauteur()).toBe(competence);
-    } finally {
-      fenetre(hauteurFenetre);
-    }
+    const s3 = racine.querySelector<HTMLElement>('.noeud-chaine[data-noeud="1:S3"]')!;
+    s3.focus();
+    s3.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    expect(textes('.selecteur-pivot .option-pivot')).toEqual(['Semestre 3']);
+    expect(s3.isConnected).toBe(false);
+    const selecteur = racine.querySelector<HTMLElement>('.selecteur-pivot')!;
+    expect(document.activeElement).toBe(selecteur);
+    selecteur.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
+    selecteur.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+    expect(textes('.selecteur-pivot .option-pivot')).toEqual(['Semestre 4']);
+    expect(document.activeElement).toBe(selecteur);
+    // A node that stays in the map keeps the focus it was given.
+    const tete = racine.querySelectorAll<HTMLElement>('.tete-colonne')[0]!;
+    tete.focus();
+    tete.click();
+    expect(document.activeElement).toBe(tete);
   });
 });

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ajuster, cadreZoom, disposerBadges, disposerRoue, eclater, infos, lignesMoyeu, milieu, pointSous, RAD, voisin } from './roue';
+import { ajuster, cadreZoom, disposerBadges, disposerPoints, disposerRoue, disposerSegments, eclater, infos, lignesMoyeu, milieu, pointSous, RAD, voisin } from './roue';
 import type { Donnees, VueComp, VueEc } from './types';
 
 const ec = (id: string, sems: string[], codes: Record<string, string> = {}, ueId = 'u1'): VueEc =>
@@ -42,6 +42,16 @@ describe('wheel layout', () => {
     expect(seg('a:e1:1').label).toEqual(['Année 1']);
     expect(seg('a:e3:-').label).toEqual(['—']);
     expect(roue.segments.some((s) => s.cle === 'a:e1:2')).toBe(false);
+  });
+
+  it('keeps the rings under a block or competency filter, which changes only the dots', () => {
+    const tout = disposerRoue(vue, null, 'DN', '');
+    for (const f of [{ kind: 'bloc', value: '1' }, { kind: 'comp', value: 'C2.2' }] as const) {
+      const filtree = disposerRoue(vue, f, 'DN', '');
+      expect(disposerSegments(vue, f)).toEqual(tout.segments);
+      expect(filtree.points.length).toBeLessThan(tout.points.length);
+      expect(disposerPoints(vue, f, tout.segments)).toEqual(filtree.points);
+    }
   });
 
   it('places dots evenly over the course on three alternating radii', () => {

@@ -65,20 +65,16 @@ export function lignesMoyeu(nom: string, mention: string): string[] {
 const sansUe = (nom: string) => nom.replace(/^\s*UE\s+/i, '');
 
 export function disposerRoue(vue: Pick<Donnees, 'ues' | 'ecs' | 'blocs' | 'competences'>, filtre: FiltreElement | null, nomMoyeu: string, mention: string): Roue {
+  const segments = disposerSegments(vue, filtre);
+  return { segments, points: disposerPoints(vue, filtre, segments), moyeu: lignesMoyeu(nomMoyeu, mention) };
+}
+
+/** The three rings: only a unit or course filter changes them. */
+export function disposerSegments(vue: Pick<Donnees, 'ues' | 'ecs'>, filtre: FiltreElement | null): Segment[] {
   const groupes = groupesEc(vue, filtre);
   const total = groupes.reduce((n, g) => n + Math.max(1, g.ecs.length), 0);
-  const comps = filtComps(vue, filtre?.kind === 'bloc' || filtre?.kind === 'comp' ? filtre : null);
-  // Each course's competencies in one pass, in the competencies' order.
-  const compsDe = new Map<string, VueComp[]>();
-  for (const k of comps)
-    for (const id of new Set(k.ecs.map((l) => l.id))) {
-      const liste = compsDe.get(id);
-      if (liste) liste.push(k);
-      else compsDe.set(id, [k]);
-    }
   const G = RAD.ecart;
   const segments: Segment[] = [];
-  const points: Point[] = [];
   let a = DEBUT;
   for (const g of groupes) {
     const part = (TOUR * Math.max(1, g.ecs.length)) / total;
@@ -96,13 +92,32 @@ export function disposerRoue(vue: Pick<Donnees, 'ues' | 'ecs' | 'blocs' | 'compe
       const [ci, ce] = RAD.anneaux[1];
       segments.push({ cle: 'e:' + ec.id, anneau: 1, a0: c0, a1: c1, couleur, ue: g.ue, ec, annee: null, sems: ec.sems, label: ajuster(ec.nom.trim(), (c1 - c0) * ((ci + ce) / 2) - 3, 9, 9.5, 4) });
       segments.push(...partsAnnees(ec, g.ue, c0, c1, couleur));
-      const liees = compsDe.get(ec.id) ?? [];
-      liees.forEach((comp, j) => points.push({
-        cle: 'p:' + ec.id + ':' + comp.id, anneau: 3, a: c0 + ((j + 0.5) / liees.length) * (c1 - c0), r: RAD.points + 10 * (j % 3), couleur, comp, ec, ue: g.ue,
-      }));
     });
   }
-  return { segments, points, moyeu: lignesMoyeu(nomMoyeu, mention) };
+  return segments;
+}
+
+/** The competencies' dots over the courses of `segments`, laid out by `disposerSegments`. */
+export function disposerPoints(vue: Pick<Donnees, 'competences'>, filtre: FiltreElement | null, segments: readonly Segment[]): Point[] {
+  const comps = filtComps(vue, filtre?.kind === 'bloc' || filtre?.kind === 'comp' ? filtre : null);
+  // Each course's competencies in one pass, in the competencies' order.
+  const compsDe = new Map<string, VueComp[]>();
+  for (const k of comps)
+    for (const id of new Set(k.ecs.map((l) => l.id))) {
+      const liste = compsDe.get(id);
+      if (liste) liste.push(k);
+      else compsDe.set(id, [k]);
+    }
+  const points: Point[] = [];
+  for (const s of segments) {
+    if (s.anneau !== 1) continue;
+    const ec = s.ec!;
+    const liees = compsDe.get(ec.id) ?? [];
+    liees.forEach((comp, j) => points.push({
+      cle: 'p:' + ec.id + ':' + comp.id, anneau: 3, a: s.a0 + ((j + 0.5) / liees.length) * (s.a1 - s.a0), r: RAD.points + 10 * (j % 3), couleur: s.couleur, comp, ec, ue: s.ue,
+    }));
+  }
+  return points;
 }
 
 function partsAnnees(ec: VueEc, ue: VueUe | null, c0: number, c1: number, couleur: string): Segment[] {
