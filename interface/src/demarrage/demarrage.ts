@@ -1,6 +1,6 @@
 // The interface's start-up, run at every page load: the vault screens first, with as little as
 // they need, then the session, loaded while the teacher types the password.
-import { commandesCoffre } from '../hote/commandes-coffre';
+import { commandesCoffre, type CommandesCoffre, type EtatCoffre } from '../hote/commandes-coffre';
 import { hoteDisponible, type Hote } from '../hote/hote';
 import { montrerEcransCoffre } from '../ecrans-coffre/ecrans-coffre';
 import { EchecChargement } from '../pont/chargement';
@@ -23,19 +23,20 @@ function chargerSession(): Promise<typeof import('./session')> {
 }
 
 export async function demarrer(): Promise<void> {
-  suivreHauteur(document.getElementById('barre'), '--hauteur-barre');
   const hote = hoteDisponible();
+  const coffre = hote && commandesCoffre(hote);
+  // The first command leaves before the bar's height makes the engine lay out the page.
+  const etat = coffre?.etat();
+  suivreHauteur(document.getElementById('barre'), '--hauteur-barre');
   try {
-    if (hote) await demarrerAvecHote(hote);
+    if (hote && coffre && etat) await demarrerAvecHote(hote, coffre, await etat);
     else await (await chargerSession()).demarrerSansHote();
   } catch (erreur) {
     signalerEchecDemarrage(erreur);
   }
 }
 
-async function demarrerAvecHote(hote: Hote): Promise<void> {
-  const coffre = commandesCoffre(hote);
-  const etat = await coffre.etat();
+async function demarrerAvecHote(hote: Hote, coffre: CommandesCoffre, etat: EtatCoffre): Promise<void> {
   if (etat === 'ouvert') {
     const [{ ouvrirSession }, entrees] = await Promise.all([chargerSession(), coffre.lire()]);
     return ouvrirSession(hote, coffre, entrees);
