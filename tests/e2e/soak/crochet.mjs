@@ -84,6 +84,8 @@ export const installerCrochet = `
         return (r.headers.get('content-type') || '').includes('contenu=resultat') ? { resultat: lu } : lu;
       })
       : poster(adresse, init);
+  // A watcher installed after the page read its map learns that map's base from the check below.
+  s.garder = garder;
   window.__endurance = s;
   return true;
 `;
@@ -116,8 +118,12 @@ export const ouverture = `
 export const comparerCoffre = `
   const fini = arguments[arguments.length - 1];
   const s = window.__endurance;
-  window.orvelHote.invoquer('lire_coffre').then(
-    (e) => fini({ coffre: s.empreinte(e), magasin: s.empreinte(window.orvelPont.stockage.entrees()) }),
+  // The host keeps one token per map: when the vault equals the store, it is the page's base too.
+  window.orvelHote.invoquer('lire_coffre', { jeton: true }).then(
+    (r) => {
+      s.garder(r.jeton, r.entrees);
+      fini({ coffre: s.empreinte(r.entrees), magasin: s.empreinte(window.orvelPont.stockage.entrees()) });
+    },
     () => fini(null),
   );
 `;
