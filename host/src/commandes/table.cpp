@@ -43,7 +43,7 @@ const std::vector<DefinitionCommande>& tableDesCommandes() {
       {"enregistrer_fichier", {}, true, c::enregistrerFichier},
       {"ouvrir_dernier_export", {}, false, c::ouvrirDernierExport},
 
-      // Host services beyond the seventeen.
+      // Host services beyond the seventeen and the save of changes.
       {"version_application", {}, false, c::versionApplication},
       {"ouvrir_adresse", {{"adresse", Texte}}, false, c::ouvrirAdresse},
       {"fermer_fenetre", {}, false, c::fermerFenetre},
