@@ -63,9 +63,9 @@ try {
 
   // The chain: the pivot moves from competency to competency, then onto a semester and back.
   await driver.findElement(By.css('#v-ref .choix-vue button[data-vue="chain"]')).click();
-  await driver.wait(until.elementLocated(By.css('#v-ref .noeud-chaine[data-noeud^="1:"]')), 15_000);
+  await driver.wait(until.elementLocated(By.css('#v-ref .noeud-chaine:not(.cachee)[data-noeud^="1:"]')), 15_000);
   const pivot = `
-    const noeuds = [...document.querySelectorAll('#v-ref .noeud-chaine[data-noeud^="' + args[0] + ':"]')];
+    const noeuds = [...document.querySelectorAll('#v-ref .noeud-chaine:not(.cachee)[data-noeud^="' + args[0] + ':"]')];
     noeuds[args[1] % noeuds.length].dispatchEvent(new MouseEvent('click', { bubbles: true }));`;
   const chaine = [];
   const longueurs = [];
@@ -85,7 +85,7 @@ try {
     voisine.push(await driver.executeAsyncScript(chronometre(suivante)));
     await mesurerLongueur();
   }
-  const noeuds = await driver.executeScript('return document.querySelectorAll("#v-ref .noeud-chaine").length');
+  const noeuds = await driver.executeScript('return document.querySelectorAll("#v-ref .noeud-chaine:not(.cachee)").length');
   // The floors, timed the same way on the same page: a gesture that changes nothing; the view's area
   // painted again, nothing else changed; and the page made 17 pixels longer then shorter, which the
   // web view pays with the whole page painted again.

@@ -74,7 +74,7 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     assert.match((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0], /^Compétence 37$/);
     await driver.findElement(By.css('#v-ref .noeud-chaine[data-noeud="1:S3"]')).click();
     await driver.wait(async () => /^Semestre \d$/.test((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0] ?? ''), 5_000);
-    assert.ok((await textes(driver, '#v-ref .noeud-chaine[data-noeud^="0:"]')).length > 0, 'competencies of S3 on the left');
+    assert.ok((await textes(driver, '#v-ref .noeud-chaine:not(.cachee)[data-noeud^="0:"]')).length > 0, 'competencies of S3 on the left');
     const selecteur = await driver.findElement(By.css('#v-ref .selecteur-pivot'));
     await driver.executeScript('arguments[0].focus()', selecteur);
     await driver.actions().sendKeys('5').perform();
@@ -309,8 +309,8 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     await touches(driver, '#v-ref .choix-vue button[data-vue="chain"]', Key.ENTER);
     await driver.wait(until.elementLocated(By.css('#v-ref .selecteur-pivot')), 5_000);
     assert.deepEqual(await tetes(driver), ['Compétence 4']);
-    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="1:"] .label'), ['Semestre 1', 'Semestre 2', 'Semestre 3']);
-    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="3:"] .label'), ['UE Atelier']);
+    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine:not(.cachee)[data-noeud^="1:"] .label'), ['Semestre 1', 'Semestre 2', 'Semestre 3']);
+    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine:not(.cachee)[data-noeud^="3:"] .label'), ['UE Atelier']);
 
     // Enter on the node S3 locks the semester column: the competencies of S3, the year-2 codes.
     await touches(driver, '#v-ref .noeud-chaine[data-noeud="1:S3"]', Key.ENTER);
@@ -321,12 +321,12 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     await driver.actions().sendKeys(Key.ARROW_DOWN, Key.ARROW_UP, Key.ENTER).perform();
     assert.equal(await pivot(), 'Semestre 3');
     assert.deepEqual(await tetes(driver), ['Semestre 5'], 'the selector offers the five semesters courses run in');
-    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="0:"] .code'), ['C1.1', 'C1.2', 'C2.2']);
-    assert.deepEqual((await textes(driver, '#v-ref .noeud-chaine[data-noeud^="2:"] .code')).sort(), ['EC 11.1', 'EC 11.2']);
+    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine:not(.cachee)[data-noeud^="0:"] .code'), ['C1.1', 'C1.2', 'C2.2']);
+    assert.deepEqual((await textes(driver, '#v-ref .noeud-chaine:not(.cachee)[data-noeud^="2:"] .code')).sort(), ['EC 11.1', 'EC 11.2']);
     // The selector turns to the next semester: S4 holds C1.2 alone.
     await touches(driver, '#v-ref .selecteur-pivot', Key.ARROW_DOWN, Key.ENTER);
     await driver.wait(async () => (await pivot()) === 'Semestre 4', 5_000);
-    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="0:"] .code'), ['C1.2']);
+    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine:not(.cachee)[data-noeud^="0:"] .code'), ['C1.2']);
     await captures(app, 'explorateur-petit-chaine');
     // The head of the unit column takes the lock onto its first unit.
     const teteUe = (await driver.findElements(By.css('#v-ref .tete-colonne')))[3];

@@ -2,7 +2,7 @@ import { el, svg } from '../commun/dom';
 import { sansAccents } from '../../../src/commun/texte';
 import { couleurSure } from '../referentiel/couleurs';
 import {
-  chaine, CH_GEO, CH_KINDS, CH_LBL, hauteurNoeud, lignes, placer, sousLigne, type Chaine, type ChKind, type Elements, type Pivot,
+  chaine, CH_GEO, CH_KINDS, CH_LBL, hauteurNoeud, lignes, placer, restentEnPlace, sousLigne, type Chaine, type ChKind, type Elements, type Pivot,
 } from '../referentiel/chaine';
 import { ecCodeAt, ecCodeShort, ecName } from '../referentiel/codes';
 import type { FiltreElement } from '../referentiel/exploration';
@@ -36,15 +36,16 @@ function noeud(c: ContexteReferentiel, kind: ChKind, x: Elements[ChKind], semUni
 }
 
 /** A drawn node, with what was last written to it: a repaint writes only what changed. */
-interface Case { racine: HTMLElement; code: HTMLElement | null; label: HTMLElement; sous: HTMLElement | null; style: string; aria: string }
+interface Case { racine: HTMLElement; code: HTMLElement | null; label: HTMLElement; sous: HTMLElement | null; style: string; aria: string; montre: boolean }
 interface Courbe { g: string; d: string; i: number; trace: string; couleur: string }
 interface Tete { bouton: HTMLButtonElement; cadenas: SVGSVGElement; compte: HTMLElement; pivot: boolean | null; style: string }
 
 const ecrire = (n: Element, nom: string, valeur: string) => { if (n.getAttribute(nom) !== valeur) n.setAttribute(nom, valeur); };
 const texte = (n: Node, valeur: string) => { if (n.textContent !== valeur) n.textContent = valeur; };
 
-// One map per explorer state, kept across repaints: a pivot change moves and rewrites the nodes it
-// keeps instead of building hundreds anew, which the web view would lay out and paint again.
+// One map per explorer state, kept across repaints. A node, once drawn, stays in the map and is only
+// hidden when its element leaves the columns: the web view keeps its boxes and laid-out text, and a
+// pivot change moves and shows them instead of building and laying out hundreds anew.
 const cartes = new WeakMap<EtatChaine, (c: ContexteReferentiel, filtre: FiltreElement | null) => HTMLElement>();
 
 export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null, etat: EtatChaine): HTMLElement {
@@ -85,7 +86,8 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     const racine = mettreAJour(c, filtreLu);
     if (!racine.isConnected) { c.peindre(); return; }
     // The keyboard follows its node onto the selector when that node went away as the new pivot.
-    if (avaitFocus && !cadre.contains(document.activeElement)) selecteur.focaliser();
+    const actif = document.activeElement;
+    if (avaitFocus && (!actif || !cadre.contains(actif) || actif.classList.contains('cachee'))) selecteur.focaliser();
   };
 
   const tetes: Tete[] = CH_KINDS.map((kind, i) => {
@@ -126,7 +128,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     for (const x of allumesNoeuds) if (!lit.has(x.racine.dataset.noeud!)) { x.racine.classList.remove('allume'); allumesNoeuds.delete(x); }
     for (const cle of lit) {
       const x = cases.get(cle);
-      if (x && x.racine.parentNode === cadre && !allumesNoeuds.has(x)) { x.racine.classList.add('allume'); allumesNoeuds.add(x); }
+      if (x && x.montre && !allumesNoeuds.has(x)) { x.racine.classList.add('allume'); allumesNoeuds.add(x); }
     }
     allumes.replaceChildren(...liensAllumes.map((k) => svg('path', { d: k.trace, stroke: k.couleur, fill: 'none' })));
     // A semester shows every course's code for that semester.
@@ -173,7 +175,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
       const code = n.code !== undefined ? el('div', { class: 'code', ...(i === 2 ? { 'data-code-ec': n.id } : {}) }) : null;
       const label = el('div', { class: 'label' });
       const sous = n.sous ? el('div', { class: 'sous' }) : null;
-      x = { racine: el('div', { class: 'noeud-chaine', role: 'button', tabindex: '0', 'data-noeud': cle }, code, label, sous), code, label, sous, style: '', aria: '' };
+      x = { racine: el('div', { class: 'noeud-chaine', role: 'button', tabindex: '0', 'data-noeud': cle }, code, label, sous), code, label, sous, style: '', aria: '', montre: true };
       cases.set(cle, x);
     }
     return x;
@@ -183,8 +185,11 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     c = contexte;
     filtreLu = filtre;
     const { DATA } = c.etat;
-    // Nodes kept aside belong to the referential they were drawn from.
-    if (DATA !== donneesLues) { donneesLues = DATA; for (const [cle, x] of cases) if (!x.racine.parentNode) cases.delete(cle); }
+    // Hidden nodes belong to the referential they were drawn from.
+    if (DATA !== donneesLues) {
+      donneesLues = DATA;
+      for (const [cle, x] of cases) if (!x.montre) { x.racine.remove(); cases.delete(cle); }
+    }
     ch = chaine(DATA, filtre, etat.pivot);
     if (!ch.pivot) return vide;
     pivot = ch.pivot;
@@ -267,18 +272,24 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
         if (x.code) texte(x.code, n.code ?? '');
         texte(x.label, n.label.join('\n'));
         if (x.sous) texte(x.sous, n.sous ?? '');
+        if (!x.montre) { x.racine.classList.remove('cachee'); x.montre = true; }
         gardes.add(x);
         voulus.push(x.racine);
       });
     });
-    // Nodes that left are kept aside: going back to a semester brings its hundred competencies again.
-    for (const x of cases.values()) if (!gardes.has(x) && x.racine.parentNode) x.racine.remove();
-    // Moves only what is out of place: a moved node is styled and laid out again.
-    let ici: ChildNode | null = cadre.firstChild;
-    for (const n of voulus) {
-      if (ici === n) ici = ici.nextSibling;
-      else cadre.insertBefore(n, ici);
+    // Nodes that left are hidden where they stand (the map clips them): going back to a semester
+    // shows its hundred competencies again without the web view building their boxes anew.
+    for (const x of cases.values()) {
+      if (gardes.has(x) || !x.montre) continue;
+      x.racine.classList.add('cachee');
+      x.montre = false;
     }
+    // Keyboard order is the order of the children. A moved node is built again by the web view, so
+    // only those out of order move; hidden nodes stay wherever they are, out of the keyboard's way.
+    const rang = new Map<Element, number>();
+    for (const n of cadre.children) rang.set(n, rang.size);
+    const reste = restentEnPlace(voulus.map((n) => rang.get(n) ?? -1));
+    for (let j = voulus.length - 1; j >= 0; j--) if (!reste[j]) cadre.insertBefore(voulus[j]!, voulus[j + 1] ?? null);
     eclairer(null, null);
     return defile;
   }

@@ -144,7 +144,7 @@ describe('Explorer', () => {
     vue('chain');
     expect(textes('.tete-colonne')[0]).toBe('Compétence 3');
     expect(textes('.selecteur-pivot .option-pivot')).toEqual(['C1.1 Utiliser les outils']);
-    expect(textes('.noeud-chaine[data-noeud^="1:"] .label')).toEqual(['Semestre 1', 'Semestre 2', 'Semestre 3', 'Semestre 4', 'Semestre 6']);
+    expect(textes('.noeud-chaine:not(.cachee)[data-noeud^="1:"] .label')).toEqual(['Semestre 1', 'Semestre 2', 'Semestre 3', 'Semestre 4', 'Semestre 6']);
     // Hovering a node lights its path and nothing else; leaving for the background lights nothing.
     const s1 = racine.querySelector<HTMLElement>('.noeud-chaine[data-noeud="1:S1"]')!;
     s1.querySelector('.label')!.dispatchEvent(new Event('pointerover', { bubbles: true }));
@@ -158,7 +158,7 @@ describe('Explorer', () => {
     racine.querySelector<HTMLElement>('.noeud-chaine[data-noeud="1:S3"]')!.click();
     expect(textes('.tete-colonne.verrouillee')).toEqual(['Semestre 6']);
     // Around S3 the one course with a competency linked there shows its year-2 code.
-    expect(textes('.noeud-chaine[data-noeud^="2:"] .code')).toEqual(['EC 10.3']);
+    expect(textes('.noeud-chaine:not(.cachee)[data-noeud^="2:"] .code')).toEqual(['EC 10.3']);
     const selecteur = racine.querySelector<HTMLElement>('.selecteur-pivot')!;
     for (const key of ['x', 'Backspace', '4']) selecteur.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
     expect(textes('.selecteur-pivot .aide-pivot')).toEqual(['filtre : 4 · Entrée pour choisir']);
@@ -202,7 +202,7 @@ describe('Explorer', () => {
     s3.focus();
     s3.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
     expect(textes('.selecteur-pivot .option-pivot')).toEqual(['Semestre 3']);
-    expect(s3.isConnected).toBe(false);
+    expect(s3.classList.contains('cachee')).toBe(true);
     const selecteur = racine.querySelector<HTMLElement>('.selecteur-pivot')!;
     expect(document.activeElement).toBe(selecteur);
     selecteur.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));
