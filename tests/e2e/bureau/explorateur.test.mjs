@@ -252,6 +252,23 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     await driver.actions().move({ x: 2, y: 2 }).perform();
     await molette(2000);
     await driver.manage().window().setRect({ width: 1280, height: 800 });
+
+    // Turned by its arrow, the wheel takes its painted dots along: the pointer still finds them.
+    await driver.executeScript("document.querySelector('#v-ref .roue').scrollIntoView({ block: 'center' })");
+    await attendre(300);
+    const [fx, fy] = await driver.executeScript(`
+      const trait = document.querySelectorAll('#v-ref .fleche-rotation[data-fleche="bas"] path')[1];
+      const q = trait.getPointAtLength(trait.getTotalLength() / 2).matrixTransform(trait.getScreenCTM());
+      return [Math.round(q.x), Math.round(q.y)];`);
+    await driver.actions().move({ x: fx, y: fy }).perform();
+    const tour = () => driver.executeScript("return document.querySelector('#v-ref .roue .rotor').getAttribute('transform')");
+    await driver.wait(async () => (await tour()) !== null, 5_000, 'la roue tourne');
+    await attendre(400);
+    await driver.actions().move({ x: 2, y: 2 }).perform();
+    const tournee = (await pointsPeints(driver)).find((b) => b.left > 0 && b.top > 80 && b.bottom < 740);
+    await driver.actions().move({ x: Math.round((tournee.left + tournee.right) / 2), y: Math.round((tournee.top + tournee.bottom) / 2) }).perform();
+    await driver.wait(async () => (await textes(driver, '#v-ref .info-roue .info-sorte'))[0] === 'Compétence', 5_000, 'le point survolé de la roue tournée remplit la boîte');
+    await driver.actions().move({ x: 2, y: 2 }).perform();
     await driver.executeScript('window.scrollTo(0, 0)');
 
     // The block filter from the keyboard: only the dots of block 2 remain, then every one again.
