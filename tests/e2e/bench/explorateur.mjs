@@ -98,6 +98,11 @@ try {
   // What a pivot change cannot go below: the chain's own area painted again, nothing else changed.
   const aireChaine = [];
   for (let i = 0; i < tours * 2; i++) aireChaine.push(await driver.executeAsyncScript(basculer('#v-ref .defile-chaine', 'backgroundColor', '#fbfbfb')));
+  // What a pivot between a semester and a competency cannot go below: the page made as long as a
+  // semester's map then as short as a competency's, nothing else changed.
+  const ecartLongueur = Math.max(...longueurs) - Math.min(...longueurs);
+  const longueurPivot = [];
+  for (let i = 0; i < tours * 2; i++) longueurPivot.push(await driver.executeAsyncScript(basculer('#v-ref .acces-editeur', 'paddingBottom', `${ecartLongueur}px`)));
 
   const charge = (await import('node:os')).loadavg()[0].toFixed(1);
   console.log(`référentiel de ${ref.competences.length} compétences, ${ref.familles.length} EC, ${taille.ues} UE, ${nLiens} liens (roue : ${dessin} segments et points)`);
@@ -114,6 +119,7 @@ try {
   console.log(`plancher : la surface de la vue repeinte sans autre changement ${dire(surface)}`);
   console.log(`plancher : la page allongée puis raccourcie de 17 px ${dire(longueur)}`);
   console.log(`plancher : l'aire de la chaîne repeinte sans autre changement ${dire(aireChaine)}`);
+  console.log(`plancher : la page allongée puis raccourcie de ${ecartLongueur} px, comme d'une compétence à un semestre et retour ${dire(longueurPivot)}`);
   console.log(`longueur de la page après chaque changement de pivot : ${longueurs.join(' ')} px`);
   console.log(`(web view ; charge de la machine ${charge})`);
 } finally {

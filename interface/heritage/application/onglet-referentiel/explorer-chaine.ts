@@ -37,8 +37,11 @@ function noeud(c: ContexteReferentiel, kind: ChKind, x: Elements[ChKind], semUni
 
 /** A drawn node, with what was last written to it: a repaint writes only what changed. */
 interface Case { racine: HTMLElement; code: HTMLElement | null; label: HTMLElement; sous: HTMLElement | null; style: string; aria: string; montre: boolean }
-interface Courbe { g: string; d: string; i: number; trace: string; couleur: string }
+interface Courbe { g: string; d: string; i: number; trace: string; couleur: string; bande: number }
 interface Tete { bouton: HTMLButtonElement; cadenas: SVGSVGElement; compte: HTMLElement; pivot: boolean | null; style: string }
+
+// The height of a band of links drawn as one path, about a window's.
+const BANDE = 800;
 
 const ecrire = (n: Element, nom: string, valeur: string) => { if (n.getAttribute(nom) !== valeur) n.setAttribute(nom, valeur); };
 const texte = (n: Node, valeur: string) => { if (n.textContent !== valeur) n.textContent = valeur; };
@@ -224,23 +227,26 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
         const y1 = b.y + b.h / 2;
         const mx = (x0 + x1) / 2;
         const couleur = couleurSure(i + 1 === p ? couleurDe[i]!.get(g) : couleurDe[i + 1]!.get(d));
-        courbes.push({ g, d, i, trace: `M${x0} ${y0}C${mx} ${y0} ${mx} ${y1} ${x1} ${y1}`, couleur });
+        courbes.push({ g, d, i, trace: `M${x0} ${y0}C${mx} ${y0} ${mx} ${y1} ${x1} ${y1}`, couleur, bande: Math.floor(Math.min(y0, y1) / BANDE) });
       }
     });
-    // One path per colour: hundreds of links would otherwise each be a node to lay out and paint.
-    const parCouleur = new Map<string, string[]>();
+    // One path per colour, column pair and band of the map's height: hundreds of links would otherwise
+    // each be a node to lay out and paint, and one path down the whole map would be drawn again on
+    // every tile of it; a band's path is left out of the tiles it does not cross.
+    const parTrait = new Map<string, { couleur: string; traces: string[] }>();
     for (const k of courbes) {
-      const l = parCouleur.get(k.couleur);
-      if (l) l.push(k.trace); else parCouleur.set(k.couleur, [k.trace]);
+      const cle = k.couleur + ' ' + k.i + ' ' + k.bande;
+      const l = parTrait.get(cle);
+      if (l) l.traces.push(k.trace); else parTrait.set(cle, { couleur: k.couleur, traces: [k.trace] });
     }
-    for (const [couleur, chemin] of chemins) if (!parCouleur.has(couleur)) { chemin.remove(); chemins.delete(couleur); }
-    for (const [couleur, d] of parCouleur) {
-      let chemin = chemins.get(couleur);
+    for (const [cle, chemin] of chemins) if (!parTrait.has(cle)) { chemin.remove(); chemins.delete(cle); }
+    for (const [cle, { couleur, traces }] of parTrait) {
+      let chemin = chemins.get(cle);
       if (!chemin) {
-        chemins.set(couleur, (chemin = svg('path', { stroke: couleur, fill: 'none', 'stroke-width': '2' })));
+        chemins.set(cle, (chemin = svg('path', { stroke: couleur, fill: 'none', 'stroke-width': '2' })));
         traits.insertBefore(chemin, allumes);
       }
-      ecrire(chemin, 'd', d.join(''));
+      ecrire(chemin, 'd', traces.join(''));
     }
 
     // The wanted children in reading order: each column's head, then its nodes or the selector.
