@@ -87,6 +87,7 @@ function creerCarte(etat: EtatRoue): Carte {
   // stand-in takes the keyboard's focus and label onto the current dot.
   let pointsParCle = new Map<string, Point>();
   let auRepos: Point[] = [];
+  let peintsAvant: Point[] = [];
   let parCouleur: [string, Point[]][] = [];
   let leves = new Set<string>();
   let versionPoints = 0;
@@ -186,9 +187,15 @@ function creerCarte(etat: EtatRoue): Carte {
       if (g) g.push(p);
       else groupes.set(couleur, [p]);
     }
+    // A repaint that leaves the dots as they were does not paint the canvas again.
+    const memes = auRepos.length === peintsAvant.length && auRepos.every((p, i) => {
+      const q = peintsAvant[i]!;
+      return p.cle === q.cle && p.a === q.a && p.r === q.r && p.couleur === q.couleur;
+    });
+    peintsAvant = auRepos;
     parCouleur = [...groupes];
     poserAttribut(toile, 'data-points', String(auRepos.length));
-    versionPoints++;
+    if (!memes) versionPoints++;
     peindrePoints();
   }
 

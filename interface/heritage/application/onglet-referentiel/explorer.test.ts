@@ -22,11 +22,12 @@ function monter() {
 
 // jsdom paints no canvas: this context keeps the discs painted since the canvas was last cleared.
 const disques: { x: number; y: number; couleur: string }[] = [];
+let peintures = 0;
 function pinceauTemoin(): CanvasRenderingContext2D {
   const noop = () => {};
   const pinceau = {
     fillStyle: '', setTransform: noop, translate: noop, rotate: noop, beginPath: noop, moveTo: noop, fill: noop,
-    clearRect: () => { disques.length = 0; },
+    clearRect: () => { disques.length = 0; peintures++; },
     arc: (x: number, y: number) => { disques.push({ x, y, couleur: pinceau.fillStyle }); },
   };
   return pinceau as unknown as CanvasRenderingContext2D;
@@ -124,7 +125,7 @@ describe('Explorer', () => {
   });
 
   it("keeps the wheel's nodes through a filter change: the same segments, fewer dots, one tab stop", () => {
-    const { racine, choisir } = monter();
+    const { racine, onglet, choisir } = monter();
     const unite = racine.querySelector('.roue [data-cle="u:u1"]');
     // The dots are painted on a canvas, one disc each, in their segment's colour.
     const compter = () => disques.length;
@@ -136,6 +137,10 @@ describe('Explorer', () => {
     expect(compter()).toBeLessThan(points);
     choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '');
     expect(compter()).toBe(points);
+    // The same dots again leave the canvas as it is.
+    const avant = peintures;
+    onglet.peindre();
+    expect(peintures).toBe(avant);
     expect([...racine.querySelectorAll('.roue .rotor [tabindex]')].map((n) => n.getAttribute('data-cle'))).toEqual(['u:u1']);
   });
 
