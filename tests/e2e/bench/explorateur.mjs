@@ -27,7 +27,7 @@ try {
   await semer(app, { 'dnmade.data': ecolePour(ref), 'dnmade.promos': [], 'dnmade.fiches': [] });
   await onglet(driver, 't-ref');
   await driver.wait(until.elementLocated(By.css('#v-ref .roue .segment.anneau-0')), 15_000);
-  const dessin = await driver.executeScript('return document.querySelectorAll("#v-ref .roue .segment").length + [...document.querySelectorAll("#v-ref .roue-points .points path")].reduce((n, p) => n + p.getAttribute("d").split("M").length - 1, 0)');
+  const dessin = await driver.executeScript('return document.querySelectorAll("#v-ref .roue .segment").length + Number(document.querySelector("#v-ref canvas.roue-points").dataset.points)');
 
   // The wheel: each block in turn, then back to every element.
   const filtre = `
@@ -48,11 +48,16 @@ try {
     sansPoints.push(await driver.executeAsyncScript(chronometre(filtre), ''));
   }
   await feuille('');
-  // The floor of a filter change once the dots lie on a picture of their own: all of them painted
-  // again, nothing else changed.
+  // Shown again, the canvas takes back its size at the next frame.
+  await driver.executeAsyncScript('requestAnimationFrame(() => setTimeout(arguments[0], 0))');
+  // The floor of a filter change once the dots lie on a canvas of their own: the engine shown a new
+  // bitmap of them (the canvas copied onto itself), nothing else changed and nothing drawn by script.
   const basculer = (selecteur, propriete, valeur) => chronometre(`const n = document.querySelector('${selecteur}'); n.style.${propriete} = n.style.${propriete} ? '' : '${valeur}';`);
+  const recopier = chronometre(`
+    const toile = document.querySelector('#v-ref canvas.roue-points'), g = toile.getContext('2d');
+    g.save(); g.setTransform(1, 0, 0, 1, 0, 0); g.globalCompositeOperation = 'copy'; g.drawImage(toile, 0, 0); g.restore();`);
   const seulsPoints = [];
-  for (let i = 0; i < tours * 2; i++) seulsPoints.push(await driver.executeAsyncScript(basculer('#v-ref .roue-points .points', 'fillOpacity', '0.99')));
+  for (let i = 0; i < tours * 2; i++) seulsPoints.push(await driver.executeAsyncScript(recopier));
   const ok = await driver.executeScript('return !!document.querySelector("#v-ref .roue .segment") && !document.querySelector("#v-ref .tuile-filtre.active")');
   if (!ok) throw new Error('la roue ne s’est pas redessinée sans filtre');
 
