@@ -171,6 +171,38 @@ describe('Explorer', () => {
     expect(textes('.selecteur-pivot .option-pivot')).toEqual(['Semestre 4']);
   });
 
+  it('keeps the shown nodes in reading order for the keyboard while nodes are hidden and shown again', () => {
+    const { racine, vue } = monter();
+    vue('chain');
+    const carte = racine.querySelector<HTMLElement>('.carte-chaine')!;
+    const colonne = (i: number) => racine.querySelectorAll<HTMLElement>('.tete-colonne')[i]!.click();
+    const noeud = (cle: string) => racine.querySelector<HTMLElement>(`.noeud-chaine[data-noeud="${cle}"]`)!;
+    const verifier = () => {
+      const montres = [...carte.children].filter((n): n is HTMLElement => n instanceof HTMLElement && !n.classList.contains('cachee'));
+      const place = (n: HTMLElement) => [parseFloat(n.style.left), parseFloat(n.style.top)] as const;
+      const lu = [...montres].sort((a, b) => place(a)[0] - place(b)[0] || place(a)[1] - place(b)[1]);
+      expect(montres.map((n) => n.dataset.noeud ?? n.className)).toEqual(lu.map((n) => n.dataset.noeud ?? n.className));
+      // Every competency the column counts is shown, no more.
+      const competences = montres.filter((n) => n.dataset.noeud?.startsWith('0:')).length;
+      if (competences) expect('Compétence ' + competences).toBe(racine.querySelector('.tete-colonne')!.textContent!.trim());
+      return competences;
+    };
+    verifier();
+    noeud('1:S3').click();
+    expect(verifier()).toBe(2);
+    colonne(4);
+    verifier();
+    colonne(0);
+    expect(verifier()).toBe(0);
+    // The competencies hidden under the locked column stay in the map, out of sight and out of the way.
+    expect(noeud('0:c1').classList.contains('cachee')).toBe(true);
+    colonne(2);
+    verifier();
+    noeud('1:S1').click();
+    expect(noeud('0:c1').classList.contains('cachee')).toBe(false);
+    verifier();
+  });
+
   it('holds the chain\'s height while the pivot moves, unless more than a window of it would be left blank', () => {
     const { racine, vue } = monter();
     vue('chain');
