@@ -331,12 +331,11 @@ export class SessionReception {
   }
 
   /**
-   * Once the answer is sent, the sender closes first, as soon as it has read it: a close from here
-   * can overtake an answer that reached the sender's computer but not yet its page, and some stacks
-   * then drop it (webrtcbin empties a stream's queue when the peer resets it). Only a sender silent
-   * for as long as it waits for an answer, or a connection that fails, ends the wait.
-   * Otherwise, or then, what is still buffered leaves, the channel closes, and the connection goes
-   * once the channel has closed, or after a while.
+   * Once answered, the sender closes first, as soon as it has read the answer: a close from here
+   * can overtake that answer on the sender's computer, and webrtcbin drops what a peer's reset
+   * overtakes. A failed connection ends the wait early; a silent sender gets as long as a sender
+   * waits for an answer. Then, or without an answer, what is buffered leaves, the channel closes,
+   * and the connection goes once the channel has closed, or after a while.
    */
   fermer(): void {
     this.#attentes.annuler();
