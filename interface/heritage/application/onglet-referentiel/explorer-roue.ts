@@ -211,7 +211,9 @@ function creerCarte(etat: EtatRoue): Carte {
     const cle = [versionPoints, etat.angle, cad.x, cad.y, cad.l, cad.h, l, h].join(' ');
     if (cle === peint) return;
     peint = cle;
-    if (pinceau === undefined) pinceau = toile.getContext('2d');
+    // Kept in main memory: painted at once by the processor, thousands of small discs cost less
+    // than through a graphics driver, which a machine without one emulates frame by frame.
+    if (pinceau === undefined) pinceau = toile.getContext('2d', { willReadFrequently: true });
     if (!pinceau) return;
     // Resizing clears the bitmap: done only when the size changes.
     if (toile.width !== l) toile.width = l;
