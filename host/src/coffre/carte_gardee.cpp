@@ -52,7 +52,7 @@ int unitesDuMot(const char* p, std::size_t reste, std::size_t& octets) {
   octets = 8;
   int unites = 8;
   if (barres & dernier) {
-    if (reste < 9 || p[8] == '\\' || p[8] == 'u') return -1;
+    if (reste < 9 || p[8] == 'u') return -1;
     octets = 9;
     unites = 9;
   }

@@ -104,8 +104,8 @@ const scriptModification = `const [tours, fini] = arguments;
       ({ jeton } = await window.orvelHote.invoquer('modifier_coffre', { base: jeton, remplacees: {}, retirees: [], epissures: [] }));
       m.vide.push(performance.now() - vide);
       // The difference's floor: every unit of the record compared once, by the engine's own ===
-      // between two equal texts held apart.
-      const double = (fiches + '!').slice(0, -1);
+      // between two equal texts held apart (joined from two parts, so not the record itself).
+      const double = fiches.slice(0, 1000) + fiches.slice(1000);
       double.indexOf('\\u0001');
       const comparaison = performance.now();
       if (double !== fiches) throw new Error('copie différente');
