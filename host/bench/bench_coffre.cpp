@@ -291,13 +291,14 @@ class Commandes {
 
 // A whole save of the map's text against modifier_coffre after one change of a few hundred bytes
 // in the middle of the assessments record (the journal replaced too), alternately: medians, ms.
-std::pair<double, double> enregistrerEtModifier(Contexte& ctx, const json& entrees, int tours, int& statut) {
+std::pair<double, double> enregistrerEtModifier(Contexte& ctx, const json& entrees, int tours, int& statut,
+                                                double* carteRefaite = nullptr) {
   const std::string texteCarte = entrees.dump();
   const std::string& fiches = entrees.at("dnmade.fiches").get_ref<const std::string&>();
   // The page's offsets count UTF-16 units; the record's non-ASCII characters all take one.
   std::size_t unites = 0;
   for (std::size_t i = 0; i < fiches.size() / 2; ++i) unites += (static_cast<unsigned char>(fiches[i]) & 0xC0) != 0x80;
-  std::vector<double> entier, modifie;
+  std::vector<double> entier, modifie, refaite;
   for (int tour = 0; tour < tours; ++tour) {
     auto debut = Horodatage::now();
     const auto enregistre = commandes::enregistrerTexteCarte(ctx, texteCarte, true);
@@ -324,8 +325,17 @@ std::pair<double, double> enregistrerEtModifier(Contexte& ctx, const json& entre
     debut = Horodatage::now();
     if (executer(ctx, "modifier_coffre", suite, nullptr).nature != Reponse::Nature::Resultat) statut = 1;
     modifie.push_back(depuis(debut));
+    // The same change's map rebuilt alone (offsets found, spliced, copied) and not kept: the rest
+    // of modifier_coffre is the seal, its Base64 and the write.
+    coffre::Modification m;
+    m.remplacees.emplace_back("orvel.modifications", suite["remplacees"]["orvel.modifications"].get<std::string>());
+    m.epissures.push_back({"dnmade.fiches", unites, 300, std::string(300, 'x')});
+    debut = Horodatage::now();
+    if (!ctx.session.coffre->gardee.appliquer(m)) statut = 1;
+    refaite.push_back(depuis(debut));
   }
   if (entier.empty() || modifie.empty()) return {0, 0};
+  if (carteRefaite) *carteRefaite = mediane(refaite);
   return {mediane(entier), mediane(modifie)};
 }
 
@@ -406,9 +416,12 @@ int main(int argc, char** argv) {
     etapesL.afficher("lire");
     planchers.afficher();
     if (planchers.echec) statut = 1;
-    const auto [entier, modifie] = enregistrerEtModifier(ctx, arguments["entrees"], mo >= 50 ? 3 : 7, statut);
+    double refaite = 0;
+    const auto [entier, modifie] = enregistrerEtModifier(ctx, arguments["entrees"], mo >= 50 ? 3 : 7, statut, &refaite);
     std::printf("    modifier_coffre, une modification de 300 octets au milieu des évaluations : %.1f ms ÷ "
-                "enregistrer la carte entière %.1f ms = %.2f\n", modifie, entier, entier > 0 ? modifie / entier : 0);
+                "enregistrer la carte entière %.1f ms = %.2f ; dont la carte refaite %.1f ms, le reste scellement + "
+                "Base64 et écriture+fsync, sans vérifier la carte\n",
+                modifie, entier, entier > 0 ? modifie / entier : 0, refaite);
   }
 
   // The 10 MB map through orvel-commandes, built next to this benchmark.
