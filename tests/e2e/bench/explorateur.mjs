@@ -111,7 +111,10 @@ try {
   const un = (v, k) => v.filter((_, i) => i % 2 === k);
   console.log(`  dont vers un bloc ${dire(un(roue, 0))}\n  dont vers tous les éléments ${dire(un(roue, 1))}`);
   console.log(`  plancher : les mêmes changements, les points des compétences masqués ${dire(sansPoints)}`);
-  console.log(`  plancher : les points seuls repeints, sans autre changement ${dire(seulsPoints)}`);
+  console.log(`  plancher : le dessin des points recopié sur lui-même, sans autre changement ${dire(seulsPoints)}`);
+  // Measured in the same run, this ratio holds up better than the times on a loaded machine.
+  const rapport = mediane(roue.map((m) => m.image)) / mediane(sansPoints.map((m) => m.image));
+  console.log(`  rapport changement de filtre ÷ mêmes changements points masqués : ${rapport.toFixed(2)}`);
   console.log(`chaîne : changement de pivot jusqu'à l'image ${dire(chaine)}, ${noeuds} cases au dernier`);
   console.log(`  dont vers un semestre ${dire(un(chaine, 0))}\n  dont vers une compétence ${dire(un(chaine, 1))}`);
   console.log(`chaîne : d'une compétence à la suivante par la colonne verrouillée ${dire(voisine)}`);

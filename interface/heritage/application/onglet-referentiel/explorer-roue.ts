@@ -204,10 +204,10 @@ function creerCarte(etat: EtatRoue): Carte {
    * screen's own pixel density so they stay crisp. Skipped when nothing it depends on changed.
    */
   function peindrePoints(): void {
-    const boite = tailleToile ?? taille;
+    const place = tailleToile ?? taille;
     const dpr = (typeof devicePixelRatio === 'number' && devicePixelRatio > 0) ? devicePixelRatio : 1;
-    const l = Math.round(boite.l * dpr);
-    const h = Math.round(boite.h * dpr);
+    const l = Math.round(place.l * dpr);
+    const h = Math.round(place.h * dpr);
     const cle = [versionPoints, etat.angle, cad.x, cad.y, cad.l, cad.h, l, h].join(' ');
     if (cle === peint) return;
     peint = cle;
