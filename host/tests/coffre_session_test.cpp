@@ -8,6 +8,8 @@
 #include <sodium.h>
 
 #include "coffre/base64.hpp"
+#include "coffre/carte_gardee.hpp"
+#include "coffre/lecture_json.hpp"
 
 #include "commandes/executeur.hpp"
 #include "coffre_outils.hpp"
@@ -383,6 +385,36 @@ TEST(CommandesDuCoffre, UneModificationEcritLaCarteEntiereCommeUnEnregistrementE
   json avecN = carte;
   avecN["n"] = "1";
   EXPECT_EQ(appeler(banc, "lire_coffre").valeur, avecN);
+}
+
+// The splice's offsets are found eight bytes at a time where the content allows: every start and
+// length gives the byte a character-by-character walk gives, across escapes, pairs and runs of
+// reverse solidi that straddle the words.
+TEST(CommandesDuCoffre, LesUnitesDUneEpissureCommeCaractereParCaractere) {
+  std::mt19937 hasard(3);
+  const std::string texte = texteVarie(hasard, 500) + std::string(30, 'a') + "\\\\\\\"" + texteVarie(hasard, 20);
+  std::string litteral;
+  coffre::lecture_json::ecrireTexte(litteral, texte);
+  const std::string_view contenu = std::string_view(litteral).substr(1, litteral.size() - 2);
+  // The byte where each unit starts; none between the halves of a pair.
+  std::vector<std::optional<std::size_t>> octet;
+  for (std::size_t p = 0; p < contenu.size();) {
+    octet.emplace_back(p);
+    const auto c = static_cast<unsigned char>(contenu[p]);
+    if (c == '\\') p += contenu[p + 1] == 'u' ? 6 : 2;
+    else p += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (c >= 0xF0) octet.emplace_back(std::nullopt);
+  }
+  octet.emplace_back(contenu.size());
+  const std::size_t unites = octet.size() - 1;
+  for (std::size_t debut = 0; debut <= unites; ++debut) {
+    if (!octet[debut]) continue;
+    for (std::size_t longueur = 0; debut + longueur <= unites + 1; ++longueur) {
+      if (longueur > 40 && debut + longueur < unites) longueur = unites - debut;  // then to the end and past it
+      const auto attendu = debut + longueur <= unites ? octet[debut + longueur] : std::nullopt;
+      ASSERT_EQ(coffre::avancerUnites(contenu, *octet[debut], longueur), attendu) << debut << " + " << longueur;
+    }
+  }
 }
 
 TEST(CommandesDuCoffre, UneModificationRefuseeNEcritRien) {

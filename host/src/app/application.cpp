@@ -130,10 +130,16 @@ void Application::creerFenetre() {
                                                           WebKitPolicyDecisionType type, gpointer d) {
     return deciderNavigation(*static_cast<Application*>(d)->contexte_, decision, type);
   }), this);
-  // A page that reloads or goes away keeps no peer connection alive.
-  g_signal_connect(vue_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer) {
+  // A page that reloads or goes away keeps no peer connection alive. The icon waits for the first
+  // load to end, failed or not: its theme lookup and pictures would hold back the page's start.
+  g_signal_connect(vue_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer d) {
     if (e == WEBKIT_LOAD_STARTED) pair::registre().fermerTout();
-  }), nullptr);
+    if (e == WEBKIT_LOAD_FINISHED) static_cast<Application*>(d)->poserIcone();
+  }), this);
+  g_signal_connect(vue_, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason,
+                                                                   gpointer d) {
+    static_cast<Application*>(d)->poserIcone();
+  }), this);
   g_signal_connect(vue_, "close", G_CALLBACK(+[](WebKitWebView*, gpointer d) {
     auto* self = static_cast<Application*>(d);
     self->fermetureAccordee_ = true;
@@ -142,7 +148,6 @@ void Application::creerFenetre() {
 
   fenetre_ = GTK_WINDOW(gtk_application_window_new(gtk_));
   gtk_window_set_title(fenetre_, nomProduit);
-  poserIconeFenetre(fenetre_);
   gtk_window_set_default_size(fenetre_, largeurInitiale, hauteurInitiale);
   GdkGeometry geometrie{};
   geometrie.min_width = largeurMinimale;
@@ -168,6 +173,17 @@ void Application::creerFenetre() {
 
   webkit_web_view_load_uri(vue_, (std::string(origineInterface) + "/index.html").c_str());
   gtk_widget_show_all(GTK_WIDGET(fenetre_));
+}
+
+void Application::poserIcone() {
+  if (iconePosee_ || !fenetre_) return;
+  iconePosee_ = true;
+  // After whatever the page asks of the main loop first.
+  g_idle_add_full(G_PRIORITY_LOW, [](gpointer d) -> gboolean {
+    auto* self = static_cast<Application*>(d);
+    if (self->fenetre_) poserIconeFenetre(self->fenetre_);
+    return G_SOURCE_REMOVE;
+  }, this, nullptr);
 }
 
 void Application::presenter() {

@@ -36,6 +36,7 @@ class Application : public Fenetre {
   static void surActivation(GtkApplication*, gpointer);
   void creerFenetre();
   void presenter();
+  void poserIcone();
   void demanderFermeture();
   void emettre(const std::string& nom, const json& donnees);
 
@@ -45,6 +46,7 @@ class Application : public Fenetre {
   WebKitWebView* vue_ = nullptr;
   WebKitWebContext* contexteWeb_ = nullptr;
   bool fermetureAccordee_ = false;
+  bool iconePosee_ = false;
   // ORVEL_TRACE_DEMARRAGE: say on stderr when the page's first command arrives (start-up bench).
   bool tracerPremiereCommande_ = false;
   bool redemarrer_ = false;

@@ -24,12 +24,54 @@ std::string nouveauJeton() {
 // Swapped out, so that the allocator wipes the memory as it goes.
 void effacerTexte(TexteSecret& t) { TexteSecret().swap(t); }
 
+constexpr std::uint64_t un = 0x0101010101010101ull, haut = 0x8080808080808080ull, bas7 = 0x7F7F7F7F7F7F7F7Full;
+
+// The high bit of each byte equal to `c`, exactly: no borrow runs from one byte into the next.
+constexpr std::uint64_t egaux(std::uint64_t w, unsigned char c) {
+  const std::uint64_t x = w ^ (un * c);
+  return ~(((x & bas7) + bas7) | x) & haut;
+}
+
+constexpr int compter(std::uint64_t hauts) { return static_cast<int>(((hauts >> 7) * un) >> 56); }
+
+// The first eight bytes of a canonical string's content, `p` at a character and at least eight
+// bytes left: their UTF-16 units when they hold no closing quotation mark, end at a character's
+// end and hold only two-byte escapes; -1 otherwise, for the caller to read them one character at
+// a time. An escape begun by the eighth byte is taken whole, `octets` then 9. The long texts,
+// JSON within JSON, are mostly such words: an escaped quotation mark every few bytes.
+int unitesDuMot(const char* p, std::size_t reste, std::size_t& octets) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  const std::uint64_t barres = egaux(w, '\\');
+  const std::uint64_t apresBarre = barres << 8;
+  constexpr std::uint64_t dernier = 0x80ull << 56;
+  if (w & dernier) return -1;                            // a character goes on
+  if (apresBarre & (barres | egaux(w, 'u'))) return -1;  // an escaped reverse solidus, a \u escape
+  if (egaux(w, '"') & ~apresBarre) return -1;           // the closing quotation mark
+  if (~(((w & bas7) + un * (0x80 - 0x20)) | w) & haut) return -1;  // a raw control character
+  octets = 8;
+  int unites = 8;
+  if (barres & dernier) {
+    if (reste < 9 || p[8] == 'u') return -1;
+    octets = 9;
+    unites = 9;
+  }
+  const std::uint64_t suites = w & ~(w << 1) & haut;                  // 10xxxxxx
+  const std::uint64_t quatre = w & (w << 1) & (w << 2) & (w << 3) & haut;  // 11110xxx: a pair
+  return unites - compter(suites) + compter(quatre) - compter(barres);
+}
+
 // The end of the string literal opening at `debut` (its closing quotation mark), in a text known
 // to be canonical.
 std::optional<std::size_t> finLitteral(std::string_view t, std::size_t debut) {
   if (debut >= t.size() || t[debut] != '"') return std::nullopt;
   std::size_t i = debut + 1;
   while (i < t.size()) {
+    std::size_t octets;
+    if (i + 8 <= t.size() && unitesDuMot(t.data() + i, t.size() - i, octets) >= 0) {
+      i += octets;
+      continue;
+    }
     i += lecture_json::segmentSimple(t.data() + i, t.size() - i, false);
     if (i >= t.size()) break;
     if (t[i] == '"') return i;
@@ -57,18 +99,15 @@ struct Changement {
 }  // namespace
 
 std::optional<std::size_t> avancerUnites(std::string_view contenu, std::size_t depuis, std::size_t unites) {
-  constexpr std::uint64_t un = 0x0101010101010101ull, haut = 0x8080808080808080ull;
   const std::size_t n = contenu.size();
   std::size_t p = depuis;
   while (unites > 0) {
-    // Eight ASCII bytes with no escape are eight units: the long texts are mostly such runs.
-    if (unites >= 8 && p + 8 <= n) {
-      std::uint64_t w;
-      std::memcpy(&w, contenu.data() + p, 8);
-      const std::uint64_t barre = w ^ (un * '\\');
-      if (!((w | ((barre - un) & ~barre)) & haut)) {
-        p += 8;
-        unites -= 8;
+    if (p + 8 <= n) {
+      std::size_t octets;
+      const int u = unitesDuMot(contenu.data() + p, n - p, octets);
+      if (u >= 0 && static_cast<std::size_t>(u) <= unites) {
+        p += octets;
+        unites -= static_cast<std::size_t>(u);
         continue;
       }
     }

@@ -104,4 +104,9 @@ std::optional<Resultat<void>> construireFichierSiCanonique(CoffreOuvert& coffre,
   return Resultat<void>();
 }
 
+Resultat<void> construireFichierDeCarteConstruite(CoffreOuvert& coffre, std::string_view carte) {
+  if (!scellerDans(coffre, carte)) return Erreur::Interne;
+  return {};
+}
+
 }  // namespace orvel::coffre

@@ -59,4 +59,8 @@ Resultat<std::string> construireFichier(const CoffreOuvert& coffre, format::Cart
 // bytes are then no file), for the caller to read the map the ordinary way.
 std::optional<Resultat<void>> construireFichierSiCanonique(CoffreOuvert& coffre, std::string_view texte);
 
+// The same for a map its caller built canonical (the kept map with changes written as the
+// canonical form writes them): sealed without checking it again.
+Resultat<void> construireFichierDeCarteConstruite(CoffreOuvert& coffre, std::string_view carte);
+
 }  // namespace orvel::coffre

@@ -17,6 +17,12 @@ describe('the splice between two versions of a value', () => {
     // after the low half of a pair whose high half differs.
     ['a pair whose second half changed', fond + '\u{1F600}' + fond, fond + '\u{1F601}' + fond, fond.length, 2, '\u{1F601}'],
     ['a pair whose first half changed', fond + '\u{10400}' + fond, fond + '\u{20400}' + fond, fond.length, 2, '\u{20400}'],
+    // Across the blocks the texts are compared by, and at their very ends.
+    ['a pair astride a block, its second half changed', 'a'.repeat(16383) + '\u{1F600}' + fond, 'a'.repeat(16383) + '\u{1F601}' + fond, 16383, 2, '\u{1F601}'],
+    ['a pair astride a block from the end', fond + '\u{1F600}' + 'a'.repeat(16383), fond + '\u{20400}' + 'a'.repeat(16383), fond.length, 2, '\u{20400}'],
+    ['the first unit changed', 'x' + fond, 'y' + fond, 0, 1, 'y'],
+    ['the last unit changed', fond + 'x', fond + 'y', fond.length, 1, 'y'],
+    ['the same length, changed in the middle', fond + '45' + fond, fond + '46' + fond, fond.length + 1, 1, '6'],
   ])('%s', (_nom, ancien, nouveau, debut, longueur, texte) => {
     const e = epissure('k', ancien, nouveau);
     expect({ debut: e.debut, longueur: e.longueur, texte: e.texte }).toEqual({ debut, longueur, texte });
@@ -48,9 +54,10 @@ describe('the splice between two versions of a value', () => {
 describe('what changed between the acknowledged map and the one to save', () => {
   it('skips equal values, sends short ones whole, splices long ones and lists the keys removed', () => {
     const fiches = long('fiche;');
-    const base = entreesDe([['same', 'x'], ['court', 'a'], ['fiches', fiches], ['parti', 'y'], ['devenu-court', fiches]]);
+    const base = entreesDe([['same', 'x'], ['court', 'a'], ['fiches', fiches], ['parti', 'y'], ['devenu-court', fiches], ['long', fiches]]);
     const entrees = entreesDe([
       ['same', 'x'],
+      ['long', fiches.slice(0, 10) + fiches.slice(10)],
       ['court', 'b'],
       ['fiches', fiches.slice(0, 100) + '!' + fiches.slice(100)],
       ['neuve', 'z'],

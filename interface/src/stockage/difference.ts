@@ -70,10 +70,12 @@ export function difference(base: Entrees, entrees: Entrees): Difference {
   for (const cle of Object.keys(entrees)) {
     const valeur = entrees[cle] as string;
     const ancienne = Object.hasOwn(base, cle) ? base[cle] : undefined;
-    if (ancienne === valeur) continue;
-    if (ancienne !== undefined && ancienne.length >= longueurEpissure && valeur.length >= longueurEpissure)
-      epissures.push(epissure(cle, ancienne, valeur));
-    else remplacees[cle] = valeur;
+    if (ancienne !== undefined && ancienne.length >= longueurEpissure && valeur.length >= longueurEpissure) {
+      // Not `===` first: between texts of one length it compares up to the change, which the
+      // splice compares again. The same text held twice compares its blocks at no cost.
+      const e = epissure(cle, ancienne, valeur);
+      if (e.longueur > 0 || e.texte !== '') epissures.push(e);
+    } else if (ancienne !== valeur) remplacees[cle] = valeur;
   }
   const retirees = Object.keys(base).filter((cle) => !Object.hasOwn(entrees, cle));
   return { remplacees, retirees, epissures };

@@ -7,6 +7,9 @@
 // Then where the interface's share lies: per process and per kind of mapping, and the same start
 // with the engine painting its tiles on the processor rather than through GL, which shows how much
 // of that share is the engine drawing a fuller first screen rather than the interface's own data.
+// The processor time each process has used when the first command arrives is printed beside: it
+// moves far less with the machine's load than the wall time does. The reference also runs under
+// the French locale orvel sets for itself, which tells the language's own cost.
 import { spawn } from 'node:child_process';
 import { mkdtemp, readdir, readFile, rm } from 'node:fs/promises';
 import { loadavg, tmpdir } from 'node:os';
@@ -19,6 +22,8 @@ const programmes = {
   'page nue': join(racine, 'build/host-bench/bench/orvel-page-nue'),
   reference: join(racine, 'build/host-bench/bench/reference-vue-web'),
 };
+// The same locale as orvel's own (see the host's language setting), for the reference only.
+const enFrancais = { LC_ALL: 'fr_FR.UTF-8', LANGUAGE: 'fr' };
 const attendre = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function descendants(pid) {
@@ -34,6 +39,14 @@ async function descendants(pid) {
   const tous = [pid];
   for (let i = 0; i < tous.length; i++) tous.push(...(enfants.get(tous[i]) ?? []));
   return tous;
+}
+
+// Processor time (ms) of every thread of the process so far.
+async function processeurMs(pid) {
+  let ns = 0;
+  for (const t of await readdir(`/proc/${pid}/task`).catch(() => []))
+    ns += Number((await readFile(`/proc/${pid}/task/${t}/schedstat`, 'utf8').catch(() => '0')).split(' ')[0]);
+  return ns / 1e6;
 }
 
 const champ = (texte, nom) => Number(new RegExp(`^${nom}:\\s+(\\d+) kB`, 'm').exec(texte)?.[1] ?? 0);
@@ -115,6 +128,11 @@ async function mesurer(programme, affichage, environnement = {}) {
     });
     p.on('exit', (c) => ko(new Error(`${programme} s'est arrêté (${c}) : ${texte}`)));
   });
+  const processeur = {};
+  for (const pid of await descendants(p.pid)) {
+    const r = await role(pid, p.pid);
+    processeur[r] = (processeur[r] ?? 0) + (await processeurMs(pid));
+  }
   await attendre(1500); // let the page settle before reading memory
   const arbre = await descendants(p.pid);
   const { pss, anonyme, parRole, web } = await memoireKio(arbre);
@@ -122,7 +140,7 @@ async function mesurer(programme, affichage, environnement = {}) {
   await arreterArbre(arbre);
   await fin;
   await rm(donnees, { recursive: true, force: true });
-  return { ms, kio: pss, anonymeKio: anonyme, parRole, web };
+  return { ms, kio: pss, anonymeKio: anonyme, parRole, web, processeur };
 }
 
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
@@ -140,26 +158,39 @@ function resumer(mesures) {
       roles.map((r) => [r, { pss: m((x) => x.parRole[r]?.pss ?? 0), anonyme: m((x) => x.parRole[r]?.anonyme ?? 0) }]),
     ),
     web: Object.fromEntries(Object.keys(mesures[0].web).map((k) => [k, m((x) => x.web[k])])),
+    processeur: Object.fromEntries(
+      [...new Set(mesures.flatMap((x) => Object.keys(x.processeur))), 'total'].map((r) => [
+        r,
+        m((x) => (r === 'total' ? Object.values(x.processeur).reduce((a, b) => a + b, 0) : (x.processeur[r] ?? 0))),
+      ]),
+    ),
   };
 }
 
 const { affichage } = await ecran();
-const resultats = Object.fromEntries(Object.keys(programmes).map((nom) => [nom, []]));
+const resultats = Object.fromEntries([...Object.keys(programmes), 'reference fr'].map((nom) => [nom, []]));
 await mesurer(programmes.reference, affichage); // warm the caches once
-for (let i = 0; i < tours; i++)
+for (let i = 0; i < tours; i++) {
   for (const nom of Object.keys(programmes)) resultats[nom].push(await mesurer(programmes[nom], affichage));
+  resultats['reference fr'].push(await mesurer(programmes.reference, affichage, enFrancais));
+}
 
 const resume = Object.fromEntries(Object.entries(resultats).map(([nom, r]) => [nom, resumer(r)]));
-for (const [nom, { ms, kio, anonymeKio }] of Object.entries(resume))
+for (const [nom, { ms, kio, anonymeKio }] of Object.entries(resume).filter(([nom]) => nom in programmes))
   console.log(`${nom.padEnd(10)} démarrage ${ms.toFixed(0)} ms, mémoire ${mio(kio)} Mio, dont anonyme ${mio(anonymeKio)} Mio (médianes sur ${tours})`);
 console.log(`rapport démarrage orvel/référence : ${(resume.orvel.ms / resume.reference.ms).toFixed(2)}`);
 console.log(`rapport mémoire orvel/référence   : ${(resume.orvel.kio / resume.reference.kio).toFixed(2)}`);
 console.log(`rapport mémoire anonyme           : ${(resume.orvel.anonymeKio / resume.reference.anonymeKio).toFixed(2)}`);
 const nue = resume['page nue'];
 console.log(`plancher de l'hôte (page nue/référence) : démarrage ${(nue.ms / resume.reference.ms).toFixed(2)}, mémoire ${(nue.kio / resume.reference.kio).toFixed(2)}`);
+const fr = resume['reference fr'];
+console.log(`plancher du français (référence sous la langue d'orvel/référence) : démarrage ${(fr.ms / resume.reference.ms).toFixed(2)} (${fr.ms.toFixed(0)} ms), mémoire ${(fr.kio / resume.reference.kio).toFixed(2)} ; orvel/référence en français : démarrage ${(resume.orvel.ms / fr.ms).toFixed(2)}, mémoire ${(resume.orvel.kio / fr.kio).toFixed(2)}`);
+const ms = (v) => v.toFixed(0);
+for (const [nom, r] of Object.entries(resume))
+  console.log(`  ${nom.padEnd(12)} processeur à la première commande (ms) : ${Object.entries(r.processeur).filter(([role]) => role !== 'total').map(([role, v]) => `${role} ${ms(v)}`).join(', ')} ; total ${ms(r.processeur.total)} (${(r.processeur.total / resume.reference.processeur.total).toFixed(2)} × référence)`);
 
 // Where the interface's share lies: orvel against its own host serving a bare page.
-for (const [nom, r] of Object.entries(resume))
+for (const [nom, r] of Object.entries(resume).filter(([nom]) => nom in programmes))
   console.log(`  ${nom.padEnd(10)} par processus (PSS / anonyme, Mio) : ${Object.entries(r.parRole).map(([role, v]) => `${role} ${mio(v.pss)} / ${mio(v.anonyme)}`).join(', ')} ; processus web : anonyme ${mio(r.web.anonyme)}, fichiers ${mio(r.web.fichiers)}, mémoire partagée ${mio(r.web.partagee)}`);
 const partRole = Object.keys(resume.orvel.parRole)
   .map((role) => `${role} ${ecart(resume.orvel.parRole[role].pss - (nue.parRole[role]?.pss ?? 0))} (anonyme ${ecart(resume.orvel.parRole[role].anonyme - (nue.parRole[role]?.anonyme ?? 0))})`)

@@ -79,7 +79,7 @@ const scriptModification = `const [tours, fini] = arguments;
   let fiches = '[' + liste.join(',') + ']';
   let journal = JSON.stringify(Object.fromEntries(Array.from({ length: 500 }, (_, i) => ['f' + i, ['2026-03-03T10:00:00Z', 'Zoé Martin']])));
   let base = Object.assign(Object.create(null), { 'dnmade.data': '{"moi":"t1"}', 'dnmade.fiches': fiches, 'orvel.identite': '{"nom":"Zoé Martin"}', 'orvel.modifications': journal });
-  const m = { modifier: [], principal: [], difference: [], vide: [] };
+  const m = { modifier: [], principal: [], difference: [], vide: [], comparaison: [] };
   (async () => {
     let { jeton } = await window.orvelHote.invoquer('enregistrer_coffre', { entrees: base, jeton: true });
     for (let t = 0; t < tours; t++) {
@@ -103,6 +103,13 @@ const scriptModification = `const [tours, fini] = arguments;
       const vide = performance.now();
       ({ jeton } = await window.orvelHote.invoquer('modifier_coffre', { base: jeton, remplacees: {}, retirees: [], epissures: [] }));
       m.vide.push(performance.now() - vide);
+      // The difference's floor: every unit of the record compared once, by the engine's own ===
+      // between two equal texts held apart (joined from two parts, so not the record itself).
+      const double = fiches.slice(0, 1000) + fiches.slice(1000);
+      double.indexOf('\\u0001');
+      const comparaison = performance.now();
+      if (double !== fiches) throw new Error('copie différente');
+      m.comparaison.push(performance.now() - comparaison);
     }
     const relue = await window.orvelHote.invoquer('lire_coffre');
     if (relue['dnmade.fiches'] !== fiches || relue['orvel.modifications'] !== journal) throw new Error('carte relue différente');
@@ -169,7 +176,7 @@ for (const [i, build] of builds.entries()) {
   console.log(`${prefixe}lire_coffre de ${mo} Mo depuis la page : médiane ${ms(m.lire)}, dont analyse de la réponse dans la page ${ms(m.analyse)} ; un petit appel ${mediane(m.petit).toFixed(1)} ms`);
   if (m.modifier?.length) {
     const rapport = hote.entier.length ? ` ÷ l'enregistrement propre de l'hôte (carte entière, bench-coffre) ${ms(hote.entier)} = ${(mediane(m.modifier) / mediane(hote.entier)).toFixed(2)} (objectif ≤ 1.5 ; côté hôte seul, modifier_coffre ${ms(hote.modifie)})` : '';
-    console.log(`${prefixe}enregistrer après une modification (quelques centaines d'octets au milieu d'un enregistrement de ${(tailleFiches / 1048576).toFixed(1)} Mo) depuis la page : médiane ${ms(m.modifier)}${rapport} ; fil principal de la page ${ms(m.principal)}, dont la différence ${ms(m.difference)} ; le même appel sans aucun changement ${ms(m.vide)}`);
+    console.log(`${prefixe}enregistrer après une modification (quelques centaines d'octets au milieu d'un enregistrement de ${(tailleFiches / 1048576).toFixed(1)} Mo) depuis la page : médiane ${ms(m.modifier)}${rapport} ; fil principal de la page ${ms(m.principal)}, dont la différence ${ms(m.difference)} (plancher : l'enregistrement comparé unité par unité d'un seul ===, ${ms(m.comparaison)}) ; le même appel sans aucun changement ${ms(m.vide)}`);
     if (hote.entier.length) console.log(`${prefixe}  pour comparaison, la carte entière depuis la page ÷ l'enregistrement propre de l'hôte : ${(mediane(m.enregistrer) / mediane(hote.entier)).toFixed(2)}`);
   }
   if (m.aller.length) console.log(`${prefixe}plancher du moteur, les mêmes ${(octetsAppel / 1048576).toFixed(1)} Mio d'octets sans rien analyser : corps de requête jusqu'à la réponse ${ms(m.aller)}, corps de réponse ${ms(m.retour)}`);

@@ -27,7 +27,7 @@ try {
   await semer(app, { 'dnmade.data': ecolePour(ref), 'dnmade.promos': [], 'dnmade.fiches': [] });
   await onglet(driver, 't-ref');
   await driver.wait(until.elementLocated(By.css('#v-ref .roue .segment.anneau-0')), 15_000);
-  const dessin = await driver.executeScript('return document.querySelectorAll("#v-ref .roue .segment").length + [...document.querySelectorAll("#v-ref .roue-points .points path")].reduce((n, p) => n + p.getAttribute("d").split("M").length - 1, 0)');
+  const dessin = await driver.executeScript('return document.querySelectorAll("#v-ref .roue .segment").length + Number(document.querySelector("#v-ref canvas.roue-points").dataset.points)');
 
   // The wheel: each block in turn, then back to every element.
   const filtre = `
@@ -48,19 +48,24 @@ try {
     sansPoints.push(await driver.executeAsyncScript(chronometre(filtre), ''));
   }
   await feuille('');
-  // The floor of a filter change once the dots lie on a picture of their own: all of them painted
-  // again, nothing else changed.
+  // Shown again, the canvas takes back its size at the next frame.
+  await driver.executeAsyncScript('requestAnimationFrame(() => setTimeout(arguments[0], 0))');
+  // The floor of a filter change once the dots lie on a canvas of their own: the engine shown a new
+  // bitmap of them (the canvas copied onto itself), nothing else changed and nothing drawn by script.
   const basculer = (selecteur, propriete, valeur) => chronometre(`const n = document.querySelector('${selecteur}'); n.style.${propriete} = n.style.${propriete} ? '' : '${valeur}';`);
+  const recopier = chronometre(`
+    const toile = document.querySelector('#v-ref canvas.roue-points'), g = toile.getContext('2d');
+    g.save(); g.setTransform(1, 0, 0, 1, 0, 0); g.globalCompositeOperation = 'copy'; g.drawImage(toile, 0, 0); g.restore();`);
   const seulsPoints = [];
-  for (let i = 0; i < tours * 2; i++) seulsPoints.push(await driver.executeAsyncScript(basculer('#v-ref .roue-points .points', 'fillOpacity', '0.99')));
+  for (let i = 0; i < tours * 2; i++) seulsPoints.push(await driver.executeAsyncScript(recopier));
   const ok = await driver.executeScript('return !!document.querySelector("#v-ref .roue .segment") && !document.querySelector("#v-ref .tuile-filtre.active")');
   if (!ok) throw new Error('la roue ne s’est pas redessinée sans filtre');
 
   // The chain: the pivot moves from competency to competency, then onto a semester and back.
   await driver.findElement(By.css('#v-ref .choix-vue button[data-vue="chain"]')).click();
-  await driver.wait(until.elementLocated(By.css('#v-ref .noeud-chaine[data-noeud^="1:"]')), 15_000);
+  await driver.wait(until.elementLocated(By.css('#v-ref .noeud-chaine:not(.cachee)[data-noeud^="1:"]')), 15_000);
   const pivot = `
-    const noeuds = [...document.querySelectorAll('#v-ref .noeud-chaine[data-noeud^="' + args[0] + ':"]')];
+    const noeuds = [...document.querySelectorAll('#v-ref .noeud-chaine:not(.cachee)[data-noeud^="' + args[0] + ':"]')];
     noeuds[args[1] % noeuds.length].dispatchEvent(new MouseEvent('click', { bubbles: true }));`;
   const chaine = [];
   const longueurs = [];
@@ -80,7 +85,7 @@ try {
     voisine.push(await driver.executeAsyncScript(chronometre(suivante)));
     await mesurerLongueur();
   }
-  const noeuds = await driver.executeScript('return document.querySelectorAll("#v-ref .noeud-chaine").length');
+  const noeuds = await driver.executeScript('return document.querySelectorAll("#v-ref .noeud-chaine:not(.cachee)").length');
   // The floors, timed the same way on the same page: a gesture that changes nothing; the view's area
   // painted again, nothing else changed; and the page made 17 pixels longer then shorter, which the
   // web view pays with the whole page painted again.
@@ -93,6 +98,11 @@ try {
   // What a pivot change cannot go below: the chain's own area painted again, nothing else changed.
   const aireChaine = [];
   for (let i = 0; i < tours * 2; i++) aireChaine.push(await driver.executeAsyncScript(basculer('#v-ref .defile-chaine', 'backgroundColor', '#fbfbfb')));
+  // What a pivot between a semester and a competency cannot go below: the page made as long as a
+  // semester's map then as short as a competency's, nothing else changed.
+  const ecartLongueur = Math.max(...longueurs) - Math.min(...longueurs);
+  const longueurPivot = [];
+  for (let i = 0; i < tours * 2; i++) longueurPivot.push(await driver.executeAsyncScript(basculer('#v-ref .acces-editeur', 'paddingBottom', `${ecartLongueur}px`)));
 
   const charge = (await import('node:os')).loadavg()[0].toFixed(1);
   console.log(`référentiel de ${ref.competences.length} compétences, ${ref.familles.length} EC, ${taille.ues} UE, ${nLiens} liens (roue : ${dessin} segments et points)`);
@@ -109,6 +119,7 @@ try {
   console.log(`plancher : la surface de la vue repeinte sans autre changement ${dire(surface)}`);
   console.log(`plancher : la page allongée puis raccourcie de 17 px ${dire(longueur)}`);
   console.log(`plancher : l'aire de la chaîne repeinte sans autre changement ${dire(aireChaine)}`);
+  console.log(`plancher : la page allongée puis raccourcie de ${ecartLongueur} px, comme d'une compétence à un semestre et retour ${dire(longueurPivot)}`);
   console.log(`longueur de la page après chaque changement de pivot : ${longueurs.join(' ')} px`);
   console.log(`(web view ; charge de la machine ${charge})`);
 } finally {

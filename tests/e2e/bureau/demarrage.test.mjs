@@ -10,6 +10,14 @@ function fenetresTitrees(affichage, titre) {
   return arbre.split('\n').filter((l) => l.includes(`"${titre}"`)).length;
 }
 
+// The pictures the window hands to the window system for its icon, as "width×height" each.
+function iconesFenetre(affichage, titre) {
+  const arbre = execFileSync('xwininfo', ['-display', affichage, '-root', '-tree'], { encoding: 'utf8' });
+  const id = arbre.split('\n').find((l) => l.includes(`"${titre}"`))?.trim().split(/\s+/)[0];
+  const sortie = execFileSync('xprop', ['-display', affichage, '-len', '1000000', '-id', id, '_NET_WM_ICON'], { encoding: 'utf8' });
+  return [...sortie.matchAll(/Icon \((\d+) x (\d+)\)/g)].map(([, l, h]) => `${l}×${h}`);
+}
+
 test('la fenêtre s’ouvre titrée, à sa taille, et le premier appel trouve un coffre absent', async () => {
   const app = await ouvrirOrvel();
   try {
@@ -29,6 +37,13 @@ test('la fenêtre s’ouvre titrée, à sa taille, et le premier appel trouve un
     const petit = await driver.manage().window().getRect();
     assert.ok(petit.width >= 900 && petit.height >= 600, `${petit.width}×${petit.height}`);
     await app.capture('demarrage');
+    // The icon comes once the page has loaded, from the embedded pictures here (no theme has it).
+    let icones = [];
+    for (let essai = 0; essai < 50 && icones.length === 0; essai++) {
+      icones = iconesFenetre(app.affichage, 'ORVEL 0.4.1');
+      if (icones.length === 0) await new Promise((r) => setTimeout(r, 100));
+    }
+    assert.deepEqual(icones, ['64×64', '256×256']);
 
     // A second launch on the same data folder brings the window forward and leaves.
     const second = spawn(orvel, [], { env: { ...process.env, DISPLAY: app.affichage, XDG_DATA_HOME: app.donnees }, stdio: 'ignore' });

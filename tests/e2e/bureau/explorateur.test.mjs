@@ -74,7 +74,7 @@ test('explorer le référentiel de l’exemple : roue au clavier, tableaux filtr
     assert.match((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0], /^Compétence 37$/);
     await driver.findElement(By.css('#v-ref .noeud-chaine[data-noeud="1:S3"]')).click();
     await driver.wait(async () => /^Semestre \d$/.test((await textes(driver, '#v-ref .tete-colonne.verrouillee'))[0] ?? ''), 5_000);
-    assert.ok((await textes(driver, '#v-ref .noeud-chaine[data-noeud^="0:"]')).length > 0, 'competencies of S3 on the left');
+    assert.ok((await textes(driver, '#v-ref .noeud-chaine:not(.cachee)[data-noeud^="0:"]')).length > 0, 'competencies of S3 on the left');
     const selecteur = await driver.findElement(By.css('#v-ref .selecteur-pivot'));
     await driver.executeScript('arguments[0].focus()', selecteur);
     await driver.actions().sendKeys('5').perform();
@@ -158,14 +158,48 @@ async function touches(driver, css, ...cles) {
 
 const tetes = (driver) => textes(driver, '#v-ref .tete-colonne.verrouillee');
 
+/**
+ * The dots painted on the wheel's canvas, read from its pixels: each patch of colour, with its box in
+ * the window's coordinates.
+ */
+const pointsPeints = (driver) => driver.executeScript(`
+  const toile = document.querySelector('#v-ref canvas.roue-points');
+  const { width: l, height: h } = toile;
+  if (!l || !h) return [];
+  const px = toile.getContext('2d').getImageData(0, 0, l, h).data;
+  const b = toile.getBoundingClientRect();
+  const vu = new Uint8Array(l * h);
+  const plein = (i) => px[4 * i + 3] >= 128;
+  const taches = [];
+  for (let i = 0; i < l * h; i++) {
+    if (vu[i] || !plein(i)) continue;
+    let [x0, y0, x1, y1] = [l, h, 0, 0];
+    const pile = [i];
+    vu[i] = 1;
+    while (pile.length) {
+      const j = pile.pop(), x = j % l, y = (j - x) / l;
+      x0 = Math.min(x0, x); x1 = Math.max(x1, x + 1); y0 = Math.min(y0, y); y1 = Math.max(y1, y + 1);
+      for (const [u, v] of [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]]) {
+        const k = v * l + u;
+        if (u >= 0 && u < l && v >= 0 && v < h && !vu[k] && plein(k)) { vu[k] = 1; pile.push(k); }
+      }
+    }
+    const X = (x) => b.left + (x * b.width) / l, Y = (y) => b.top + (y * b.height) / h;
+    taches.push({ left: X(x0), top: Y(y0), right: X(x1), bottom: Y(y1) });
+  }
+  return taches;`);
+
 /** Once the wheel is scrolled to, its segments and dots all lie between the bar and the footer. */
 async function roueEntiere(driver) {
-  return driver.executeScript(`
-    document.querySelector('#v-ref .roue').scrollIntoView({ block: 'end' });
-    const haut = document.getElementById('barre').getBoundingClientRect().bottom;
-    const bas = document.getElementById('pied').getBoundingClientRect().top;
-    const boites = [...document.querySelectorAll('#v-ref .roue .segment path, #v-ref .roue-points .points path')].map((n) => n.getBoundingClientRect());
-    return boites.length > 0 && boites.every((b) => b.left >= 0 && b.top >= haut && b.right <= innerWidth && b.bottom <= bas);`);
+  const boites = [
+    ...await driver.executeScript(`
+      document.querySelector('#v-ref .roue').scrollIntoView({ block: 'end' });
+      return [...document.querySelectorAll('#v-ref .roue .segment path')].map((n) => n.getBoundingClientRect().toJSON());`),
+    ...await pointsPeints(driver),
+  ];
+  const [haut, bas, largeur] = await driver.executeScript(
+    "return [document.getElementById('barre').getBoundingClientRect().bottom, document.getElementById('pied').getBoundingClientRect().top, innerWidth]");
+  return boites.length > 0 && boites.every((b) => b.left >= 0 && b.top >= haut && b.right <= largeur && b.bottom <= bas);
 }
 
 test('explorer un petit référentiel fait main : trois vues, filtres, recherche et pivots au clavier', async () => {
@@ -178,10 +212,10 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
 
     // The wheel, whole at both sizes: two units, three courses, a part per year of each, one dot per link.
     await driver.wait(until.elementLocated(By.css('#v-ref .roue .segment.anneau-0')), 10_000);
-    // The dots are painted as circles within a few paths.
+    // The dots are painted on a canvas: counted from its pixels.
     const compter = async () => [
       ...await Promise.all(['.segment.anneau-0', '.segment.anneau-1', '.segment.anneau-2'].map(async (c) => (await driver.findElements(By.css('#v-ref .roue ' + c))).length)),
-      await driver.executeScript("return [...document.querySelectorAll('#v-ref .roue-points .points path')].reduce((n, p) => n + p.getAttribute('d').match(/M/g).length, 0)"),
+      (await pointsPeints(driver)).length,
     ];
     assert.deepEqual(await compter(), [2, 3, 6, 5]);
     for (const [largeur, hauteur] of [[1280, 800], [900, 600]]) {
@@ -208,8 +242,33 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
       assert.ok(Math.abs(cadreL / cadreH - l / h) < 0.02, 'le cadre suit la forme de la vue');
       await app.capture(`explorateur-petit-roue-zoomee-${largeur}x${hauteur}`);
     }
+    // Zoomed, the painted dots still lie where the pointer finds them.
+    await driver.executeScript("document.querySelector('#v-ref .roue').scrollIntoView({ block: 'center' })");
+    const [l, h] = await driver.executeScript('return [innerWidth, innerHeight]');
+    const visible = (await pointsPeints(driver)).find((b) => b.left > 0 && b.top > 80 && b.right < l && b.bottom < h - 60);
+    assert.ok(visible, 'un point peint est visible dans la vue zoomée');
+    await driver.actions().move({ x: Math.round((visible.left + visible.right) / 2), y: Math.round((visible.top + visible.bottom) / 2) }).perform();
+    await driver.wait(async () => (await textes(driver, '#v-ref .info-roue .info-sorte'))[0] === 'Compétence', 5_000, 'le point survolé dans la vue zoomée remplit la boîte');
+    await driver.actions().move({ x: 2, y: 2 }).perform();
     await molette(2000);
     await driver.manage().window().setRect({ width: 1280, height: 800 });
+
+    // Turned by its arrow, the wheel takes its painted dots along: the pointer still finds them.
+    await driver.executeScript("document.querySelector('#v-ref .roue').scrollIntoView({ block: 'center' })");
+    await attendre(300);
+    const [fx, fy] = await driver.executeScript(`
+      const trait = document.querySelectorAll('#v-ref .fleche-rotation[data-fleche="bas"] path')[1];
+      const q = trait.getPointAtLength(trait.getTotalLength() / 2).matrixTransform(trait.getScreenCTM());
+      return [Math.round(q.x), Math.round(q.y)];`);
+    await driver.actions().move({ x: fx, y: fy }).perform();
+    const tour = () => driver.executeScript("return document.querySelector('#v-ref .roue .rotor').getAttribute('transform')");
+    await driver.wait(async () => (await tour()) !== null, 5_000, 'la roue tourne');
+    await attendre(400);
+    await driver.actions().move({ x: 2, y: 2 }).perform();
+    const tournee = (await pointsPeints(driver)).find((b) => b.left > 0 && b.top > 80 && b.bottom < 740);
+    await driver.actions().move({ x: Math.round((tournee.left + tournee.right) / 2), y: Math.round((tournee.top + tournee.bottom) / 2) }).perform();
+    await driver.wait(async () => (await textes(driver, '#v-ref .info-roue .info-sorte'))[0] === 'Compétence', 5_000, 'le point survolé de la roue tournée remplit la boîte');
+    await driver.actions().move({ x: 2, y: 2 }).perform();
     await driver.executeScript('window.scrollTo(0, 0)');
 
     // The block filter from the keyboard: only the dots of block 2 remain, then every one again.
@@ -220,14 +279,10 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     await touches(driver, blocs, Key.HOME);
     await driver.wait(async () => (await compter())[3] === 5, 5_000, 'tout afficher rend les cinq points');
 
-    // The pointer finds a dot within its path: hovering lights it, a click freezes it.
-    const [px, py] = await driver.executeScript(`
-      document.querySelector('#v-ref .roue').scrollIntoView({ block: 'center' });
-      const p = document.querySelector('#v-ref .roue-points .points path');
-      const [, x, y] = p.getAttribute('d').match(/^M([-\\d.]+) ([-\\d.]+)/).map(Number);
-      const q = new DOMPoint(x + 5.2, y).matrixTransform(p.getScreenCTM());
-      return [Math.round(q.x), Math.round(q.y)];`);
-    await driver.actions().move({ x: px, y: py }).perform();
+    // The pointer finds a painted dot where the canvas shows it: hovering lights it, a click freezes it.
+    await driver.executeScript("document.querySelector('#v-ref .roue').scrollIntoView({ block: 'center' })");
+    const [tache] = await pointsPeints(driver);
+    await driver.actions().move({ x: Math.round((tache.left + tache.right) / 2), y: Math.round((tache.top + tache.bottom) / 2) }).perform();
     await driver.wait(async () => (await textes(driver, '#v-ref .info-roue .info-sorte'))[0] === 'Compétence', 5_000, 'le point survolé remplit la boîte');
     assert.equal((await driver.findElements(By.css('#v-ref .roue .point.chaud'))).length, 1);
     // Lit, the dot stands out of the wheel: the click follows it there.
@@ -271,8 +326,8 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     await touches(driver, '#v-ref .choix-vue button[data-vue="chain"]', Key.ENTER);
     await driver.wait(until.elementLocated(By.css('#v-ref .selecteur-pivot')), 5_000);
     assert.deepEqual(await tetes(driver), ['Compétence 4']);
-    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="1:"] .label'), ['Semestre 1', 'Semestre 2', 'Semestre 3']);
-    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="3:"] .label'), ['UE Atelier']);
+    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine:not(.cachee)[data-noeud^="1:"] .label'), ['Semestre 1', 'Semestre 2', 'Semestre 3']);
+    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine:not(.cachee)[data-noeud^="3:"] .label'), ['UE Atelier']);
 
     // Enter on the node S3 locks the semester column: the competencies of S3, the year-2 codes.
     await touches(driver, '#v-ref .noeud-chaine[data-noeud="1:S3"]', Key.ENTER);
@@ -283,12 +338,12 @@ test('explorer un petit référentiel fait main : trois vues, filtres, recherche
     await driver.actions().sendKeys(Key.ARROW_DOWN, Key.ARROW_UP, Key.ENTER).perform();
     assert.equal(await pivot(), 'Semestre 3');
     assert.deepEqual(await tetes(driver), ['Semestre 5'], 'the selector offers the five semesters courses run in');
-    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="0:"] .code'), ['C1.1', 'C1.2', 'C2.2']);
-    assert.deepEqual((await textes(driver, '#v-ref .noeud-chaine[data-noeud^="2:"] .code')).sort(), ['EC 11.1', 'EC 11.2']);
+    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine:not(.cachee)[data-noeud^="0:"] .code'), ['C1.1', 'C1.2', 'C2.2']);
+    assert.deepEqual((await textes(driver, '#v-ref .noeud-chaine:not(.cachee)[data-noeud^="2:"] .code')).sort(), ['EC 11.1', 'EC 11.2']);
     // The selector turns to the next semester: S4 holds C1.2 alone.
     await touches(driver, '#v-ref .selecteur-pivot', Key.ARROW_DOWN, Key.ENTER);
     await driver.wait(async () => (await pivot()) === 'Semestre 4', 5_000);
-    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine[data-noeud^="0:"] .code'), ['C1.2']);
+    assert.deepEqual(await textes(driver, '#v-ref .noeud-chaine:not(.cachee)[data-noeud^="0:"] .code'), ['C1.2']);
     await captures(app, 'explorateur-petit-chaine');
     // The head of the unit column takes the lock onto its first unit.
     const teteUe = (await driver.findElements(By.css('#v-ref .tete-colonne')))[3];

@@ -244,10 +244,10 @@ Reponse modifierCoffre(Contexte& ctx, const Appel& appel) {
   if (jeton.empty() || texte(appel, "base") != jeton) return Reponse::rejet(Erreur::BasePerimee);
   auto carte = coffre.gardee.appliquer(lireModification(appel.arguments));
   if (!carte) return Reponse::rejet(carte.erreur());
-  // Sealed through the same path as a whole map's save: the same file for the same map.
-  auto construit = construireFichierSiCanonique(coffre, carte.valeur());
-  if (!construit) return Reponse::rejet(Erreur::ModificationInvalide);
-  if (!*construit) return Reponse::rejet(construit->erreur());
+  // The kept map is canonical and appliquer writes the changes as the canonical form does: the
+  // same file as a whole save of the same map, without checking the whole map again.
+  if (auto scelle = construireFichierDeCarteConstruite(coffre, carte.valeur()); !scelle)
+    return Reponse::rejet(scelle.erreur());
   // Until the file is written, the kept map stays the base: a refused save may be sent again.
   if (auto ecrit = depot::ecrireFichierCoffre(*ctx.dossierCoffre, coffre.tamponFichier); !ecrit)
     return Reponse::rejet(ecrit.erreur().versCode());

@@ -2,7 +2,7 @@ import { el, svg } from '../commun/dom';
 import { sansAccents } from '../../../src/commun/texte';
 import { couleurSure } from '../referentiel/couleurs';
 import {
-  chaine, CH_GEO, CH_KINDS, CH_LBL, hauteurNoeud, lignes, placer, sousLigne, type Chaine, type ChKind, type Elements, type Pivot,
+  chaine, CH_GEO, CH_KINDS, CH_LBL, hauteurNoeud, lignes, placer, restentEnPlace, sousLigne, type Chaine, type ChKind, type Elements, type Pivot,
 } from '../referentiel/chaine';
 import { ecCodeAt, ecCodeShort, ecName } from '../referentiel/codes';
 import type { FiltreElement } from '../referentiel/exploration';
@@ -36,15 +36,19 @@ function noeud(c: ContexteReferentiel, kind: ChKind, x: Elements[ChKind], semUni
 }
 
 /** A drawn node, with what was last written to it: a repaint writes only what changed. */
-interface Case { racine: HTMLElement; code: HTMLElement | null; label: HTMLElement; sous: HTMLElement | null; style: string; aria: string }
-interface Courbe { g: string; d: string; i: number; trace: string; couleur: string }
+interface Case { racine: HTMLElement; code: HTMLElement | null; label: HTMLElement; sous: HTMLElement | null; style: string; aria: string; montre: boolean }
+interface Courbe { g: string; d: string; i: number; trace: string; couleur: string; bande: number }
 interface Tete { bouton: HTMLButtonElement; cadenas: SVGSVGElement; compte: HTMLElement; pivot: boolean | null; style: string }
+
+// The height of a band of links drawn as one path, about a window's.
+const BANDE = 800;
 
 const ecrire = (n: Element, nom: string, valeur: string) => { if (n.getAttribute(nom) !== valeur) n.setAttribute(nom, valeur); };
 const texte = (n: Node, valeur: string) => { if (n.textContent !== valeur) n.textContent = valeur; };
 
-// One map per explorer state, kept across repaints: a pivot change moves and rewrites the nodes it
-// keeps instead of building hundreds anew, which the web view would lay out and paint again.
+// One map per explorer state, kept across repaints. A node, once drawn, stays in the map and is only
+// hidden when its element leaves the columns: the web view keeps its boxes and laid-out text, and a
+// pivot change moves and shows them instead of building and laying out hundreds anew.
 const cartes = new WeakMap<EtatChaine, (c: ContexteReferentiel, filtre: FiltreElement | null) => HTMLElement>();
 
 export function carteChaine(c: ContexteReferentiel, filtre: FiltreElement | null, etat: EtatChaine): HTMLElement {
@@ -85,7 +89,8 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     const racine = mettreAJour(c, filtreLu);
     if (!racine.isConnected) { c.peindre(); return; }
     // The keyboard follows its node onto the selector when that node went away as the new pivot.
-    if (avaitFocus && !cadre.contains(document.activeElement)) selecteur.focaliser();
+    const actif = document.activeElement;
+    if (avaitFocus && (!actif || !cadre.contains(actif) || actif.classList.contains('cachee'))) selecteur.focaliser();
   };
 
   const tetes: Tete[] = CH_KINDS.map((kind, i) => {
@@ -126,7 +131,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     for (const x of allumesNoeuds) if (!lit.has(x.racine.dataset.noeud!)) { x.racine.classList.remove('allume'); allumesNoeuds.delete(x); }
     for (const cle of lit) {
       const x = cases.get(cle);
-      if (x && x.racine.parentNode === cadre && !allumesNoeuds.has(x)) { x.racine.classList.add('allume'); allumesNoeuds.add(x); }
+      if (x && x.montre && !allumesNoeuds.has(x)) { x.racine.classList.add('allume'); allumesNoeuds.add(x); }
     }
     allumes.replaceChildren(...liensAllumes.map((k) => svg('path', { d: k.trace, stroke: k.couleur, fill: 'none' })));
     // A semester shows every course's code for that semester.
@@ -173,7 +178,7 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
       const code = n.code !== undefined ? el('div', { class: 'code', ...(i === 2 ? { 'data-code-ec': n.id } : {}) }) : null;
       const label = el('div', { class: 'label' });
       const sous = n.sous ? el('div', { class: 'sous' }) : null;
-      x = { racine: el('div', { class: 'noeud-chaine', role: 'button', tabindex: '0', 'data-noeud': cle }, code, label, sous), code, label, sous, style: '', aria: '' };
+      x = { racine: el('div', { class: 'noeud-chaine', role: 'button', tabindex: '0', 'data-noeud': cle }, code, label, sous), code, label, sous, style: '', aria: '', montre: true };
       cases.set(cle, x);
     }
     return x;
@@ -183,8 +188,11 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
     c = contexte;
     filtreLu = filtre;
     const { DATA } = c.etat;
-    // Nodes kept aside belong to the referential they were drawn from.
-    if (DATA !== donneesLues) { donneesLues = DATA; for (const [cle, x] of cases) if (!x.racine.parentNode) cases.delete(cle); }
+    // Hidden nodes belong to the referential they were drawn from.
+    if (DATA !== donneesLues) {
+      donneesLues = DATA;
+      for (const [cle, x] of cases) if (!x.montre) { x.racine.remove(); cases.delete(cle); }
+    }
     ch = chaine(DATA, filtre, etat.pivot);
     if (!ch.pivot) return vide;
     pivot = ch.pivot;
@@ -219,23 +227,26 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
         const y1 = b.y + b.h / 2;
         const mx = (x0 + x1) / 2;
         const couleur = couleurSure(i + 1 === p ? couleurDe[i]!.get(g) : couleurDe[i + 1]!.get(d));
-        courbes.push({ g, d, i, trace: `M${x0} ${y0}C${mx} ${y0} ${mx} ${y1} ${x1} ${y1}`, couleur });
+        courbes.push({ g, d, i, trace: `M${x0} ${y0}C${mx} ${y0} ${mx} ${y1} ${x1} ${y1}`, couleur, bande: Math.floor(Math.min(y0, y1) / BANDE) });
       }
     });
-    // One path per colour: hundreds of links would otherwise each be a node to lay out and paint.
-    const parCouleur = new Map<string, string[]>();
+    // One path per colour, column pair and band of the map's height: hundreds of links would otherwise
+    // each be a node to lay out and paint, and one path down the whole map would be drawn again on
+    // every tile of it; a band's path is left out of the tiles it does not cross.
+    const parTrait = new Map<string, { couleur: string; traces: string[] }>();
     for (const k of courbes) {
-      const l = parCouleur.get(k.couleur);
-      if (l) l.push(k.trace); else parCouleur.set(k.couleur, [k.trace]);
+      const cle = k.couleur + ' ' + k.i + ' ' + k.bande;
+      const l = parTrait.get(cle);
+      if (l) l.traces.push(k.trace); else parTrait.set(cle, { couleur: k.couleur, traces: [k.trace] });
     }
-    for (const [couleur, chemin] of chemins) if (!parCouleur.has(couleur)) { chemin.remove(); chemins.delete(couleur); }
-    for (const [couleur, d] of parCouleur) {
-      let chemin = chemins.get(couleur);
+    for (const [cle, chemin] of chemins) if (!parTrait.has(cle)) { chemin.remove(); chemins.delete(cle); }
+    for (const [cle, { couleur, traces }] of parTrait) {
+      let chemin = chemins.get(cle);
       if (!chemin) {
-        chemins.set(couleur, (chemin = svg('path', { stroke: couleur, fill: 'none', 'stroke-width': '2' })));
+        chemins.set(cle, (chemin = svg('path', { stroke: couleur, fill: 'none', 'stroke-width': '2' })));
         traits.insertBefore(chemin, allumes);
       }
-      ecrire(chemin, 'd', d.join(''));
+      ecrire(chemin, 'd', traces.join(''));
     }
 
     // The wanted children in reading order: each column's head, then its nodes or the selector.
@@ -267,18 +278,24 @@ function creerCarte(etat: EtatChaine): (c: ContexteReferentiel, filtre: FiltreEl
         if (x.code) texte(x.code, n.code ?? '');
         texte(x.label, n.label.join('\n'));
         if (x.sous) texte(x.sous, n.sous ?? '');
+        if (!x.montre) { x.racine.classList.remove('cachee'); x.montre = true; }
         gardes.add(x);
         voulus.push(x.racine);
       });
     });
-    // Nodes that left are kept aside: going back to a semester brings its hundred competencies again.
-    for (const x of cases.values()) if (!gardes.has(x) && x.racine.parentNode) x.racine.remove();
-    // Moves only what is out of place: a moved node is styled and laid out again.
-    let ici: ChildNode | null = cadre.firstChild;
-    for (const n of voulus) {
-      if (ici === n) ici = ici.nextSibling;
-      else cadre.insertBefore(n, ici);
+    // Nodes that left are hidden where they stand (the map clips them): going back to a semester
+    // shows its hundred competencies again without the web view building their boxes anew.
+    for (const x of cases.values()) {
+      if (gardes.has(x) || !x.montre) continue;
+      x.racine.classList.add('cachee');
+      x.montre = false;
     }
+    // Keyboard order is the order of the children. A moved node is built again by the web view, so
+    // only those out of order move; hidden nodes stay wherever they are, out of the keyboard's way.
+    const rang = new Map<Element, number>();
+    for (const n of cadre.children) rang.set(n, rang.size);
+    const reste = restentEnPlace(voulus.map((n) => rang.get(n) ?? -1));
+    for (let j = voulus.length - 1; j >= 0; j--) if (!reste[j]) cadre.insertBefore(voulus[j]!, voulus[j + 1] ?? null);
     eclairer(null, null);
     return defile;
   }

@@ -3,7 +3,7 @@ import { couleurSure } from '../referentiel/couleurs';
 import type { FiltreElement } from '../referentiel/exploration';
 import { anneeCode, diplomeDe } from '../referentiel/nommage';
 import {
-  cadreZoom, disposerBadges, disposerPoints, disposerSegments, eclater, lignesMoyeu, infos, milieu, placerFleche, pointSous, RAD, voisin, zoomApres,
+  cadreZoom, disposerBadges, disposerPoints, disposerSegments, eclater, lignesMoyeu, infos, milieu, miseAEchelle, placerFleche, pointSous, RAD, voisin, zoomApres,
   type Cadre, type Eclatement, type Point, type Roue, type Segment, type Sens,
 } from '../referentiel/roue';
 import type { VueComp } from '../referentiel/types';
@@ -36,12 +36,6 @@ function poserAttribut(n: Element, nom: string, valeur: string | null): void {
   if (valeur === null) n.removeAttribute(nom);
   else n.setAttribute(nom, valeur);
 }
-
-/** A disc from its leftmost point, as two half-turns. */
-const DISQUE = (() => {
-  const r = RAD.rayonPoint;
-  return `a${r} ${r} 0 1 0 ${f(2 * r)} 0a${r} ${r} 0 1 0 ${f(-2 * r)} 0`;
-})();
 
 const reduit = () => typeof matchMedia === 'function' && matchMedia('(prefers-reduced-motion: reduce)').matches;
 
@@ -87,15 +81,20 @@ function creerCarte(etat: EtatRoue): Carte {
   let montres = new Set<string>();
   let boiteMontree = '';
   let segmentsDe: { data: unknown; revision: number; cle: string } = { data: null, revision: -1, cle: '' };
-  // The dots are painted as one path per colour: thousands of elements cost the engine far more to
-  // paint than the same circles in a few paths. They lie in a picture of their own under the wheel,
-  // which the engine keeps on its own layer: a filter changes only them, and repainting them leaves
-  // the rings and their labels as they were. The lit ones of an explosion are drawn in the wheel, and
-  // one focusable stand-in takes the keyboard's focus and label onto the current dot.
+  // The dots at rest are painted by script on a canvas under the wheel, which the engine keeps on its
+  // own layer: a filter repaints one bitmap, not thousands of vector shapes, and leaves the rings and
+  // their labels as they were. The lit ones of an explosion are drawn in the wheel, and one focusable
+  // stand-in takes the keyboard's focus and label onto the current dot.
   let pointsParCle = new Map<string, Point>();
-  let dansChemins: Point[] = [];
+  let auRepos: Point[] = [];
+  let peintsAvant: Point[] = [];
+  let parCouleur: [string, Point[]][] = [];
   let leves = new Set<string>();
-  const chemins = new Map<string, SVGPathElement>();
+  let versionPoints = 0;
+  let peint = '';
+  let pinceau: CanvasRenderingContext2D | null | undefined;
+  // The canvas's size in CSS pixels, from the observer; the wheel's own until it reports.
+  let tailleToile: { l: number; h: number } | null = null;
   let source: unknown = null;
   let sourceEcs: unknown = null;
   // The display's size, followed without reading the layout.
@@ -107,9 +106,7 @@ function creerCarte(etat: EtatRoue): Carte {
     svg('desc', {}, 'Flèches gauche et droite : élément voisin sur la couronne ; flèche haut : couronne extérieure ; flèche bas : couronne intérieure ; Entrée : figer.'));
   const rotor = svg('g', { class: 'rotor' });
   const coucheSegments = svg('g', {});
-  const couchePoints = svg('g', { class: 'points' });
-  const rotorPoints = svg('g', {}, couchePoints);
-  const dessinPoints = svg('svg', { class: 'roue-points', 'aria-hidden': 'true', focusable: 'false' }, rotorPoints);
+  const toile = el('canvas', { class: 'roue-points', 'aria-hidden': 'true' });
   const coucheLeves = svg('g', { 'aria-hidden': 'true' });
   const focal = svg('circle', { class: 'focal', r: String(RAD.rayonPoint), fill: 'none', role: 'button', tabindex: '0' });
   rotor.append(coucheSegments, coucheLeves);
@@ -119,7 +116,7 @@ function creerCarte(etat: EtatRoue): Carte {
   dessin.append(...fleches.map((x) => x.g), rotor,
     svg('circle', { class: 'moyeu', cx: String(C), cy: String(C), r: String(RAD.moyeu), fill: '#ffffff' }), moyeuTexte, coucheBadges);
   const boite = el('aside', { class: 'info-roue', 'aria-live': 'polite' });
-  const carte = el('div', { class: 'carte-radiale' }, el('div', { class: 'cadre-roue' }, dessinPoints, dessin), boite);
+  const carte = el('div', { class: 'carte-radiale' }, el('div', { class: 'cadre-roue' }, toile, dessin), boite);
   const theta = () => (etat.angle * Math.PI) / 180;
   const etroit = () => largeurCarte < 480;
 
@@ -178,27 +175,71 @@ function creerCarte(etat: EtatRoue): Carte {
 
   const decalage = (a: number, d: number) => `translate(${f(d * Math.cos(a))} ${f(d * Math.sin(a))})`;
 
-  /** The dots at rest, one path per colour; the lit ones are left to their own layer. */
+  /** The dots at rest, grouped by colour; the lit ones are left to their own layer. */
   function dessinerPoints(): void {
-    const parCouleur = new Map<string, string[]>();
-    dansChemins = [];
+    const groupes = new Map<string, Point[]>();
+    auRepos = [];
     for (const p of roue.points) {
       if (leves.has(p.cle)) continue;
-      dansChemins.push(p);
-      const [x, y] = polaire(p.r, p.a);
+      auRepos.push(p);
       const couleur = couleurSure(p.couleur);
-      let d = parCouleur.get(couleur);
-      if (!d) parCouleur.set(couleur, (d = []));
-      d.push(`M${f(x - RAD.rayonPoint)} ${f(y)}${DISQUE}`);
+      const g = groupes.get(couleur);
+      if (g) g.push(p);
+      else groupes.set(couleur, [p]);
     }
-    const noeuds = [...parCouleur].map(([couleur, d]) => {
-      let n = chemins.get(couleur);
-      if (!n) chemins.set(couleur, (n = svg('path', { fill: couleur })));
-      poserAttribut(n, 'd', d.join(''));
-      return n;
+    // A repaint that leaves the dots as they were does not paint the canvas again.
+    const memes = auRepos.length === peintsAvant.length && auRepos.every((p, i) => {
+      const q = peintsAvant[i]!;
+      return p.cle === q.cle && p.a === q.a && p.r === q.r && p.couleur === q.couleur;
     });
-    for (const k of chemins.keys()) if (!parCouleur.has(k)) chemins.delete(k);
-    poser(couchePoints, noeuds);
+    peintsAvant = auRepos;
+    parCouleur = [...groupes];
+    poserAttribut(toile, 'data-points', String(auRepos.length));
+    if (!memes) versionPoints++;
+    peindrePoints();
+  }
+
+  /**
+   * Paints the dots at rest where the wheel shows them: the same frame, turn and size, at the
+   * screen's own pixel density so they stay crisp. Skipped when nothing it depends on changed.
+   */
+  function peindrePoints(): void {
+    const boite = tailleToile ?? taille;
+    const dpr = (typeof devicePixelRatio === 'number' && devicePixelRatio > 0) ? devicePixelRatio : 1;
+    const l = Math.round(boite.l * dpr);
+    const h = Math.round(boite.h * dpr);
+    const cle = [versionPoints, etat.angle, cad.x, cad.y, cad.l, cad.h, l, h].join(' ');
+    if (cle === peint) return;
+    peint = cle;
+    // Kept in main memory: painted at once by the processor, thousands of small discs cost less
+    // than through a graphics driver, which a machine without one emulates frame by frame.
+    if (pinceau === undefined) pinceau = toile.getContext('2d', { willReadFrequently: true });
+    if (!pinceau) return;
+    // Resizing clears the bitmap: done only when the size changes.
+    if (toile.width !== l) toile.width = l;
+    if (toile.height !== h) toile.height = h;
+    const g = pinceau;
+    g.setTransform(1, 0, 0, 1, 0, 0);
+    g.clearRect(0, 0, l, h);
+    if (!l || !h) return;
+    const { echelle, dx, dy } = miseAEchelle(cad, l, h);
+    g.setTransform(echelle, 0, 0, echelle, dx, dy);
+    if (etat.angle) {
+      g.translate(C, C);
+      g.rotate(theta());
+      g.translate(-C, -C);
+    }
+    const r = RAD.rayonPoint;
+    for (const [couleur, points] of parCouleur) {
+      g.fillStyle = couleur;
+      g.beginPath();
+      for (const p of points) {
+        const [x, y] = polaire(p.r, p.a);
+        g.moveTo(x + r, y);
+        g.arc(x, y, r, 0, 2 * Math.PI);
+      }
+      g.fill();
+    }
   }
 
   function cercleLeve(p: Point, sorte: string, d: number): SVGElement {
@@ -272,7 +313,7 @@ function creerCarte(etat: EtatRoue): Carte {
     cadrer();
   }
 
-  /** The layer's children replaced at once, and only when they change: thousands of dots come and go with a filter. */
+  /** The layer's children replaced at once, and only when they change: a filter keeps most of them. */
   function poser(couche: SVGGElement, noeuds: SVGElement[]): void {
     const avant = couche.children;
     if (avant.length === noeuds.length && noeuds.every((n, i) => avant[i] === n)) return;
@@ -284,7 +325,7 @@ function creerCarte(etat: EtatRoue): Carte {
     const deg = etat.angle;
     const tour = deg ? `rotate(${deg.toFixed(3)} ${C} ${C})` : null;
     poserAttribut(rotor, 'transform', tour);
-    poserAttribut(rotorPoints, 'transform', tour);
+    peindrePoints();
     for (const t of traces.values()) {
       if (!t.texte || !montres.has(t.item.cle)) continue;
       poserAttribut(t.texte, 'transform', deg ? `rotate(${(-deg).toFixed(3)} ${f(t.lx)} ${f(t.ly)})` : null);
@@ -295,12 +336,12 @@ function creerCarte(etat: EtatRoue): Carte {
   function cadrer(): void {
     const large = etat.zoom > RAD.zoomMin && !etroit();
     dessin.classList.toggle('large', large);
-    dessinPoints.classList.toggle('large', large);
+    toile.classList.toggle('large', large);
     cad = cadreZoom(etat.zoom, etroit(), large ? taille.l / Math.max(1, taille.h) : 1);
     const vue = `${f(cad.x)} ${f(cad.y)} ${f(cad.l)} ${f(cad.h)}`;
     poserAttribut(dessin, 'viewBox', vue);
-    poserAttribut(dessinPoints, 'viewBox', vue);
     for (const x of fleches) x.placer();
+    peindrePoints();
     if (eclat) poserBadges();
   }
 
@@ -367,7 +408,7 @@ function creerCarte(etat: EtatRoue): Carte {
     coucheLeves.replaceChildren(...surcouche);
     placerFocal();
     dessin.classList.toggle('eclatee', !!eclat);
-    dessinPoints.classList.toggle('eclatee', !!eclat);
+    toile.classList.toggle('eclatee', !!eclat);
     carte.classList.toggle('eclatee', !!eclat);
     poserBadges();
     remplirBoite();
@@ -476,12 +517,12 @@ function creerCarte(etat: EtatRoue): Carte {
   // ---- Events, delegated to the picture: one set for thousands of elements.
 
   const cleDe = (e: Event) => (e.target as Element | null)?.closest?.('[data-cle]')?.getAttribute('data-cle') ?? null;
-  /** The dot at rest under the pointer, found from its place: the dots' picture lets the pointer through. */
+  /** The dot at rest under the pointer, found from its place: the canvas under the wheel sees no pointer. */
   function pointSousPointeur(e: MouseEvent): string | null {
     const m = e.target === dessin ? rotor.getScreenCTM() : null;
     const q = m ? new DOMPoint(e.clientX, e.clientY).matrixTransform(m.inverse()) : null;
     // Half a unit more: the painted edge of a disc is smoothed past its radius.
-    const cle = q ? pointSous(dansChemins, q.x, q.y, RAD.rayonPoint + 0.5)?.cle ?? null : null;
+    const cle = q ? pointSous(auRepos, q.x, q.y, RAD.rayonPoint + 0.5)?.cle ?? null : null;
     dessin.classList.toggle('sur-point', cle !== null);
     return cle;
   }
@@ -553,12 +594,14 @@ function creerCarte(etat: EtatRoue): Carte {
     const observateur = new ResizeObserver((entrees) => {
       for (const e of entrees) {
         if (e.target === carte) largeurCarte = e.contentRect.width;
+        else if (e.target === toile) tailleToile = { l: e.contentRect.width, h: e.contentRect.height };
         else taille = { l: e.contentRect.width, h: e.contentRect.height };
       }
       cadrer();
     });
     observateur.observe(carte);
     observateur.observe(dessin);
+    observateur.observe(toile);
   }
   return { racine: carte, mettreAJour };
 }

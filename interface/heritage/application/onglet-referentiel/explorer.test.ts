@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { charger } from '../chargement/demarrage';
 import { stockageMemoire } from '../etat/stockage';
 import { ecole } from '../referentiel/fixtures/ecole';
@@ -20,8 +20,27 @@ function monter() {
   return { racine, onglet, choisir, vue, textes };
 }
 
-beforeEach(() => { window.scrollTo = () => {}; });
-afterEach(() => document.body.replaceChildren());
+// jsdom paints no canvas: this context keeps the discs painted since the canvas was last cleared.
+const disques: { x: number; y: number; couleur: string }[] = [];
+let peintures = 0;
+function pinceauTemoin(): CanvasRenderingContext2D {
+  const noop = () => {};
+  const pinceau = {
+    fillStyle: '', setTransform: noop, translate: noop, rotate: noop, beginPath: noop, moveTo: noop, fill: noop,
+    clearRect: () => { disques.length = 0; peintures++; },
+    arc: (x: number, y: number) => { disques.push({ x, y, couleur: pinceau.fillStyle }); },
+  };
+  return pinceau as unknown as CanvasRenderingContext2D;
+}
+
+beforeEach(() => {
+  window.scrollTo = () => {};
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(pinceauTemoin as never);
+});
+afterEach(() => {
+  document.body.replaceChildren();
+  vi.restoreAllMocks();
+});
 
 describe('Explorer', () => {
   it('shows merged code cells per course and narrows every view with one tile filter', () => {
@@ -84,7 +103,7 @@ describe('Explorer', () => {
     const { racine, textes } = monter();
     const touche = (n: Element, key: string) => n.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
     const tabs = () => [...racine.querySelectorAll('.roue .rotor [tabindex]')].map((n) => n.getAttribute('data-cle'));
-    const compter = () => [...racine.querySelectorAll('.roue-points .points path')].reduce((n, p) => n + (p.getAttribute('d')!.match(/M/g) ?? []).length, 0);
+    const compter = () => disques.length;
     const tous = compter();
     const partie = racine.querySelector('.roue .segment.anneau-2')!;
     touche(partie, 'ArrowUp');
@@ -94,7 +113,7 @@ describe('Explorer', () => {
     expect(tabs()).toEqual([premier]);
     expect(focal.getAttribute('aria-label')).toMatch(/^C\d\.\d · /);
     expect(textes('.info-roue .info-sorte')).toEqual(['Compétence']);
-    // Lit, the dot leaves its path for a circle of its own, and goes back once released.
+    // Lit, the dot leaves the canvas for a circle of its own, and goes back once released.
     expect(racine.querySelectorAll(`.roue .point.chaud[data-cle="${premier}"]`)).toHaveLength(1);
     expect(compter()).toBeLessThan(tous);
     racine.querySelector('.carte-radiale')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
@@ -106,17 +125,22 @@ describe('Explorer', () => {
   });
 
   it("keeps the wheel's nodes through a filter change: the same segments, fewer dots, one tab stop", () => {
-    const { racine, choisir } = monter();
+    const { racine, onglet, choisir } = monter();
     const unite = racine.querySelector('.roue [data-cle="u:u1"]');
-    // The dots are drawn as circles within a few paths.
-    const compter = () => [...racine.querySelectorAll('.roue-points .points path')].reduce((n, p) => n + (p.getAttribute('d')!.match(/M/g) ?? []).length, 0);
+    // The dots are painted on a canvas, one disc each, in their segment's colour.
+    const compter = () => disques.length;
     const points = compter();
     expect(points).toBeGreaterThan(0);
+    expect(disques.every((d) => /^#[0-9a-f]{6}$/i.test(d.couleur))).toBe(true);
     choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '2');
     expect(racine.querySelector('.roue [data-cle="u:u1"]')).toBe(unite);
     expect(compter()).toBeLessThan(points);
     choisir(racine.querySelector<HTMLSelectElement>('.tuile-filtre[data-kind="bloc"] select')!, '');
     expect(compter()).toBe(points);
+    // The same dots again leave the canvas as it is.
+    const avant = peintures;
+    onglet.peindre();
+    expect(peintures).toBe(avant);
     expect([...racine.querySelectorAll('.roue .rotor [tabindex]')].map((n) => n.getAttribute('data-cle'))).toEqual(['u:u1']);
   });
 
@@ -125,7 +149,7 @@ describe('Explorer', () => {
     vue('chain');
     expect(textes('.tete-colonne')[0]).toBe('Compétence 3');
     expect(textes('.selecteur-pivot .option-pivot')).toEqual(['C1.1 Utiliser les outils']);
-    expect(textes('.noeud-chaine[data-noeud^="1:"] .label')).toEqual(['Semestre 1', 'Semestre 2', 'Semestre 3', 'Semestre 4', 'Semestre 6']);
+    expect(textes('.noeud-chaine:not(.cachee)[data-noeud^="1:"] .label')).toEqual(['Semestre 1', 'Semestre 2', 'Semestre 3', 'Semestre 4', 'Semestre 6']);
     // Hovering a node lights its path and nothing else; leaving for the background lights nothing.
     const s1 = racine.querySelector<HTMLElement>('.noeud-chaine[data-noeud="1:S1"]')!;
     s1.querySelector('.label')!.dispatchEvent(new Event('pointerover', { bubbles: true }));
@@ -139,12 +163,44 @@ describe('Explorer', () => {
     racine.querySelector<HTMLElement>('.noeud-chaine[data-noeud="1:S3"]')!.click();
     expect(textes('.tete-colonne.verrouillee')).toEqual(['Semestre 6']);
     // Around S3 the one course with a competency linked there shows its year-2 code.
-    expect(textes('.noeud-chaine[data-noeud^="2:"] .code')).toEqual(['EC 10.3']);
+    expect(textes('.noeud-chaine:not(.cachee)[data-noeud^="2:"] .code')).toEqual(['EC 10.3']);
     const selecteur = racine.querySelector<HTMLElement>('.selecteur-pivot')!;
     for (const key of ['x', 'Backspace', '4']) selecteur.dispatchEvent(new KeyboardEvent('keydown', { key, bubbles: true }));
     expect(textes('.selecteur-pivot .aide-pivot')).toEqual(['filtre : 4 · Entrée pour choisir']);
     selecteur.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
     expect(textes('.selecteur-pivot .option-pivot')).toEqual(['Semestre 4']);
+  });
+
+  it('keeps the shown nodes in reading order for the keyboard while nodes are hidden and shown again', () => {
+    const { racine, vue } = monter();
+    vue('chain');
+    const carte = racine.querySelector<HTMLElement>('.carte-chaine')!;
+    const colonne = (i: number) => racine.querySelectorAll<HTMLElement>('.tete-colonne')[i]!.click();
+    const noeud = (cle: string) => racine.querySelector<HTMLElement>(`.noeud-chaine[data-noeud="${cle}"]`)!;
+    const verifier = () => {
+      const montres = [...carte.children].filter((n): n is HTMLElement => n instanceof HTMLElement && !n.classList.contains('cachee'));
+      const place = (n: HTMLElement) => [parseFloat(n.style.left), parseFloat(n.style.top)] as const;
+      const lu = [...montres].sort((a, b) => place(a)[0] - place(b)[0] || place(a)[1] - place(b)[1]);
+      expect(montres.map((n) => n.dataset.noeud ?? n.className)).toEqual(lu.map((n) => n.dataset.noeud ?? n.className));
+      // Every competency the column counts is shown, no more.
+      const competences = montres.filter((n) => n.dataset.noeud?.startsWith('0:')).length;
+      if (competences) expect('Compétence ' + competences).toBe(racine.querySelector('.tete-colonne')!.textContent!.trim());
+      return competences;
+    };
+    verifier();
+    noeud('1:S3').click();
+    expect(verifier()).toBe(2);
+    colonne(4);
+    verifier();
+    colonne(0);
+    expect(verifier()).toBe(0);
+    // The competencies hidden under the locked column stay in the map, out of sight and out of the way.
+    expect(noeud('0:c1').classList.contains('cachee')).toBe(true);
+    colonne(2);
+    verifier();
+    noeud('1:S1').click();
+    expect(noeud('0:c1').classList.contains('cachee')).toBe(false);
+    verifier();
   });
 
   it('holds the chain\'s height while the pivot moves, unless more than a window of it would be left blank', () => {
@@ -183,7 +239,7 @@ describe('Explorer', () => {
     s3.focus();
     s3.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
     expect(textes('.selecteur-pivot .option-pivot')).toEqual(['Semestre 3']);
-    expect(s3.isConnected).toBe(false);
+    expect(s3.classList.contains('cachee')).toBe(true);
     const selecteur = racine.querySelector<HTMLElement>('.selecteur-pivot')!;
     expect(document.activeElement).toBe(selecteur);
     selecteur.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true }));

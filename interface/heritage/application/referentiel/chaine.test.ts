@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { chaine, hauteurNoeud, lignes, placer, sousLigne, type Pivot } from './chaine';
+import { chaine, hauteurNoeud, lignes, placer, restentEnPlace, sousLigne, type Pivot } from './chaine';
 import type { FiltreElement } from './exploration';
 import type { VueComp, VueEc } from './types';
 
@@ -80,5 +80,20 @@ describe('column placement', () => {
     expect(hauteurNoeud({ label: ['a'] })).toBe(34);
     expect(lignes('Concevoir un projet de design complet et argumenté', 12, 2)).toEqual(['Concevoir un', 'projet de…']);
     expect(sousLigne('x'.repeat(33))).toBe('x'.repeat(31) + '…');
+  });
+});
+
+describe('reordering the map', () => {
+  // The nodes left in place must keep the wanted order, and as many as possible stay.
+  it.each([
+    { places: [0, 1, 2, 3], reste: [true, true, true, true] },
+    { places: [1, 2, 3, 0], reste: [true, true, true, false] },
+    { places: [3, 0, 1, 2], reste: [false, true, true, true] },
+    { places: [-1, 4, -1, 7, 5, 6], reste: [false, true, false, false, true, true] },
+    { places: [2, 1, 0], reste: [false, false, true] },
+    { places: [-1, -1], reste: [false, false] },
+    { places: [], reste: [] },
+  ])('keeps the longest run already in order: $places', ({ places, reste }) => {
+    expect(restentEnPlace(places)).toEqual(reste);
   });
 });

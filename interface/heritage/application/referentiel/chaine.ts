@@ -213,3 +213,27 @@ export function placer(hauteurs: number[][], ids: string[][], pivot: number, lie
   for (const b of toutes) b.y += G.haut - haut;
   return { boites, xs, hauteur: Math.max(...toutes.map((b) => b.y + b.h)) + 22, largeur: x - G.entre + G.bord };
 }
+
+/**
+ * Which items may stay where they are, given each wanted item's current place (-1 when absent):
+ * the longest run already in increasing order. Moving only the others moves the fewest nodes.
+ */
+export function restentEnPlace(places: readonly number[]): boolean[] {
+  // Patience sorting: fins[l] is the index of the smallest last place of a run of length l + 1.
+  const fins: number[] = [];
+  const avant = new Array<number>(places.length).fill(-1);
+  places.forEach((v, k) => {
+    if (v < 0) return;
+    let bas = 0;
+    let haut = fins.length;
+    while (bas < haut) {
+      const m = (bas + haut) >> 1;
+      if (places[fins[m]!]! < v) bas = m + 1; else haut = m;
+    }
+    if (bas > 0) avant[k] = fins[bas - 1]!;
+    fins[bas] = k;
+  });
+  const reste = new Array<boolean>(places.length).fill(false);
+  for (let k = fins.length ? fins[fins.length - 1]! : -1; k >= 0; k = avant[k]!) reste[k] = true;
+  return reste;
+}

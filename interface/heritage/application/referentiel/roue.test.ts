@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ajuster, cadreZoom, disposerBadges, disposerPoints, disposerRoue, disposerSegments, eclater, infos, lignesMoyeu, milieu, pointSous, RAD, voisin } from './roue';
+import { ajuster, cadreZoom, miseAEchelle, disposerBadges, disposerPoints, disposerRoue, disposerSegments, eclater, infos, lignesMoyeu, milieu, pointSous, RAD, voisin } from './roue';
 import type { Donnees, VueComp, VueEc } from './types';
 
 const ec = (id: string, sems: string[], codes: Record<string, string> = {}, ueId = 'u1'): VueEc =>
@@ -125,6 +125,19 @@ describe('wheel texts and frame', () => {
     proche(c.l, rapport * c.h);
     proche(c.x, x);
     proche(c.y, cadreZoom(zoom).y);
+  });
+
+  it.each([
+    // [frame, box, where the frame's corners land]: the frame whole, centred along the longer side.
+    [{ x: -100, y: -100, l: 960, h: 960 }, [480, 480], [0, 0, 480, 480]],
+    [{ x: -100, y: -100, l: 960, h: 960 }, [600, 480], [60, 0, 540, 480]],
+    [{ x: 0, y: 200, l: 400, h: 200 }, [800, 500], [0, 50, 800, 450]],
+  ] as const)('fits the frame %o into a box of %o as a view box does', (cad, [l, h], [x0, y0, x1, y1]) => {
+    const { echelle, dx, dy } = miseAEchelle(cad, l, h);
+    proche(cad.x * echelle + dx, x0);
+    proche(cad.y * echelle + dy, y0);
+    proche((cad.x + cad.l) * echelle + dx, x1);
+    proche((cad.y + cad.h) * echelle + dy, y1);
   });
 
   it('lays twelve badges in four columns of three rows, centred on the portion', () => {

@@ -257,6 +257,15 @@ export function cadreZoom(zoom: number, entier = false, rapport = 1): Cadre {
 }
 export interface Cadre { x: number; y: number; l: number; h: number }
 
+/**
+ * How a frame shows in a box of the given size: whole, as large as fits and centred, as a picture's
+ * view box does. A point (x, y) of the frame lands at (x * echelle + dx, y * echelle + dy).
+ */
+export function miseAEchelle(cad: Cadre, largeur: number, hauteur: number): { echelle: number; dx: number; dy: number } {
+  const echelle = Math.min(largeur / cad.l, hauteur / cad.h);
+  return { echelle, dx: (largeur - cad.l * echelle) / 2 - cad.x * echelle, dy: (hauteur - cad.h * echelle) / 2 - cad.y * echelle };
+}
+
 export type Sens = 'suivant' | 'precedent' | 'dehors' | 'dedans' | 'premier' | 'dernier';
 
 /**

@@ -3,7 +3,9 @@ import { delaisDirect, type ParametresDirect } from './session';
 import type { CanalPair, ConnexionPair } from '../pair/types';
 
 // Two connections in memory, joined when the offerer applies the answer. Messages travel on
-// timers; the buffered amount grows with each send and drains as they arrive.
+// timers; the buffered amount grows with each send and drains as they arrive. With `remiseDifferee`,
+// a message leaves this side's buffer one turn before the peer's page gets it, as through a stack
+// that queues what arrives: a close meanwhile drops it.
 export class FauxCanal extends EventTarget implements CanalPair {
   readonly ordered = true;
   readyState: RTCDataChannelState = 'connecting';
@@ -15,7 +17,10 @@ export class FauxCanal extends EventTarget implements CanalPair {
   onbufferedamountlow = null;
   autre: FauxCanal | null = null;
   envoyes: string[] = [];
-  constructor(readonly label: string) {
+  constructor(
+    readonly label: string,
+    private readonly remiseDifferee = false,
+  ) {
     super();
   }
   send(donnees: string) {
@@ -24,7 +29,9 @@ export class FauxCanal extends EventTarget implements CanalPair {
     this.bufferedAmount += donnees.length;
     setTimeout(() => {
       this.bufferedAmount -= donnees.length;
-      if (this.autre?.readyState === 'open') this.autre.dispatchEvent(new MessageEvent('message', { data: donnees }));
+      const remettre = () => this.autre?.readyState === 'open' && this.autre.dispatchEvent(new MessageEvent('message', { data: donnees }));
+      if (this.remiseDifferee) setTimeout(remettre, 0);
+      else remettre();
       if (this.bufferedAmount <= this.bufferedAmountLowThreshold) this.dispatchEvent(new Event('bufferedamountlow'));
     }, 0);
   }
@@ -40,6 +47,11 @@ export class FauxCanal extends EventTarget implements CanalPair {
   }
 }
 
+interface OptionsFausses {
+  rassemblementSansFin?: boolean;
+  remiseDifferee?: boolean;
+}
+
 const annuaire = new Map<string, FausseConnexion>();
 let numero = 0;
 
@@ -53,11 +65,11 @@ export class FausseConnexion extends EventTarget implements ConnexionPair {
   canal: FauxCanal | null = null;
   distante: FausseConnexion | null = null;
   fermee = false;
-  constructor(private readonly options: { rassemblementSansFin?: boolean } = {}) {
+  constructor(private readonly options: OptionsFausses = {}) {
     super();
   }
   createDataChannel(etiquette: string) {
-    return (this.canal = new FauxCanal(etiquette));
+    return (this.canal = new FauxCanal(etiquette, this.options.remiseDifferee));
   }
   async createOffer() {
     return { type: 'offer' as const, sdp: `v=0\r\no=faux ${++numero}\r\n` };
@@ -82,7 +94,7 @@ export class FausseConnexion extends EventTarget implements ConnexionPair {
   }
   joindre(repondant: FausseConnexion) {
     const local = this.canal!;
-    const distant = new FauxCanal(local.label);
+    const distant = new FauxCanal(local.label, repondant.options.remiseDifferee);
     local.autre = distant;
     distant.autre = local;
     repondant.dispatchEvent(Object.assign(new Event('datachannel'), { channel: distant }));
@@ -97,7 +109,7 @@ export class FausseConnexion extends EventTarget implements ConnexionPair {
 }
 
 export const courts = { ...delaisDirect, rassemblement: 50, attenteCorrespondant: 300, connexion: 200, inactivite: 200, tampon: 200, reponse: 200, fermeture: 50 };
-export function parametres(options?: { rassemblementSansFin?: boolean }): ParametresDirect & { connexions: FausseConnexion[] } {
+export function parametres(options?: OptionsFausses): ParametresDirect & { connexions: FausseConnexion[] } {
   const connexions: FausseConnexion[] = [];
   return {
     connexions,

@@ -81,6 +81,49 @@ describe('direct sessions', () => {
     envoi.fermer();
   });
 
+  // Here an answer that reached the sender is dropped by a close that overtakes it.
+  it('leaves the sender to close once answered, so an acknowledged transfer is never reported as interrupted', async () => {
+    const p = parametres({ remiseDifferee: true });
+    const envoi = await SessionEnvoi.preparer(p);
+    const reception = await SessionReception.rejoindre(envoi.invitation, p);
+    const envoye = envoi.envoyer(reception.reponse, 'bonjour', () => undefined);
+    envoye.catch(() => undefined); // awaited below
+    expect(await reception.recevoir(() => undefined)).toBe('bonjour');
+    reception.fermer(); // as the dialog does, the moment the text is in
+    await expect(envoye).resolves.toBeUndefined();
+    expect(p.connexions.map((c) => c.fermee)).toEqual([false, false]);
+    envoi.fermer();
+    expect(p.connexions.map((c) => c.fermee)).toEqual([true, true]);
+  });
+
+  it('closes at once when it has not answered, and gives a silent sender as long as the sender gives an answer', async () => {
+    const p = parametres({ remiseDifferee: true });
+    const envoi = await SessionEnvoi.preparer(p);
+    const reception = await SessionReception.rejoindre(envoi.invitation, p);
+    const canal = p.connexions[0]!.canal!;
+    const envoyer = canal.send.bind(canal);
+    canal.send = (m: string) => (canal.envoyes.length < 1 ? envoyer(m) : undefined); // the header, then nothing
+    const envoye = erreurDe(envoi.envoyer(reception.reponse, 'bonjour', () => undefined));
+    const recu = erreurDe(reception.recevoir(() => undefined));
+    await new Promise((r) => setTimeout(r, 20));
+    reception.fermer();
+    expect(await recu).toEqual(['annule', undefined]);
+    expect(await envoye).toEqual(['transfert-interrompu', undefined]);
+    expect(p.connexions[1]!.fermee).toBe(true);
+    envoi.fermer();
+
+    const envoi2 = await SessionEnvoi.preparer(p);
+    const reception2 = await SessionReception.rejoindre(envoi2.invitation, p);
+    const [, texte] = await Promise.all([envoi2.envoyer(reception2.reponse, 'x', () => undefined), reception2.recevoir(() => undefined)]);
+    expect(texte).toBe('x');
+    reception2.fermer(); // the sender never closes
+    await new Promise((r) => setTimeout(r, courts.reponse / 2));
+    expect(p.connexions.at(-1)!.fermee).toBe(false);
+    await new Promise((r) => setTimeout(r, courts.reponse + courts.fermeture));
+    expect(p.connexions.at(-1)!.fermee).toBe(true);
+    envoi2.fermer();
+  });
+
   it('ends every wait: the peer never comes, the sender goes silent, the dialog is closed', async () => {
     const p = parametres();
     const envoi = await SessionEnvoi.preparer(p);

@@ -237,6 +237,7 @@ export class SessionEnvoi {
 export class SessionReception {
   readonly #attentes = new Attentes();
   #canal: CanalPair | null = null;
+  #repondu = false;
   readonly #enAttente: unknown[] = [];
   readonly #arrivees = new EventTarget();
 
@@ -251,6 +252,7 @@ export class SessionReception {
       const canal = (e as Event & { channel: CanalPair }).channel;
       this.#canal = canal;
       ecouter(canal, 'message', (m) => {
+        if (this.#attentes.annule) return; // closing: nothing more is read
         this.#enAttente.push((m as MessageEvent).data);
         this.#arrivees.dispatchEvent(new Event('message'));
       });
@@ -319,29 +321,41 @@ export class SessionReception {
 
   #envoyer(message: string): void {
     try {
-      if (this.#canal?.readyState === 'open') this.#canal.send(message);
+      if (this.#canal?.readyState === 'open') {
+        this.#canal.send(message);
+        this.#repondu = true;
+      }
     } catch {
       // The sender then sees the channel close.
     }
   }
 
   /**
-   * Lets what is still buffered (typically the acknowledgement) leave, then closes the channel, which
-   * the peer sees only after what came before; the connection goes once the channel has closed, or
-   * after a while: closing it at once could drop the acknowledgement still on its way.
+   * Once answered, the sender closes first, as soon as it has read the answer: a close from here
+   * can overtake that answer on the sender's computer, and webrtcbin drops what a peer's reset
+   * overtakes. A failed connection ends the wait early; a silent sender gets as long as a sender
+   * waits for an answer. Then, or without an answer, what is buffered leaves, the channel closes,
+   * and the connection goes once the channel has closed, or after a while.
    */
   fermer(): void {
     this.#attentes.annuler();
+    this.#enAttente.length = 0;
     const canal = this.#canal;
-    const connexion = this.connexion;
+    const { connexion, delais } = this;
     if (!canal || canal.readyState === 'closed') return connexion.close();
     let fait = false;
-    const minuterie = setTimeout(fin, this.delais.fermeture);
-    const arrets = [ecouter(canal, 'close', fin)];
-    if (canal.readyState !== 'open' || canal.bufferedAmount === 0) canal.close();
-    else {
-      canal.bufferedAmountLowThreshold = 0;
-      arrets.push(ecouter(canal, 'bufferedamountlow', () => canal.close()));
+    let minuterie: ReturnType<typeof setTimeout> | undefined;
+    const arrets = [
+      ecouter(canal, 'close', fin),
+      ecouter(connexion, 'connectionstatechange', () => (connexion.connectionState === 'failed' || connexion.connectionState === 'closed') && fin()),
+    ];
+    if (this.#repondu && canal.readyState === 'open') minuterie = setTimeout(fermerCanal, delais.reponse);
+    else fermerCanal();
+    function fermerCanal() {
+      minuterie = setTimeout(fin, delais.fermeture);
+      if (canal!.readyState !== 'open' || canal!.bufferedAmount === 0) return canal!.close();
+      canal!.bufferedAmountLowThreshold = 0;
+      arrets.push(ecouter(canal!, 'bufferedamountlow', () => canal!.close()));
     }
     function fin() {
       if (fait) return;
