@@ -181,6 +181,8 @@ struct Planchers {
     formatLecture.push_back((lecture + decodage + ouverture) / nuLecture);
     avecCarteEcriture.push_back((aead + encodage + ecriture + canonique) / nuEcriture);
     avecCarteLecture.push_back((lecture + decodage + ouverture + canonique) / nuLecture);
+    // The read's pipeline at best: the file read, then its two threads' shares, each alone.
+    deuxCoeursLecture.push_back((lecture + std::max(decodage + ouverture, canonique)) / nuLecture);
   }
 
   void afficher() const {
@@ -188,11 +190,13 @@ struct Planchers {
     std::printf("    part du format (AEAD + Base64 + écriture du Base64, ou lecture du Base64 + Base64 + ouverture) "
                 "÷ nu : écriture %.2f, lecture %.2f ; avec la vérification de la carte, un cœur : %.2f et %.2f\n",
                 mediane(formatEcriture), mediane(formatLecture), mediane(avecCarteEcriture), mediane(avecCarteLecture));
+    std::printf("    lecture, la vérification de la carte sur un second cœur (lecture du Base64 + la plus longue de "
+                "Base64 + ouverture et de la carte canonique) ÷ nu : %.2f\n", mediane(deuxCoeursLecture));
   }
 
   Etapes etapes;
   bool echec = false;
-  std::vector<double> formatEcriture, formatLecture, avecCarteEcriture, avecCarteLecture;
+  std::vector<double> formatEcriture, formatLecture, avecCarteEcriture, avecCarteLecture, deuxCoeursLecture;
 
  private:
   fs::path dossier_;
@@ -219,18 +223,17 @@ void etapesEnregistrementArbre(Etapes& e, const json& entrees, const CoffreOuver
   e.noter("écriture+fsync");
 }
 
-// The read's steps, to the answer's text.
-void etapesLecture(Etapes& e, const CoffreOuvert& coffre, const fs::path& dossier) {
+// The read's steps, to the answer's text as the bridge sends it (the map between its envelope's
+// margins, with its token, as the page asks for it).
+void etapesLecture(Etapes& e, CoffreOuvert& coffre, const fs::path& dossier) {
   e.tour();
-  auto octets = depot::lireFichierCoffre(dossier);
+  (void)depot::lireFichierCoffreDans(dossier, coffre.tamponFichier);
   e.noter("lecture");
-  auto fichier = coffre::format::lireFichierEnPlace(octets.valeur());
+  auto fichier = coffre::format::lireFichierEnPlace(coffre.tamponFichier);
   e.noter("analyse de l'en-tête");
-  const auto& f = fichier.valeur();
-  auto texte = coffre::ouvrirContenuEnTexte(f.fichier.contenu.nonce, f.donnees(), coffre.cle);
-  e.noter("Base64 ∥, déchiffrement ∥ tag, carte canonique");
-  const std::string reponse = Reponse::resultatJson(std::move(texte).valeur()).texteEnveloppe();
-  e.noter("réponse JSON");
+  auto texte = coffre::ouvrirContenuEnTexte(fichier.valeur(), coffre.cle, {54, 1});
+  e.noter("Base64, déchiffrement et tag ∥ carte canonique");
+  if (!texte) std::fprintf(stderr, "lecture refusée\n");
 }
 
 // orvel-commandes as the page's tests and scripts use it: a request line written, its answer line read.
@@ -395,9 +398,12 @@ int main(int argc, char** argv) {
       if (executer(ctx, "enregistrer_coffre", arguments, nullptr).nature != Reponse::Nature::Resultat) statut = 1;
       ratioArbre.push_back(depuis(debut) / nuEcriture.back());
       debut = Horodatage::now();
-      const Reponse lu = executer(ctx, "lire_coffre", nullptr, nullptr);
-      if (lu.nature != Reponse::Nature::Resultat || lu.texteEnveloppe().size() != texteCarte.size() + 13) statut = 1;
+      const Reponse lu = executer(ctx, "lire_coffre", {{"jeton", true}}, nullptr);
       lire.push_back(depuis(debut));
+      // The page's answer: {"jeton":"<32>","entrees":<map>}.
+      if (lu.nature != Reponse::Nature::Resultat || !lu.resultatEnTexte ||
+          lu.resultatEnTexte->size() != texteCarte.size() + 55 || !lu.resultatEnTexte->ends_with(texteCarte + "}"))
+        statut = 1;
       debut = Horodatage::now();
       if (!nu.lire()) statut = 1;
       nuLecture.push_back(depuis(debut));
@@ -440,7 +446,7 @@ int main(int argc, char** argv) {
       for (const auto& [k, v] : arguments["entrees"].items()) taille += k.size() + v.get_ref<const std::string&>().size();
       CoutNu nu(dossier / "nu", taille);
       const std::string ligneE = json{{"id", 1}, {"commande", "enregistrer_coffre"}, {"arguments", arguments}}.dump() + "\n";
-      const std::string ligneL = R"({"id":2,"commande":"lire_coffre"})" "\n";
+      const std::string ligneL = R"({"id":2,"commande":"lire_coffre","arguments":{"jeton":true}})" "\n";
       std::vector<double> ratioE, ratioL, msE, msL;
       for (int tour = 0; tour < 5; ++tour) {
         auto debut = Horodatage::now();

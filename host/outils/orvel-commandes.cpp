@@ -1,11 +1,16 @@
 // Serves the host's commands over the standard streams, one JSON object per line, with no window.
+#include <limits.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <initializer_list>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <sodium.h>
 
@@ -25,18 +30,29 @@ namespace {
 
 std::mutex sortieVerrou;
 
-// Whole lines straight to the descriptor: answers from several threads never interleave, and no
-// stream buffer is shared between threads.
-void ecrireTexte(std::string texte) {
-  texte.push_back('\n');
+// Whole lines straight to the descriptor, written from their pieces: answers from several threads
+// never interleave, no stream buffer is shared between threads, and a map of ten megabytes is
+// written from where it lies rather than copied into its line.
+void ecrirePieces(std::initializer_list<std::string_view> pieces) {
+  std::vector<iovec> reste;
+  for (std::string_view p : pieces)
+    if (!p.empty()) reste.push_back({const_cast<char*>(p.data()), p.size()});
   std::lock_guard lock(sortieVerrou);
-  for (size_t ecrits = 0; ecrits < texte.size();) {
-    const ssize_t n = ::write(STDOUT_FILENO, texte.data() + ecrits, texte.size() - ecrits);
+  for (std::size_t i = 0; i < reste.size();) {
+    const ssize_t n = ::writev(STDOUT_FILENO, reste.data() + i, static_cast<int>(std::min<std::size_t>(reste.size() - i, IOV_MAX)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;  // the reader has gone
-    ecrits += static_cast<size_t>(n);
+    for (auto ecrits = static_cast<std::size_t>(n); ecrits > 0;) {
+      const std::size_t pris = std::min(ecrits, reste[i].iov_len);
+      reste[i].iov_base = static_cast<char*>(reste[i].iov_base) + pris;
+      reste[i].iov_len -= pris;
+      ecrits -= pris;
+      if (reste[i].iov_len == 0) ++i;
+    }
   }
 }
+
+void ecrireTexte(std::string_view texte) { ecrirePieces({texte, "\n"}); }
 
 void ecrire(const nlohmann::ordered_json& ligne) { ecrireTexte(ligne.dump(-1, ' ', false, json::error_handler_t::replace)); }
 
@@ -142,6 +158,10 @@ int main() {
         std::string membreId = "\"id\":";
         Reponse::ajouterJson(membreId, id);
         membreId.push_back(',');
+        if (r.nature == Reponse::Nature::Resultat && r.resultatEnTexte) {
+          ecrirePieces({"{", membreId, "\"resultat\":", *r.resultatEnTexte, "}\n"});
+          return;
+        }
         ecrireTexte(r.texteEnveloppe(membreId));
       };
       if (auto carte = carteAEnregistrer(*membres, lus->second, commande)) {

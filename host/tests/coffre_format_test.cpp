@@ -144,6 +144,9 @@ TEST(FormatDuCoffre, ChaqueFichierMalFormeDonneSonCode) {
       {"caractère de contrôle dans le contenu", avec([](Fichier& f) { f.contenu.donnees.insert(8, "\x01"); }), illisible},
       {"guillemet échappé dans le contenu", avec([](Fichier& f) { f.contenu.donnees.insert(8, "\\\""); }), illisible},
       {"donnees répété", remplacer(t, "\"donnees\":", "\"donnees\":\"\",\"donnees\":"), illisible},
+      // A content read in place only where the header proves it is the content's.
+      {"contenu vide, un contenu valable dans un membre inconnu après",
+       remplacer(t, "\"donnees\":\"", "\"donnees\":\"\"},\"autre\":{\"donnees\":\""), illisible},
       {"version 2, contenu en place abîmé", remplacer(remplacer(t, "\"version\":1", "\"version\":2"), "\"donnees\":\"", "\"donnees\":\"\x01"), illisible},
   };
   for (const auto& [nom, octets, attendu] : cas) {
@@ -157,7 +160,9 @@ TEST(FormatDuCoffre, ChaqueFichierMalFormeDonneSonCode) {
 // against the one-call decryption, across the sizes where blocks, groups and halves fall.
 TEST(FormatDuCoffre, LeContenuOuvertEnPartiesCommeEnUnAppel) {
   const CoffreLeger c = fabriquerCoffre(motDePasse, "AAAAA", json::object());
-  for (const std::size_t taille : {0, 1, 2, 3, 15, 16, 47, 48, 63, 64, 65, 127, 128, 191, 192, 1000, 65537, 300001}) {
+  // Pieces of 196,608 bytes: the sizes around one and two of them, the tag astride or beyond.
+  for (const std::size_t taille : {0, 1, 2, 3, 15, 16, 47, 48, 63, 64, 65, 127, 128, 191, 192, 1000, 65537, 196591,
+                                   196592, 196600, 196608, 300001, 393216}) {
     const std::string clair = taille < 8 ? std::string(taille, '{') : "{\"a\":\"" + std::string(taille - 8, 'x') + "\"}";
     const auto f = format::lireFichier(contenuAvecClair(c, clair)).valeur();
     const auto texte = ouvrirContenuEnTexte(f.contenu, c.cle);
@@ -165,6 +170,8 @@ TEST(FormatDuCoffre, LeContenuOuvertEnPartiesCommeEnUnAppel) {
     ASSERT_EQ(texte.ok(), arbre.ok()) << taille;
     if (texte) {
       EXPECT_EQ(texte.valeur(), clair);
+      // Between margins left for an envelope.
+      EXPECT_EQ(ouvrirContenuEnTexte(f.contenu, c.cle, {3, 2}).valeur(), std::string(3, '\0') + clair + std::string(2, '\0'));
     }
     // Any byte of the tag or of the sealed bytes altered: refused.
     const auto scelle = base64::decoder(f.contenu.donnees).value();
@@ -273,6 +280,8 @@ TEST(FormatDuCoffre, UneCarteEcriteAutrementSOuvreCommeAvant) {
       continue;
     }
     EXPECT_EQ(Reponse::resultatJson(texte.valeur()).texteEnveloppe(), Reponse::resultat(arbre.valeur()).texteEnveloppe())
+        << clair;
+    EXPECT_EQ(ouvrirContenuEnTexte(f.valeur().contenu, c.cle, {2, 1}).valeur(), std::string(2, '\0') + texte.valeur() + '\0')
         << clair;
   }
 }

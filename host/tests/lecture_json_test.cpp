@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "coffre/format.hpp"
 #include "coffre/lecture_json.hpp"
@@ -66,6 +68,26 @@ TEST(LectureJson, EcritEtRelitChaqueCaractereAEchapperAChaquePlace) {
   }
 }
 
+// The check run on a text still being written, revealed one byte at a time by another thread, or
+// given up midway: every byte it reads must already be there, and a stop ends it.
+bool canoniqueEnFlux(const std::string& texte, std::size_t abandonA = std::string::npos) {
+  std::string ecrit(texte.size(), '\0');
+  std::atomic<std::size_t> disponibles{0};
+  std::jthread ecrivain([&] {
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+      if (i == abandonA) {
+        disponibles.store(coffre::lecture_json::abandon, std::memory_order_release);
+        disponibles.notify_all();
+        return;
+      }
+      ecrit[i] = texte[i];
+      disponibles.store(i + 1, std::memory_order_release);
+      disponibles.notify_all();
+    }
+  });
+  return coffre::lecture_json::estCarteCanonique(ecrit, disponibles);
+}
+
 // A map's text is taken as canonical exactly when reading it and writing it back, as every save
 // did until now, gives the same bytes: only then may a save seal the text as it came.
 TEST(LectureJson, CarteCanoniqueExactementQuandLaReecritureRedonneLeTexte) {
@@ -93,7 +115,11 @@ TEST(LectureJson, CarteCanoniqueExactementQuandLaReecritureRedonneLeTexte) {
       reecrit = ecrit && std::string_view(ecrit.valeur().data(), ecrit.valeur().size()) == texte;
     }
     EXPECT_EQ(coffre::lecture_json::estCarteCanonique(texte), reecrit) << texte;
+    EXPECT_EQ(canoniqueEnFlux(texte), reecrit) << texte;
     EXPECT_EQ(coffre::format::CarteCanonique::verifier(texte).has_value(), reecrit) << texte;
+    if (reecrit) {
+      EXPECT_FALSE(canoniqueEnFlux(texte, texte.size() / 2)) << texte;
+    }
   }
 }
 

@@ -102,16 +102,24 @@ Erreur Echec::versCode() const {
 }
 
 ResultatFichier<std::string> lire(const fs::path& chemin, std::uint64_t tailleMaximaleOctets) {
+  std::string octets;
+  if (auto lu = lireDans(chemin, octets, tailleMaximaleOctets); !lu) return lu.erreur();
+  return octets;
+}
+
+ResultatFichier<void> lireDans(const fs::path& chemin, std::string& octets, std::uint64_t tailleMaximaleOctets) {
   Descripteur d(::open(chemin.c_str(), O_RDONLY | O_CLOEXEC));
   if (d.fd() < 0) return echecSysteme(errno, "lecture de", chemin);
   struct stat infos {};
   if (::fstat(d.fd(), &infos) != 0) return echecSysteme(errno, "lecture de", chemin);
   if (S_ISDIR(infos.st_mode)) return echecSysteme(EISDIR, "lecture de", chemin);
   const std::uint64_t plafond = tailleMaximaleOctets + 1;
-  // Sized from the file when it says its size, one byte more so that the end is seen at once.
+  // Sized from the file when it says its size, one byte more so that the end is seen at once;
+  // only what the buffer gains is filled before it is read into.
   std::uint64_t attendu = 65536;
   if (S_ISREG(infos.st_mode) && infos.st_size >= 0) attendu = static_cast<std::uint64_t>(infos.st_size) + 1;
-  std::string octets(static_cast<std::size_t>(std::min(attendu, plafond)), '\0');
+  const auto place = static_cast<std::size_t>(std::min(attendu, plafond));
+  if (octets.size() < place) octets.resize(place);
   std::size_t lus = 0;
   for (;;) {
     if (lus == octets.size()) {
@@ -122,14 +130,18 @@ ResultatFichier<std::string> lire(const fs::path& chemin, std::uint64_t tailleMa
     const ssize_t n = ::read(d.fd(), octets.data() + lus, octets.size() - lus);
     if (n < 0) {
       if (errno == EINTR) continue;
+      octets.clear();
       return echecSysteme(errno, "lecture de", chemin);
     }
     if (n == 0) break;
     lus += static_cast<std::size_t>(n);
   }
   octets.resize(lus);
-  if (lus > tailleMaximaleOctets) return echecSysteme(EFBIG, "lecture de", chemin);
-  return octets;
+  if (lus > tailleMaximaleOctets) {
+    octets.clear();
+    return echecSysteme(EFBIG, "lecture de", chemin);
+  }
+  return {};
 }
 
 Resultat<std::string> lireTexte(const fs::path& chemin, std::uint64_t tailleMaximaleOctets) {

@@ -33,6 +33,11 @@ inline constexpr std::uint64_t sansLimite = std::numeric_limits<std::uint64_t>::
 ResultatFichier<std::string> lire(const std::filesystem::path& chemin,
                                   std::uint64_t tailleMaximaleOctets = sansLimite);
 
+// The same into `octets`, whose memory is reused: a file of ten megabytes read again and again
+// does not fault in a fresh buffer each time. Empty on failure.
+ResultatFichier<void> lireDans(const std::filesystem::path& chemin, std::string& octets,
+                               std::uint64_t tailleMaximaleOctets = sansLimite);
+
 // The text of a file the user picked: "fichier-trop-volumineux" beyond the limit,
 // "fichier-illisible" when the bytes are not UTF-8, "disque-inaccessible" when it cannot be read.
 Resultat<std::string> lireTexte(const std::filesystem::path& chemin, std::uint64_t tailleMaximaleOctets);

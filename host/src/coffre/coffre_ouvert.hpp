@@ -15,7 +15,7 @@ struct CoffreOuvert {
   coffre::CleScellee motDePasse;
   coffre::CleScellee secours;
   coffre::CleSecrete cle;
-  // The last save's file (sealed bytes only), its memory reused by the next save.
+  // The file last saved or read, its memory reused by the next save or read.
   std::string tamponFichier = {};
   coffre::CarteGardee gardee = {};
 };

@@ -33,12 +33,24 @@ Resultat<CoffreDechiffreEnTexte> ouvrirFichierEnTexte(const Fichier& fichier, Ac
 }
 
 Resultat<CoffreDechiffreEnTexte> ouvrirFichierEnTexte(const format::FichierEnPlace& fichier, Acces acces,
-                                                      std::span<const unsigned char> secret) {
+                                                      std::span<const unsigned char> secret, Marges marges) {
   auto cle = ouvrirAcces(fichier.fichier, acces, secret);
   if (!cle) return cle.erreur();
-  auto carte = ouvrirContenuEnTexte(fichier.fichier.contenu.nonce, fichier.donnees(), cle.valeur());
+  auto carte = ouvrirContenuEnTexte(fichier, cle.valeur(), marges);
   if (!carte) return carte.erreur();
   return CoffreDechiffreEnTexte{std::move(cle).valeur(), std::move(carte).valeur()};
+}
+
+Resultat<std::string> ouvrirContenuEnTexte(const format::FichierEnPlace& fichier, const CleSecrete& cle, Marges marges) {
+  auto carte = ouvrirContenuEnTexte(fichier.fichier.contenu.nonce, fichier.donnees(), cle, marges);
+  if (carte || !fichier.donneesEnPlace) return carte;
+  // Refused in place: the whole file read as JSON says whether the content, spelt with escapes,
+  // stands for other text; the same text is refused alike without opening it again.
+  auto entier = format::lireFichier(fichier.octets);
+  if (!entier) return entier.erreur();
+  const ContenuScelle& contenu = entier.valeur().contenu;
+  if (contenu.donnees == *fichier.donneesEnPlace && contenu.nonce == fichier.fichier.contenu.nonce) return carte;
+  return ouvrirContenuEnTexte(contenu, cle, marges);
 }
 
 Resultat<std::string> construireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,

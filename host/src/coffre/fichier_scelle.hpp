@@ -35,7 +35,11 @@ Resultat<CoffreDechiffre> ouvrirFichier(const Fichier& fichier, Acces acces, std
 Resultat<CoffreDechiffreEnTexte> ouvrirFichierEnTexte(const Fichier& fichier, Acces acces,
                                                       std::span<const unsigned char> secret);
 Resultat<CoffreDechiffreEnTexte> ouvrirFichierEnTexte(const format::FichierEnPlace& fichier, Acces acces,
-                                                      std::span<const unsigned char> secret);
+                                                      std::span<const unsigned char> secret, Marges marges = {});
+
+// The content of a file read in place, opened with the content key (see ouvrirContenuEnTexte).
+Resultat<std::string> ouvrirContenuEnTexte(const format::FichierEnPlace& fichier, const CleSecrete& cle,
+                                           Marges marges = {});
 
 // The bytes of a file holding `entrees` sealed under `cle` with a fresh nonce.
 Resultat<std::string> construireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,

@@ -1,7 +1,5 @@
 #include "coffre/format.hpp"
 
-#include <string.h>
-
 #include <array>
 #include <iostream>
 
@@ -138,23 +136,21 @@ Resultat<Fichier> lireFichier(std::string_view octets) {
 
 Resultat<FichierEnPlace> lireFichierEnPlace(std::string_view octets) {
   static constexpr std::string_view avant = "\"donnees\":\"", apres = "\"}}";
-  if (octets.size() > avant.size() + apres.size() && octets.ends_with(apres)) {
-    // Base64 holds no quotation mark: the last one before the end opens the content's text.
-    const std::size_t fin = octets.size() - apres.size();
-    if (const void* q = ::memrchr(octets.data(), '"', fin)) {
-      const std::size_t debut = static_cast<std::size_t>(static_cast<const char*>(q) - octets.data()) + 1;
-      const std::string_view entete = octets.substr(0, debut), donnees = octets.substr(debut, fin - debut);
-      if (entete.ends_with(avant) && donnees.find('\\') == std::string_view::npos) {
-        // The header closed around an empty text reads exactly as the whole file around this one.
-        std::string sansDonnees(entete);
-        sansDonnees.append(apres);
-        if (auto lu = lireFichierMotive(sansDonnees)) return FichierEnPlace{std::move(lu).valeur(), donnees};
-      }
-    }
+  // As this program writes it, the content's Base64 runs from the first such member to the end.
+  if (const std::size_t debut = octets.find(avant); debut != std::string_view::npos && octets.ends_with(apres) &&
+                                                     debut + avant.size() + apres.size() <= octets.size()) {
+    const std::size_t finEntete = debut + avant.size();
+    std::string entete(octets.substr(0, finEntete));
+    entete.append(apres);
+    // Written back byte for byte, the header around an empty content proves the Base64 at the end
+    // is the content's and nothing else's.
+    if (auto lu = lireFichierMotive(entete); lu && lu.valeur().contenu.donnees.empty() && ecrireFichier(lu.valeur()) == entete)
+      return FichierEnPlace{std::move(lu).valeur(), octets.substr(finEntete, octets.size() - finEntete - apres.size()),
+                            octets};
   }
   auto lu = lireFichier(octets);
   if (!lu) return lu.erreur();
-  return FichierEnPlace{std::move(lu).valeur(), std::nullopt};
+  return FichierEnPlace{std::move(lu).valeur(), std::nullopt, octets};
 }
 
 namespace {

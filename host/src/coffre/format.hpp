@@ -88,15 +88,17 @@ Resultat<Fichier> lireFichier(std::string_view octets);
 struct FichierEnPlace {
   Fichier fichier;  // its content's Base64 empty when it is left in place
   std::optional<std::string_view> donneesEnPlace;
+  std::string_view octets;  // the whole file, read again in full when the content in place is refused
   std::string_view donnees() const {
     return donneesEnPlace ? *donneesEnPlace : std::string_view(fichier.contenu.donnees);
   }
 };
 
-// The same answers as lireFichier. A file that ends as this program writes it has its header
-// read alone, the content's Base64 left where it is: a vault of ten megabytes is neither read as
-// JSON nor copied. That Base64 is checked when it is decoded, which refuses every byte a JSON
-// string could hold but the alphabet; one with an escape takes the whole reading.
+// The same answers as lireFichier. A file whose header is exactly as this program writes it has
+// only that header read, the content's Base64 left where it is: a vault of ten megabytes is
+// neither scanned nor copied here. That Base64 is checked when it is decoded, which refuses every
+// byte but the alphabet; a content the decoder refuses is read again from the whole file (see
+// ouvrirFichierEnTexte), where a spelling with escapes may still stand for Base64.
 Resultat<FichierEnPlace> lireFichierEnPlace(std::string_view octets);
 
 // The file's bytes: compact JSON, members in the format's order, no final line break.

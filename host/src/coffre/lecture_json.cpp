@@ -1,6 +1,7 @@
 #include "coffre/lecture_json.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 
@@ -28,7 +29,34 @@ constexpr int profondeurGardeeMaximale = 16;
 class Analyseur {
  public:
   explicit Analyseur(std::string_view texte)
-      : p_(reinterpret_cast<const unsigned char*>(texte.data())), fin_(p_ + texte.size()) {}
+      : debut_(reinterpret_cast<const unsigned char*>(texte.data())),
+        p_(debut_),
+        fin_(p_ + texte.size()),
+        finReelle_(fin_) {}
+
+  // A text still being written: only its first `disponibles` bytes may be read, and more are
+  // awaited as the writer raises it (see estCarteCanonique).
+  Analyseur(std::string_view texte, const std::atomic<std::size_t>& disponibles) : Analyseur(texte) {
+    disponibles_ = &disponibles;
+    fin_ = debut_ + std::min(disponibles.load(std::memory_order_acquire), texte.size());
+  }
+
+  // At least `n` bytes readable from p_, awaited if the writer has not reached them: false when
+  // fewer remain in the whole text, or the writer gave up.
+  bool assurer(std::size_t n) {
+    while (static_cast<std::size_t>(fin_ - p_) < n && fin_ < finReelle_) {
+      const auto lus = static_cast<std::size_t>(fin_ - debut_);
+      std::size_t v;
+      while ((v = disponibles_->load(std::memory_order_acquire)) == lus) disponibles_->wait(lus, std::memory_order_acquire);
+      if (v == abandon) {
+        finReelle_ = fin_;
+        return false;
+      }
+      fin_ = debut_ + std::min(v, static_cast<std::size_t>(finReelle_ - debut_));
+    }
+    return static_cast<std::size_t>(fin_ - p_) >= n;
+  }
+  bool toutLu() const { return p_ == finReelle_; }
 
   void espaces() {
     while (p_ < fin_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
@@ -59,7 +87,10 @@ class Analyseur {
     };
     for (;;) {
       p_ += segmentSimple(reinterpret_cast<const char*>(p_), fin_ - p_, true);
-      if (p_ == fin_) return false;
+      if (p_ == fin_) {
+        if (!assurer(1)) return false;
+        continue;
+      }
       const unsigned char c = *p_;
       if (c == '"') {
         ajouterSegment();
@@ -85,12 +116,13 @@ class Analyseur {
   // short form where there is one, else \u00xx in lower case; valid UTF-8 everywhere else.
   // No white space before it. Its decoded text is appended to `sortie` unless it is null.
   bool lireTexteCanonique(std::string* sortie) {
-    if (p_ == fin_ || *p_ != '"') return false;
+    if (!assurer(1) || *p_ != '"') return false;
     ++p_;
     return lireSuiteTexte(sortie, [this](std::string* s) { return lireEchappementCanonique(s); });
   }
 
   bool lireEchappementCanonique(std::string* sortie) {
+    assurer(6);  // the longest escape, or what remains
     if (fin_ - p_ < 2) return false;
     char decode = echappementCourt(p_[1]);
     if (!decode) {
@@ -110,9 +142,9 @@ class Analyseur {
 
   // An entry map as format::serialiserEntrees writes it, and nothing after it.
   bool lireCarteCanonique() {
-    if (p_ == fin_ || *p_ != '{') return false;
+    if (!assurer(1) || *p_ != '{') return false;
     ++p_;
-    if (p_ < fin_ && *p_ == '}') return ++p_ == fin_;
+    if (assurer(1) && *p_ == '}') return ++p_, toutLu();
     std::string precedente, nom;
     for (bool premier = true;; premier = false) {
       nom.clear();
@@ -120,11 +152,11 @@ class Analyseur {
       // Ascending byte order of the decoded names, each once.
       if (!premier && !(precedente < nom)) return false;
       precedente.swap(nom);
-      if (p_ == fin_ || *p_ != ':') return false;
+      if (!assurer(1) || *p_ != ':') return false;
       ++p_;
       if (!lireTexteCanonique(nullptr)) return false;
-      if (p_ == fin_) return false;
-      if (*p_ == '}') return ++p_ == fin_;
+      if (!assurer(1)) return false;
+      if (*p_ == '}') return ++p_, toutLu();
       if (*p_ != ',') return false;
       ++p_;
     }
@@ -256,6 +288,7 @@ class Analyseur {
 
   // One multi-byte UTF-8 sequence: no overlong forms, no surrogates, nothing above U+10FFFF.
   bool sauterUtf8() {
+    assurer(4);  // the longest sequence, or what remains
     const unsigned char c = *p_;
     int suite;
     unsigned char min = 0x80, max = 0xBF;
@@ -506,8 +539,11 @@ class Analyseur {
   }
 
  private:
+  const unsigned char* debut_;
   const unsigned char* p_;
   const unsigned char* fin_;
+  const unsigned char* finReelle_;
+  const std::atomic<std::size_t>* disponibles_ = nullptr;
 };
 
 }  // namespace
@@ -534,6 +570,11 @@ std::optional<nlohmann::json> analyserValeur(std::string_view texte, std::size_t
 
 bool estCarteCanonique(std::string_view texte) {
   Analyseur a(texte);
+  return a.lireCarteCanonique();
+}
+
+bool estCarteCanonique(std::string_view texte, const std::atomic<std::size_t>& disponibles) {
+  Analyseur a(texte, disponibles);
   return a.lireCarteCanonique();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -53,6 +54,12 @@ std::optional<nlohmann::json> analyserValeur(std::string_view texte, std::size_t
 // JSON requires it and as ecrireTexte does, valid UTF-8. Read by any reader here and written
 // back, such a text comes out byte for byte the same; it is checked in one pass, building nothing.
 bool estCarteCanonique(std::string_view texte);
+
+// The same check on a text another thread is still writing, so that it runs while the text is
+// produced: only its first `disponibles` bytes are read, more awaited as the writer raises it
+// (release, then notify); `abandon` there stops the check with false.
+inline constexpr std::size_t abandon = SIZE_MAX;
+bool estCarteCanonique(std::string_view texte, const std::atomic<std::size_t>& disponibles);
 
 // The members of one JSON object, each value as its text within `texte` (white space around it
 // left out), checked as analyserValeur checks them: nothing where analyserValeur refuses the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -217,105 +218,138 @@ Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSe
 
 namespace {
 
-// Base64 decoded by two threads, half the groups each: the bytes' number, or nothing where the
-// whole text would be refused (padding only at its very end).
-std::optional<std::size_t> decoderEnDeux(std::string_view texte, unsigned char* sortie) {
-  const std::size_t groupes = texte.size() / 4;
-  if (texte.size() % 4 != 0 || groupes < 2) return base64::decoderDans(texte, sortie);
-  const std::size_t milieu = groupes / 2;
-  std::optional<std::size_t> premiere, seconde;
-  enParallele([&] { seconde = base64::decoderDans(texte.substr(4 * milieu), sortie + 3 * milieu); },
-              [&] { premiere = base64::decoderDans(texte.substr(0, 4 * milieu), sortie); });
-  if (!premiere || *premiere != 3 * milieu || !seconde) return std::nullopt;
-  return *premiere + *seconde;
-}
+// Decoded bytes per piece of the pipeline: a whole number of Base64 groups and of ChaCha20 blocks
+// (192 KiB from 256 KiB of text), small enough to stay in the cache between its steps.
+constexpr std::size_t octetsParMorceau = 3 * 64 * 1024;
+static_assert(octetsParMorceau % 3 == 0 && octetsParMorceau % 64 == 0);
 
-// The tag the construction computes: Poly1305 under the one-time key over the associated data,
-// the encrypted bytes, each padded to 16 bytes, and both lengths.
-std::array<unsigned char, tailleTag> tagPoly1305(const unsigned char* cleUnique, std::span<const unsigned char> associees,
-                                                 std::span<const unsigned char> chiffrees) {
-  static constexpr unsigned char zeros[16] = {};
-  crypto_onetimeauth_poly1305_state etat;
-  crypto_onetimeauth_poly1305_init(&etat, cleUnique);
-  crypto_onetimeauth_poly1305_update(&etat, associees.data(), associees.size());
-  crypto_onetimeauth_poly1305_update(&etat, zeros, (0x10 - associees.size()) & 0xf);
-  crypto_onetimeauth_poly1305_update(&etat, chiffrees.data(), chiffrees.size());
-  crypto_onetimeauth_poly1305_update(&etat, zeros, (0x10 - chiffrees.size()) & 0xf);
-  unsigned char longueurs[16];
-  const std::uint64_t a = associees.size(), c = chiffrees.size();
-  for (int i = 0; i < 8; ++i) {
-    longueurs[i] = static_cast<unsigned char>(a >> (8 * i));
-    longueurs[8 + i] = static_cast<unsigned char>(c >> (8 * i));
+// XChaCha20-Poly1305 opened as crypto_aead_xchacha20poly1305_ietf_decrypt opens it, but a piece at
+// a time straight from the Base64 text: each piece is decoded, added to the tag and decrypted into
+// `clair`, then `disponibles` raised for the reader of the plain text on the other thread
+// (lecture_json::abandon when the text does not decode). True when the tag authenticates.
+class Ouverture {
+ public:
+  Ouverture(std::string_view base64, std::size_t tailleScellee, const unsigned char* nonce, const CleSecrete& cle)
+      : base64_(base64), tailleChiffree_(tailleScellee - tailleTag), scelle_(new unsigned char[octetsParMorceau + 8]) {
+    // HChaCha20 gives the subkey; ChaCha20-IETF under it with the nonce's last 8 bytes gives the
+    // one-time key (block 0) and the key stream (from block 1).
+    crypto_core_hchacha20(sousCle_.data(), nonce, cle.data(), nullptr);
+    std::copy_n(nonce + 16, 8, nonceCourt_.data() + 4);
+    std::array<unsigned char, 64> bloc0{};
+    crypto_stream_chacha20_ietf(bloc0.data(), bloc0.size(), nonceCourt_.data(), sousCle_.data());
+    crypto_onetimeauth_poly1305_init(&etat_, bloc0.data());
+    sodium_memzero(bloc0.data(), bloc0.size());
+    static constexpr unsigned char zeros[16] = {};
+    const auto associees = octetsDe(etiquettes::contenu);
+    crypto_onetimeauth_poly1305_update(&etat_, associees.data(), associees.size());
+    crypto_onetimeauth_poly1305_update(&etat_, zeros, (0x10 - associees.size()) & 0xf);
   }
-  crypto_onetimeauth_poly1305_update(&etat, longueurs, sizeof longueurs);
-  std::array<unsigned char, tailleTag> tag;
-  crypto_onetimeauth_poly1305_final(&etat, tag.data());
-  sodium_memzero(&etat, sizeof etat);
-  return tag;
-}
+  ~Ouverture() {
+    sodium_memzero(sousCle_.data(), sousCle_.size());
+    sodium_memzero(&etat_, sizeof etat_);
+  }
 
-// XChaCha20-Poly1305 opened in its parts, as crypto_aead_xchacha20poly1305_ietf_decrypt opens it:
-// the tag checked on a second thread while this one decrypts into `clair` (which the caller
-// wipes when the tag is refused).
-bool dechiffrerEnDeux(unsigned char* clair, std::span<const unsigned char> scellees, std::span<const unsigned char> associees,
-                      const unsigned char* nonce, const CleSecrete& cle) {
-  if (scellees.size() < tailleTag) return false;
-  const auto chiffrees = scellees.first(scellees.size() - tailleTag);
-  // HChaCha20 gives the subkey; ChaCha20-IETF under it with the nonce's last 8 bytes gives the
-  // one-time key (block 0) and the key stream (from block 1).
-  std::array<unsigned char, crypto_stream_chacha20_ietf_KEYBYTES> sousCle;
-  std::array<unsigned char, crypto_stream_chacha20_ietf_NONCEBYTES> nonceCourt{};
-  crypto_core_hchacha20(sousCle.data(), nonce, cle.data(), nullptr);
-  std::copy_n(nonce + 16, 8, nonceCourt.data() + 4);
-  std::array<unsigned char, 64> bloc0{};
-  crypto_stream_chacha20_ietf(bloc0.data(), bloc0.size(), nonceCourt.data(), sousCle.data());
-  bool authentique = false;
-  enParallele(
-      [&] {
-        const auto tag = tagPoly1305(bloc0.data(), associees, chiffrees);
-        authentique = crypto_verify_16(tag.data(), scellees.data() + chiffrees.size()) == 0;
-      },
-      [&] {
-        crypto_stream_chacha20_ietf_xor_ic(clair, chiffrees.data(), chiffrees.size(), nonceCourt.data(), 1,
-                                           sousCle.data());
-      });
-  sodium_memzero(sousCle.data(), sousCle.size());
-  sodium_memzero(bloc0.data(), bloc0.size());
-  return authentique;
+  bool ouvrir(unsigned char* clair, std::atomic<std::size_t>& disponibles) {
+    std::size_t fait = 0;  // sealed bytes decoded so far
+    unsigned char tag[tailleTag];
+    for (std::size_t texte = 0; texte < base64_.size();) {
+      const std::size_t longueur = std::min(base64_.size() - texte, octetsParMorceau / 3 * 4);
+      const bool dernier = texte + longueur == base64_.size();
+      const auto n = base64::decoderDans(base64_.substr(texte, longueur), scelle_.get());
+      // Padding only at the very end: elsewhere a piece must give its full three bytes a group.
+      if (!n || (!dernier && *n != longueur / 4 * 3)) return abandonner(disponibles);
+      if (fait + *n > tailleChiffree_ + tailleTag) return abandonner(disponibles);
+      // The piece's share of the encrypted bytes, then of the tag.
+      const std::size_t chiffres = fait < tailleChiffree_ ? std::min(*n, tailleChiffree_ - fait) : 0;
+      crypto_onetimeauth_poly1305_update(&etat_, scelle_.get(), chiffres);
+      crypto_stream_chacha20_ietf_xor_ic(clair + fait, scelle_.get(), chiffres, nonceCourt_.data(),
+                                         static_cast<std::uint32_t>(1 + fait / 64), sousCle_.data());
+      for (std::size_t i = chiffres; i < *n; ++i) tag[fait + i - tailleChiffree_] = scelle_[i];
+      fait += *n;
+      texte += longueur;
+      disponibles.store(std::min(fait, tailleChiffree_), std::memory_order_release);
+      disponibles.notify_all();
+    }
+    // Fewer bytes than the text's length promised: no tag, and the reader must not wait for them.
+    if (fait != tailleChiffree_ + tailleTag) return abandonner(disponibles);
+    static constexpr unsigned char zeros[16] = {};
+    crypto_onetimeauth_poly1305_update(&etat_, zeros, (0x10 - tailleChiffree_) & 0xf);
+    unsigned char longueurs[16];
+    const std::uint64_t a = etiquettes::contenu.size(), c = tailleChiffree_;
+    for (int i = 0; i < 8; ++i) {
+      longueurs[i] = static_cast<unsigned char>(a >> (8 * i));
+      longueurs[8 + i] = static_cast<unsigned char>(c >> (8 * i));
+    }
+    crypto_onetimeauth_poly1305_update(&etat_, longueurs, sizeof longueurs);
+    unsigned char calcule[tailleTag];
+    crypto_onetimeauth_poly1305_final(&etat_, calcule);
+    return crypto_verify_16(calcule, tag) == 0;
+  }
+
+ private:
+  static bool abandonner(std::atomic<std::size_t>& disponibles) {
+    disponibles.store(lecture_json::abandon, std::memory_order_release);
+    disponibles.notify_all();
+    return false;
+  }
+
+  std::string_view base64_;
+  std::size_t tailleChiffree_;
+  std::unique_ptr<unsigned char[]> scelle_;  // one piece of sealed bytes (public), with room for the decoder's last store
+  std::array<unsigned char, crypto_stream_chacha20_ietf_KEYBYTES> sousCle_;
+  std::array<unsigned char, crypto_stream_chacha20_ietf_NONCEBYTES> nonceCourt_{};
+  crypto_onetimeauth_poly1305_state etat_;
+};
+
+// The sealed bytes' number the Base64 text stands for, or nothing when its length cannot be Base64.
+std::optional<std::size_t> tailleDecodee(std::string_view texte) {
+  if (texte.size() % 4 != 0) return std::nullopt;
+  std::size_t taille = base64::tailleDecodeeMaximale(texte.size());
+  if (texte.ends_with("==")) taille -= 2;
+  else if (texte.ends_with('=')) taille -= 1;
+  return taille;
 }
 
 }  // namespace
 
-Resultat<std::string> ouvrirContenuEnTexte(const ContenuScelle& contenu, const CleSecrete& cle) {
-  return ouvrirContenuEnTexte(contenu.nonce, contenu.donnees, cle);
+Resultat<std::string> ouvrirContenuEnTexte(const ContenuScelle& contenu, const CleSecrete& cle, Marges marges) {
+  return ouvrirContenuEnTexte(contenu.nonce, contenu.donnees, cle, marges);
 }
 
-Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonceTexte, std::string_view donnees, const CleSecrete& cle) {
+Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonceTexte, std::string_view donnees, const CleSecrete& cle,
+                                           Marges marges) {
   if (!initialiser()) return Erreur::Interne;
   const auto nonce = base64::decoder(nonceTexte);
   if (!nonce || nonce->size() != tailleNonce) return Erreur::FichierIllisible;
-  // The sealed bytes decoded aside (they are public), then decrypted into the answer's own
-  // buffer, which is wiped when it is not handed out.
-  const std::unique_ptr<unsigned char[]> scelle(new unsigned char[base64::tailleDecodeeMaximale(donnees.size())]);
-  const auto taille = decoderEnDeux(donnees, scelle.get());
-  if (!taille || *taille < tailleTag) return Erreur::FichierIllisible;
-  const std::size_t tailleClaire = *taille - tailleTag;
-  std::string texte(tailleClaire, '\0');
-  const auto effacerTexte = [&] { effacer(texte.data(), texte.size()); };
-  if (!dechiffrerEnDeux(reinterpret_cast<unsigned char*>(texte.data()), {scelle.get(), *taille},
-                        octetsDe(etiquettes::contenu), nonce->data(), cle)) {
-    effacerTexte();
+  const auto tailleScellee = tailleDecodee(donnees);
+  if (!tailleScellee || *tailleScellee < tailleTag) return Erreur::FichierIllisible;
+  const std::size_t tailleClaire = *tailleScellee - tailleTag;
+  // Decrypted straight into the answer's own buffer, between the caller's margins; wiped when it
+  // is not handed out. Its form is checked as it is decrypted, on this thread.
+  std::string reponse(marges.avant + tailleClaire + marges.apres, '\0');
+  auto* clair = reinterpret_cast<unsigned char*>(reponse.data() + marges.avant);
+  const std::string_view texte(reponse.data() + marges.avant, tailleClaire);
+  const auto effacerReponse = [&] { effacer(reponse.data(), reponse.size()); };
+  Ouverture ouverture(donnees, *tailleScellee, nonce->data(), cle);
+  std::atomic<std::size_t> disponibles{0};
+  bool authentique = false, canonique = false;
+  enParallele([&] { authentique = ouverture.ouvrir(clair, disponibles); },
+              [&] { canonique = lecture_json::estCarteCanonique(texte, disponibles); });
+  if (!authentique) {
+    effacerReponse();
     return Erreur::FichierIllisible;
   }
-  if (lecture_json::estCarteCanonique(texte)) return texte;
+  if (canonique) return reponse;
 
   // Written otherwise (by hand, or by a build that spelt it differently): read as ever.
   auto entrees = format::analyserEntrees(texte);
-  effacerTexte();
+  effacerReponse();
   if (!entrees) return Erreur::FichierIllisible;
-  auto canonique = format::serialiserEntrees(*entrees);
-  if (!canonique) return canonique.erreur();
-  return std::string(canonique.valeur().data(), canonique.valeur().size());
+  auto canoniques = format::serialiserEntrees(*entrees);
+  if (!canoniques) return canoniques.erreur();
+  std::string ecrite(marges.avant + canoniques.valeur().size() + marges.apres, '\0');
+  std::copy_n(canoniques.valeur().data(), canoniques.valeur().size(), ecrite.data() + marges.avant);
+  return ecrite;
 }
 
 }  // namespace orvel::coffre

@@ -75,12 +75,21 @@ bool chiffrerContenuVers(unsigned char* sortie, std::span<const unsigned char> c
 // "fichier-illisible" when it does not decode, authenticate or read as an object of strings.
 Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSecrete& cle);
 
+// Room left around the map in an answer's text, for the caller to write its envelope there: the
+// map of ten megabytes is then never copied into one.
+struct Marges {
+  std::size_t avant = 0;
+  std::size_t apres = 0;
+};
+
 // The same map as its canonical text (as format::serialiserEntrees writes it), which is what the
 // page is answered: the decrypted text itself when it is canonical, as this program writes it,
-// else the map read and written again. Refused exactly where ouvrirContenu refuses.
-Resultat<std::string> ouvrirContenuEnTexte(const ContenuScelle& contenu, const CleSecrete& cle);
+// else the map read and written again. Refused exactly where ouvrirContenu refuses. The text
+// comes between `marges.avant` and `marges.apres` bytes of zeros.
+Resultat<std::string> ouvrirContenuEnTexte(const ContenuScelle& contenu, const CleSecrete& cle, Marges marges = {});
 
 // The same from the content's two members as written in the file (Base64), read where they are.
-Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonce, std::string_view donnees, const CleSecrete& cle);
+Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonce, std::string_view donnees, const CleSecrete& cle,
+                                           Marges marges = {});
 
 }  // namespace orvel::coffre

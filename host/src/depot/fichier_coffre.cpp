@@ -17,11 +17,24 @@ fichiers::ResultatFichier<void> ecrireDansDossier(const fs::path& dossier, std::
 
 }  // namespace
 
+namespace {
+
+Erreur erreurDeLecture(const Echec& echec) {
+  if (echec.code == std::errc::no_such_file_or_directory) return Erreur::CoffreAbsent;
+  return echec.versCode();
+}
+
+}  // namespace
+
 Resultat<std::string> lireFichierCoffre(const fs::path& dossier) {
   auto octets = fichiers::lire(dossier / nomFichierCoffre);
   if (octets) return std::move(octets).valeur();
-  if (octets.erreur().code == std::errc::no_such_file_or_directory) return Erreur::CoffreAbsent;
-  return octets.erreur().versCode();
+  return erreurDeLecture(octets.erreur());
+}
+
+Resultat<void> lireFichierCoffreDans(const fs::path& dossier, std::string& octets) {
+  if (auto lu = fichiers::lireDans(dossier / nomFichierCoffre, octets); !lu) return erreurDeLecture(lu.erreur());
+  return {};
 }
 
 fichiers::ResultatFichier<void> ecrireFichierCoffre(const fs::path& dossier, std::string_view octets) {

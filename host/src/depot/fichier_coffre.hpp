@@ -11,6 +11,8 @@ namespace orvel::depot {
 
 // "coffre-absent" when there is none, "disque-inaccessible" when it cannot be read.
 Resultat<std::string> lireFichierCoffre(const std::filesystem::path& dossier);
+// The same into `octets`, whose memory is reused.
+Resultat<void> lireFichierCoffreDans(const std::filesystem::path& dossier, std::string& octets);
 
 // Creates the folder, then replaces "coffre.orvel" through "coffre.orvel.provisoire". On failure
 // "coffre.orvel" is untouched unless the rename happened.

@@ -52,14 +52,33 @@ bool avecJeton(const Appel& appel) {
   return it != appel.arguments.end() && it->is_boolean() && it->get<bool>();
 }
 
-// A map read: kept by the open vault, and answered with its token when the caller asks for it.
-Reponse carteLue(CoffreOuvert& coffre, std::string carte, bool jeton) {
+// The envelope of a map answered with its token: the map goes between these, its token between
+// the first two.
+constexpr std::string_view avantJeton = "{\"jeton\":\"", apresJeton = "\",\"entrees\":", finEnveloppe = "}";
+constexpr std::size_t tailleJeton = 32;
+
+// The room a map read leaves around itself for that envelope, when the caller asks for it.
+Marges margesCarte(bool jeton) {
+  return jeton ? Marges{avantJeton.size() + tailleJeton + apresJeton.size(), finEnveloppe.size()} : Marges{};
+}
+
+// A map read (with the margins of margesCarte(jeton)): kept by the open vault, and answered with
+// its token when the caller asks for it, the envelope written in those margins.
+Reponse carteLue(CoffreOuvert& coffre, std::string texte, bool jeton) {
+  const Marges marges = margesCarte(jeton);
+  const std::string_view carte =
+      std::string_view(texte).substr(marges.avant, texte.size() - marges.avant - marges.apres);
   coffre.gardee.garder(carte);
-  if (!jeton) return Reponse::resultatJson(std::move(carte));
-  std::string s;
-  s.reserve(carte.size() + coffre.gardee.jeton().size() + 32);
-  s.append("{\"jeton\":\"").append(coffre.gardee.jeton()).append("\",\"entrees\":").append(carte).push_back('}');
-  return Reponse::resultatJson(std::move(s));
+  if (!jeton) return Reponse::resultatJson(std::move(texte));
+  const std::string& j = coffre.gardee.jeton();
+  if (j.size() != tailleJeton) {  // a token of another length: the envelope built aside
+    std::string s;
+    s.append(avantJeton).append(j).append(apresJeton).append(carte).append(finEnveloppe);
+    return Reponse::resultatJson(std::move(s));
+  }
+  std::string(avantJeton).append(j).append(apresJeton).copy(texte.data(), marges.avant);
+  finEnveloppe.copy(texte.data() + texte.size() - marges.apres, marges.apres);
+  return Reponse::resultatJson(std::move(texte));
 }
 
 Reponse jetonOuRien(const CoffreOuvert& coffre, bool jeton) {
@@ -136,12 +155,14 @@ Reponse ouvrirCoffre(Contexte& ctx, const Appel& appel) {
   if (!fichier) return Reponse::rejet(fichier.erreur());
   Fichier& f = fichier.valeur().fichier;
   // The password rule is not applied: a wrong short password is just a wrong password.
-  auto ouvert = ouvrirFichierEnTexte(fichier.valeur(), Acces::MotDePasse, octetsDe(texte(appel, "motDePasse")));
+  const bool jeton = avecJeton(appel);
+  auto ouvert =
+      ouvrirFichierEnTexte(fichier.valeur(), Acces::MotDePasse, octetsDe(texte(appel, "motDePasse")), margesCarte(jeton));
   if (!ouvert) return Reponse::rejet(ouvert.erreur());
 
   sauvegardeQuotidienne(ctx, dossier);
   stocker(ctx.session, {f.derivation, std::move(f.motDePasse), std::move(f.secours), std::move(ouvert.valeur().cle)});
-  return carteLue(*ctx.session.coffre, std::move(ouvert.valeur().carte), avecJeton(appel));
+  return carteLue(*ctx.session.coffre, std::move(ouvert.valeur().carte), jeton);
 }
 
 Reponse ouvrirCoffreParSecours(Contexte& ctx, const Appel& appel) {
@@ -167,22 +188,29 @@ Reponse ouvrirCoffreParSecours(Contexte& ctx, const Appel& appel) {
   sauvegardeQuotidienne(ctx, dossier);
   if (auto ecrit = ecrire(dossier, resceller(f, motDePasse.valeur(), d)); !ecrit) return Reponse::rejet(ecrit.erreur());
   stocker(ctx.session, {f.derivation, std::move(motDePasse).valeur(), std::move(f.secours), std::move(d.cle)});
-  return carteLue(*ctx.session.coffre, std::move(d.carte), avecJeton(appel));
+  const bool jeton = avecJeton(appel);
+  const Marges marges = margesCarte(jeton);
+  std::string reponse(marges.avant + d.carte.size() + marges.apres, '\0');
+  d.carte.copy(reponse.data() + marges.avant, d.carte.size());
+  effacer(d.carte.data(), d.carte.size());
+  return carteLue(*ctx.session.coffre, std::move(reponse), jeton);
 }
 
 Reponse lireCoffre(Contexte& ctx, const Appel& appel) {
   if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   std::lock_guard lock(ctx.session.verrou);
   if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
-  auto octets = depot::lireFichierCoffre(*ctx.dossierCoffre);
-  if (!octets) return Reponse::rejet(octets.erreur());
-  auto fichier = format::lireFichierEnPlace(octets.valeur());
+  CoffreOuvert& coffre = *ctx.session.coffre;
+  // Read into the saves' buffer: the next save rewrites it whole.
+  if (auto lu = depot::lireFichierCoffreDans(*ctx.dossierCoffre, coffre.tamponFichier); !lu)
+    return Reponse::rejet(lu.erreur());
+  auto fichier = format::lireFichierEnPlace(coffre.tamponFichier);
   if (!fichier) return Reponse::rejet(fichier.erreur());
   // A file replaced behind the session's back does not authenticate: "fichier-illisible".
-  const format::FichierEnPlace& f = fichier.valeur();
-  auto carte = ouvrirContenuEnTexte(f.fichier.contenu.nonce, f.donnees(), ctx.session.coffre->cle);
+  const bool jeton = avecJeton(appel);
+  auto carte = ouvrirContenuEnTexte(fichier.valeur(), coffre.cle, margesCarte(jeton));
   if (!carte) return Reponse::rejet(carte.erreur());
-  return carteLue(*ctx.session.coffre, std::move(carte).valeur(), avecJeton(appel));
+  return carteLue(coffre, std::move(carte).valeur(), jeton);
 }
 
 Reponse enregistrerCoffre(Contexte& ctx, const Appel& appel) {
