@@ -45,7 +45,7 @@ export interface EtatVueProgression {
 const PARTIE_MS = 12;
 /** The assessments of each line in the first frame (more than a window shows); the rest follows in parts. */
 const PREMIERES = 20;
-const LIGNES_PAR_PARTIE = 1500;
+const LIGNES_PAR_PARTIE = 800;
 
 interface Suites {
   /** Per line still without levels: resolved once its state and distribution are known. */
