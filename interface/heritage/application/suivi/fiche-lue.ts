@@ -7,7 +7,8 @@ import type { Fiche, Groupe, Item } from '../evaluations/fiche';
 export type { Fiche } from '../evaluations/fiche';
 export type { EleveFiche } from '../evaluations/eleves';
 
-const chaines = (v: unknown): string[] => tableau(v).filter((x): x is string => typeof x === 'string');
+/** The texts of a stored list, anything else left out. */
+export const chaines = (v: unknown): string[] => tableau(v).filter((x): x is string => typeof x === 'string');
 
 /** The lines a reading keeps: those with a code. */
 export function itemsGardes(brut: Record<string, unknown>): Record<string, unknown>[] {

@@ -2,6 +2,7 @@ import { html, nothing, render, type TemplateResult } from 'lit-html';
 import { until } from 'lit-html/directives/until.js';
 import { apresImage } from '../../../src/commun/apres-image';
 import { aujourdhuiISO, frDate } from '../commun/dates';
+import { texte } from '../commun/objets';
 import { former } from '../commun/pluriel';
 import { echelleDefaut, niveauxDe, type ReglagesEchelles } from '../evaluations/echelles';
 import { nivColor } from '../evaluations/pourcentage';
@@ -239,23 +240,21 @@ export class ProgressionPromotion {
       ${montrees.length
         ? blocs.map((b) => html`<section class="bloc">
             <h3>${b.bloc} - ${blocName(REF, b.bloc)}</h3>
-            ${b.lignes.map((l) => this.ligne(l, calcul, suites, niveaux, calcul.eleves, ctx.eleves, dateFr))}
+            ${b.lignes.map((l) => this.ligne(l, suites, niveaux, calcul.eleves, ctx.eleves, dateFr))}
           </section>`)
         : html`<p>Rien à afficher pour ce filtre.</p>`}
     </div>`;
   }
 
   private ligne(
-    l: LigneEnCours, calcul: CalculProgression, suites: Suites, niveaux: string[], eleves: number, moduleEleves: boolean,
+    l: LigneEnCours, suites: Suites, niveaux: string[], eleves: number, moduleEleves: boolean,
     dateFr: (iso: string) => string,
   ): TemplateResult {
     const semestre = l.semestrielles.length > 0;
-    const fiche = (b: FicheStockee) => {
-      const f = calcul.vue(b);
-      return semestre
-        ? html`<div>${titreOuSansTitre(f)} <span class="sous">${dateFr(f.date)}</span></div>`
-        : html`<div>${f.semestre} · ${titreOuSansTitre(f)}</div>`;
-    };
+    // Read as stored: a title, a date and a semester are texts or nothing, as in their lenient reading.
+    const fiche = (b: FicheStockee) => semestre
+      ? html`<div>${titreOuSansTitre(b)} <span class="sous">${dateFr(texte(b.date))}</span></div>`
+      : html`<div>${texte(b.semestre)} · ${titreOuSansTitre(b)}</div>`;
     const liste = fichesListees(l);
     const suite = suites.listes.get(l);
     const fiches = !liste.length

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { affectOf } from '../etablissement/service';
 import { projectRef } from '../referentiel/projection';
-import type { Fiche } from './fiche-lue';
+import { lue, type Fiche } from './fiche-lue';
 import { AUJOURDHUI, ecoleSuivie, fiche, type Champs } from './fixtures/ecole-suivie';
 import type { Promo } from '../etablissement/types';
 import { cleItem } from '../evaluations/lignes';
@@ -115,16 +115,23 @@ describe('progression against a plain reading of the rules', () => {
     const fiches = Array.from({ length: 40 }, (_, k) => {
       const codes = ['C1.1', 'C2.1', 'C1.2'].filter(() => hasard(3) > 0);
       const groupe = hasard(3) === 0 ? 'g' + k : '';
-      const items = codes.map((code, j) => ({ code, op: j > 0 ? groupe : '' }));
-      const cles = items.map(cleItem);
+      const items: Record<string, unknown>[] = codes.map((code, j) => ({ code, op: j > 0 ? groupe : '' }));
+      const cles = items.map((i) => cleItem(i as never));
+      // What a damaged record may hold: a line without code, a group that is not a text.
+      if (hasard(4) === 0) {
+        items.push({ op: 'g' + k }, { code: 'C2.1', op: 7 });
+        cles.push('one:C2.1');
+      }
       const res: Record<string, unknown> = {};
       for (const id of [...promo.liste.map((s) => s.id), 'autre1', 'autre2'])
         if (hasard(3)) res[id] = { n: Object.fromEntries(cles.filter(() => hasard(3)).map((c) => [c, valeurs[hasard(valeurs.length)]])) };
-      return fiche({
-        semestre: ['S1', 'S3', 'S3'][hasard(3)], date: `2026-0${1 + hasard(3)}-01`, items,
-        niveaux: ACQ.slice(0, hasard(5)), res, classes: hasard(6) ? ['DNO-2025-2028'] : ['DNO-2026-2029'],
+      // Stored records, as the screen reads them; levels that are not all texts.
+      return {
+        id: 'r' + k, titre: 'Projet', semestre: ['S1', 'S3', 'S3'][hasard(3)], date: `2026-0${1 + hasard(3)}-01`, items, ops: [],
+        niveaux: hasard(5) ? ACQ.slice(0, hasard(5)) : ['Non', 2, 'Oui'], res,
+        classes: hasard(6) ? ['DNO-2025-2028'] : hasard(2) ? ['DNO-2026-2029'] : undefined, classe: ' DNO-2025-2028 ',
         promoId: hasard(5) ? '' : 'p25', suivi: hasard(3) ? {} : { evalue: '2026-10-01' }, annulee: hasard(8) ? '' : '2026-10-02',
-      });
+      } as Record<string, unknown>;
     });
     return { ecole, promo, fiches };
   }
@@ -167,7 +174,7 @@ describe('progression against a plain reading of the rules', () => {
       for (const eleves of [true, false]) {
         const ctx: ContexteSuivi = { aujourdhui: AUJOURDHUI, eleves, ecole: { ...ecole, promos: [promo, ...ecole.promos.slice(1)] } };
         const attendues = competencesAttendues(REF, ecole, promo, sem, []);
-        const attendu = reference(promo, sem, attendues, fiches, ctx);
+        const attendu = reference(promo, sem, attendues, fiches.map(lue), ctx);
         expect(vue(progression(promo, sem, attendues, fiches, ACQ, ctx).lignes)).toEqual(attendu);
         const enParties = new CalculProgression(promo, sem, attendues, fiches, ACQ, ctx);
         enParties.ordonner([...enParties.lignes].reverse());

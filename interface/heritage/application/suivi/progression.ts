@@ -11,7 +11,7 @@ import { compsFor, ecsOf } from '../referentiel/requetes';
 import type { RefProjete } from '../referentiel/types';
 import { cleItem } from '../evaluations/lignes';
 import { niveauStocke } from '../evaluations/pourcentage';
-import { itemsGardes, lue, type Fiche } from './fiche-lue';
+import { chaines, itemsGardes, lue, type Fiche } from './fiche-lue';
 import { evalueeF, type ContexteSuivi } from './statut';
 
 export type EtatCompetence = 'ok' | 'part' | 'prevue' | 'autre' | 'todo';
@@ -163,8 +163,8 @@ interface EntreesPromo {
  * student: the assessments of each competency, from one pass over the stored records that reads
  * only their semester and lines. `avancer` then reads the students' last levels one competency
  * after the other, each competency's assessments in date order, until the time given runs out: a
- * large promotion is read in parts without holding the window. Records are read leniently (`lue`)
- * once, when first needed.
+ * large promotion is read in parts without holding the window. A record is read whole (`lue`) only
+ * where its status is needed, once.
  */
 export class CalculProgression {
   readonly lignes: LigneEnCours[];
@@ -181,7 +181,7 @@ export class CalculProgression {
   private repartition: number[] = [];
   private fait = 0;
   private readonly vues = new Map<FicheStockee, Fiche>();
-  private readonly entrees = new Map<Fiche, EntreesPromo>();
+  private readonly entrees = new Map<FicheStockee, EntreesPromo>();
   private readonly evaluees = new Map<Fiche, boolean>();
 
   /** `fiches`: stored records (or records already read), the promotion's among others. */
@@ -262,7 +262,7 @@ export class CalculProgression {
       const fiches = this.parDate.get(ligne.comp.code) ?? [];
       if (this.curseur === 0) this.commencerLigne();
       while (this.curseur < fiches.length) {
-        this.lire(this.vue(fiches[this.curseur++]!), ligne.comp.code);
+        this.lire(fiches[this.curseur++]!, ligne.comp.code);
         if (performance.now() > echeance) {
           if (this.curseur >= fiches.length) this.finirLigne(ligne);
           return this.fini;
@@ -308,15 +308,18 @@ export class CalculProgression {
     this.curseur = 0;
   }
 
-  /** Each item of the competency in the assessment sets the level of every student with a filled result; later ones override. */
-  private lire(f: Fiche, code: string): void {
-    const N = tableau(f.niveaux).length || this.NL;
-    const { rangs, n } = this.entreesDe(f);
+  /**
+   * Each item of the competency in the assessment sets the level of every student with a filled
+   * result; later ones override. The record is read as stored, by the rules of its lenient reading.
+   */
+  private lire(b: FicheStockee, code: string): void {
+    const N = chaines(b.niveaux).length || this.NL;
+    const { rangs, n } = this.entreesDe(b);
     const dernier = this.dernier!;
     const repartition = this.repartition;
-    for (const item of f.items) {
+    for (const item of itemsGardes(b)) {
       if (item.code !== code) continue;
-      const cle = cleItem(item);
+      const cle = cleItem({ code, op: texte(item.op) });
       for (let k = 0; k < rangs.length; k++) {
         const v = niveauStocke(propre(n[k], cle));
         if (v === null) continue;
@@ -332,13 +335,13 @@ export class CalculProgression {
   }
 
   /** Read once per assessment for all its competencies. */
-  private entreesDe(f: Fiche): EntreesPromo {
-    let e = this.entrees.get(f);
+  private entreesDe(b: FicheStockee): EntreesPromo {
+    let e = this.entrees.get(b);
     if (e) return e;
     const rangs: number[] = [];
     const n: Dict<unknown>[] = [];
-    if (estObjet(f.res)) {
-      for (const [id, r] of Object.entries(f.res)) {
+    if (estObjet(b.res)) {
+      for (const [id, r] of Object.entries(b.res)) {
         const rang = this.rangs!.get(id);
         if (rang === undefined || !estObjet(r) || !estObjet(r.n)) continue;
         rangs.push(rang);
@@ -346,7 +349,7 @@ export class CalculProgression {
       }
     }
     e = { rangs: Int32Array.from(rangs), n };
-    this.entrees.set(f, e);
+    this.entrees.set(b, e);
     return e;
   }
 
