@@ -141,9 +141,9 @@ export async function progression() {
   await calme();
   const vue = new ProgressionPromotion(etat, racine);
   const occupe = () => racine.querySelector('.progression [aria-busy="true"]');
-  // The moment the last part lands, whatever the polling: the parts change the page.
-  let fin = 0;
-  const observateur = new MutationObserver(() => { if (!fin && !occupe()) fin = performance.now(); });
+  // The frame that shows the last part, whatever the polling: the parts change the page.
+  let fin = null;
+  const observateur = new MutationObserver(() => { if (!fin && !occupe()) fin = image(); });
   observateur.observe(racine, { subtree: true, childList: true, attributes: true });
   const t0 = performance.now();
   vue.peindre();
@@ -163,7 +163,7 @@ export async function progression() {
   requestAnimationFrame(suivre);
   for (let i = 0; i < 600 && occupe(); i++) await repos();
   observateur.disconnect();
-  const complete = (fin || performance.now()) - t0;
+  const complete = (fin ? await fin : performance.now()) - t0;
   const competences = racine.querySelectorAll('.comp').length;
   const lignes = racine.querySelectorAll('.comp > div:nth-child(3) > div').length;
   // Floors: the same markup, that of the first frame and the whole one, put in the page bare (no
