@@ -128,17 +128,32 @@ std::string_view membre(const std::vector<std::pair<std::string, std::string_vie
   return {};
 }
 
-// The save's steps, as orvel-commandes runs them from the call's text: the map's check runs on a
-// second thread while it is sealed and Base64-encoded.
+// The vault file as a save writes it while it seals it.
+class Ecriture final : public coffre::Destination {
+ public:
+  explicit Ecriture(const fs::path& dossier) : ecriture(dossier) {}
+  bool ecrire(std::string_view octets) override { return ecriture.ajouter(octets).ok(); }
+  depot::EcritureFichierCoffre ecriture;
+};
+
+// The save's steps, as orvel-commandes runs them from the call's text: the call read with its map
+// only stepped over, then the map checked on a second thread, which then writes the pieces
+// already sealed and Base64-encoded while this one seals the next; then the flush and the rename.
+// With the whole call read strictly as before, for comparison.
 void etapesEnregistrement(Etapes& e, const std::string& message, CoffreOuvert& coffre, const fs::path& dossier) {
   e.tour();
-  const auto appel = coffre::lecture_json::analyserMembres(message, 256, "arguments").value();
-  e.noter("analyse de l'appel");
-  const auto construit = coffre::construireFichierSiCanonique(coffre, membre(appel.second.value(), "entrees"));
+  std::optional<std::string_view> carte;
+  const auto appel = coffre::lecture_json::analyserMembres(message, 256, "arguments", "entrees", carte).value();
+  e.noter("analyse de l'appel, la carte sautée");
+  (void)coffre::lecture_json::analyserMembres(message, 256, "arguments").value();
+  e.noter("(analyse entière de l'appel)");
+  if (!carte || membre(appel.second.value(), "entrees").data() != carte->data()) return;
+  Ecriture ecriture(dossier);
+  const auto construit = coffre::construireFichierSiCanonique(coffre, *carte, &ecriture);
   if (!construit || !*construit) return;
-  e.noter("carte canonique ∥ scellement + Base64");
-  (void)depot::ecrireFichierCoffre(dossier, coffre.tamponFichier);
-  e.noter("écriture+fsync");
+  e.noter("scellement + Base64 ∥ carte canonique puis écriture");
+  (void)ecriture.ecriture.terminer();
+  e.noter("fsync et renommage");
 }
 
 // What bounds the ratios whatever the code: each piece of work the file format asks for, alone,

@@ -193,6 +193,54 @@ bool chiffrerContenuVers(unsigned char* sortie, std::span<const unsigned char> c
                                                     nullptr, nonce.data(), cle.data()) == 0;
 }
 
+ScellementParMorceaux::ScellementParMorceaux(std::span<const unsigned char> clair,
+                                             const std::array<unsigned char, 24>& nonce, const CleSecrete& cle)
+    : clair_(clair) {
+  // As the one-call seal does it: HChaCha20 gives the subkey; ChaCha20-IETF under it with the
+  // nonce's last 8 bytes gives the one-time key (block 0) and the key stream (from block 1).
+  initialiser();
+  crypto_core_hchacha20(sousCle_.data(), nonce.data(), cle.data(), nullptr);
+  std::copy_n(nonce.data() + 16, 8, nonceCourt_.data() + 4);
+  std::array<unsigned char, 64> bloc0{};
+  crypto_stream_chacha20_ietf(bloc0.data(), bloc0.size(), nonceCourt_.data(), sousCle_.data());
+  crypto_onetimeauth_poly1305_init(&etat_, bloc0.data());
+  sodium_memzero(bloc0.data(), bloc0.size());
+  static constexpr unsigned char zeros[16] = {};
+  const auto associees = octetsDe(etiquettes::contenu);
+  crypto_onetimeauth_poly1305_update(&etat_, associees.data(), associees.size());
+  crypto_onetimeauth_poly1305_update(&etat_, zeros, (0x10 - associees.size()) & 0xf);
+}
+
+ScellementParMorceaux::~ScellementParMorceaux() {
+  sodium_memzero(sousCle_.data(), sousCle_.size());
+  sodium_memzero(&etat_, sizeof etat_);
+}
+
+void ScellementParMorceaux::sceller(unsigned char* sortie, std::size_t debut, std::size_t n) {
+  const std::size_t tailleChiffree = clair_.size();
+  const std::size_t chiffres = debut < tailleChiffree ? std::min(n, tailleChiffree - debut) : 0;
+  if (chiffres > 0) {
+    crypto_stream_chacha20_ietf_xor_ic(sortie, clair_.data() + debut, chiffres, nonceCourt_.data(),
+                                       static_cast<std::uint32_t>(1 + debut / 64), sousCle_.data());
+    crypto_onetimeauth_poly1305_update(&etat_, sortie, chiffres);
+  }
+  if (chiffres < n && !tagCalcule_) {
+    // The encrypted bytes are done: the tag follows them.
+    tagCalcule_ = true;
+    static constexpr unsigned char zeros[16] = {};
+    crypto_onetimeauth_poly1305_update(&etat_, zeros, (0x10 - tailleChiffree) & 0xf);
+    unsigned char longueurs[16];
+    const std::uint64_t a = etiquettes::contenu.size(), c = tailleChiffree;
+    for (int i = 0; i < 8; ++i) {
+      longueurs[i] = static_cast<unsigned char>(a >> (8 * i));
+      longueurs[8 + i] = static_cast<unsigned char>(c >> (8 * i));
+    }
+    crypto_onetimeauth_poly1305_update(&etat_, longueurs, sizeof longueurs);
+    crypto_onetimeauth_poly1305_final(&etat_, tag_.data());
+  }
+  for (std::size_t i = chiffres; i < n; ++i) sortie[i] = tag_[debut + i - tailleChiffree];
+}
+
 Resultat<ContenuScelle> scellerContenu(const nlohmann::json& entrees, const CleSecrete& cle) {
   auto c = chiffrerContenu(entrees, cle);
   if (!c) return c.erreur();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+#include <sodium.h>
 
 #include "coffre/format.hpp"
 #include "base/resultat.hpp"
@@ -73,6 +74,29 @@ inline constexpr std::size_t tailleTagContenu = 16;
 std::array<unsigned char, 24> nonceAleatoire();
 bool chiffrerContenuVers(unsigned char* sortie, std::span<const unsigned char> clair,
                          const std::array<unsigned char, 24>& nonce, const CleSecrete& cle);
+
+// The same bytes a piece at a time, so that each piece can be encoded and written while it is
+// still in the cache: `sceller` gives the sealed bytes from `debut` to `debut + n`, in order, each
+// piece but the last starting at a multiple of 64. The map must outlive it.
+class ScellementParMorceaux {
+ public:
+  ScellementParMorceaux(std::span<const unsigned char> clair, const std::array<unsigned char, 24>& nonce,
+                        const CleSecrete& cle);
+  ~ScellementParMorceaux();
+  ScellementParMorceaux(const ScellementParMorceaux&) = delete;
+  ScellementParMorceaux& operator=(const ScellementParMorceaux&) = delete;
+
+  std::size_t taille() const { return clair_.size() + tailleTagContenu; }
+  void sceller(unsigned char* sortie, std::size_t debut, std::size_t n);
+
+ private:
+  std::span<const unsigned char> clair_;
+  std::array<unsigned char, 32> sousCle_;
+  std::array<unsigned char, 12> nonceCourt_{};
+  crypto_onetimeauth_poly1305_state etat_;
+  std::array<unsigned char, tailleTagContenu> tag_{};
+  bool tagCalcule_ = false;
+};
 
 // "fichier-illisible" when it does not decode, authenticate or read as an object of strings.
 Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSecrete& cle);
