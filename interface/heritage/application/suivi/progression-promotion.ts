@@ -42,11 +42,14 @@ export interface EtatVueProgression {
   eleveId: string | null;
 }
 
-/** The time given to each part of the students' levels: a frame stays free between two parts. */
-const PARTIE_MS = 12;
+/**
+ * The time given to each part of the students' levels: a frame is drawn between two parts; every
+ * part costs a frame's layout, so parts are few rather than short.
+ */
+const PARTIE_MS = 40;
 /** The assessments of each line in the first frame (more than a window shows); the rest follows in parts. */
 const PREMIERES = 20;
-const LIGNES_PAR_PARTIE = 800;
+const LIGNES_PAR_PARTIE = 2000;
 
 interface Suites {
   /** Per line still without levels: resolved once its state and distribution are known. */
