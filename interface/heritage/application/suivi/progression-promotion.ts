@@ -100,12 +100,8 @@ export class ProgressionPromotion {
     const partie = () => {
       if (peinture !== this.peinture) return;
       if (!calcul.fini) {
-        calcul.avancer(performance.now() + PARTIE_MS);
-        for (const [l, ok] of niveaux) {
-          if (!l.niveaux) continue;
-          ok();
-          niveaux.delete(l);
-        }
+        // Shown together once all are read: a change of the page at each part would lay it out again.
+        if (calcul.avancer(performance.now() + PARTIE_MS)) for (const ok of niveaux.values()) ok();
       } else {
         // The lines are drawn by this part's own microtasks; each part is laid out again with the whole page.
         let lignes = 0;
