@@ -1,4 +1,5 @@
 // Serves the host's commands over the standard streams, one JSON object per line, with no window.
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -111,8 +112,9 @@ int main() {
     return 1;
   }
   std::signal(SIGPIPE, SIG_IGN);
-  // Standard input through its own buffer: a line of ten megabytes is not read a getc at a time.
-  std::ios::sync_with_stdio(false);
+  // The input's lines are read from the descriptor itself; a pipe of a megabyte takes a save's
+  // line in fewer pieces, so its writer waits less (the system may refuse: then as it is).
+  ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1 << 20);
   Session session;
   DernierExport dernierExport;
   FenetreAbsente fenetre;
@@ -126,20 +128,33 @@ int main() {
   };
   {
     Executeur executeur(ctx, 8);
-    std::string texte;
-    for (texte_json::Ligne lue; (lue = texte_json::lireLigne(std::cin, texte)) != texte_json::Ligne::Fin;) {
+    texte_json::LecteurLignes lignes(STDIN_FILENO);
+    std::string_view texte;
+    for (texte_json::Ligne lue; (lue = lignes.lire(texte)) != texte_json::Ligne::Fin;) {
       if (lue == texte_json::Ligne::TropLongue) {
         ecrire({{"id", nullptr}, {"refus", "ligne illisible : trop volumineuse (plus de " +
                                                std::to_string(texte_json::tailleMaximaleOctets) + " octets)"}});
         continue;
       }
       if (texte.find_first_not_of(" \t\r") == std::string::npos) continue;
-      // One pass checks the whole line; each member is then read on its own, the map of a save
-      // perhaps never. The bounds' own message says why a line too deep is refused.
-      const auto lus = coffre::lecture_json::analyserMembres(texte, texte_json::profondeurMaximale, "arguments");
-      if (!lus) {
+      // One pass checks the whole line but the map of a save, only stepped over: the save checks it
+      // as strictly while it seals it. A line the quick pass refuses, or whose map is not saved
+      // that way, is read again whole, so that it is answered as ever. Each member is then read
+      // on its own. The bounds' own message says why a line too deep is refused.
+      std::optional<std::string_view> carteNonVerifiee;
+      auto lus = coffre::lecture_json::analyserMembres(texte, texte_json::profondeurMaximale, "arguments", "entrees",
+                                                       carteNonVerifiee);
+      const auto lireEnEntier = [&] {
+        carteNonVerifiee.reset();
+        lus = coffre::lecture_json::analyserMembres(texte, texte_json::profondeurMaximale, "arguments");
+      };
+      if (!lus) lireEnEntier();
+      const auto refuserLigne = [&] {
         const auto refus = texte_json::refus(texte);
         ecrire({{"id", nullptr}, {"refus", "ligne illisible : " + refus.value_or("un objet JSON est attendu")}});
+      };
+      if (!lus) {
+        refuserLigne();
         continue;
       }
       const Membres* membres = &lus->first;
@@ -164,7 +179,8 @@ int main() {
         }
         ecrireTexte(r.texteEnveloppe(membreId));
       };
-      if (auto carte = carteAEnregistrer(*membres, lus->second, commande)) {
+      if (auto carte = carteAEnregistrer(*membres, lus->second, commande);
+          carte && (!carteNonVerifiee || carte->data() == carteNonVerifiee->data())) {
         // On this thread: the map is a view into the line, which the next line replaces.
         std::optional<Reponse> reponse;
         try {
@@ -177,6 +193,14 @@ int main() {
           repondre(std::move(*reponse));
           continue;
         }
+      }
+      if (carteNonVerifiee) {
+        lireEnEntier();
+        if (!lus) {
+          refuserLigne();
+          continue;
+        }
+        membres = &lus->first;
       }
       json requete = json::object();
       for (const char* nom : {"corps", "corpsJson", "entetes"})

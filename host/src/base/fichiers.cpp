@@ -63,14 +63,11 @@ int ouvrirPourEcrire(const fs::path& chemin, Mode mode) {
 
 bool choisiParLUtilisateur(Mode mode) { return mode == Mode::FichierChoisi || mode == Mode::FichierChoisiPrive; }
 
-// Creates or empties the file, writes every byte, flushes it to the device and closes it.
-ResultatFichier<void> ecrireEnPlace(const fs::path& chemin, std::string_view octets, Mode mode) {
-  const bool choisi = choisiParLUtilisateur(mode);
-  Descripteur d(ouvrirPourEcrire(chemin, mode));
-  if (d.fd() < 0) return echecSysteme(errno, "création de", chemin);
+// Writes every byte at the descriptor's position.
+ResultatFichier<void> ecrireTout(int fd, std::string_view octets, const fs::path& chemin) {
   std::size_t ecrits = 0;
   while (ecrits < octets.size()) {
-    const ssize_t n = ::write(d.fd(), octets.data() + ecrits, octets.size() - ecrits);
+    const ssize_t n = ::write(fd, octets.data() + ecrits, octets.size() - ecrits);
     if (n < 0) {
       if (errno == EINTR) continue;  // interrupted by the system: retried
       return echecSysteme(errno, "écriture de", chemin);
@@ -78,11 +75,24 @@ ResultatFichier<void> ecrireEnPlace(const fs::path& chemin, std::string_view oct
     if (n == 0) return echecSysteme(EIO, "écriture de", chemin);  // accepted no byte
     ecrits += static_cast<std::size_t>(n);
   }
-  // A picked target may be a pipe or a character device, which cannot be flushed: not a failure.
-  if (::fsync(d.fd()) != 0 && !(choisi && (errno == EINVAL || errno == EROFS)))
+  return {};
+}
+
+// Flushes the file to the device and closes it. A picked target may be a pipe or a character
+// device, which cannot be flushed: not a failure.
+ResultatFichier<void> synchroniserEtFermer(Descripteur& d, const fs::path& chemin, Mode mode) {
+  if (::fsync(d.fd()) != 0 && !(choisiParLUtilisateur(mode) && (errno == EINVAL || errno == EROFS)))
     return echecSysteme(errno, "synchronisation de", chemin);
   if (d.fermer() != 0) return echecSysteme(errno, "fermeture de", chemin);
   return {};
+}
+
+// Creates or empties the file, writes every byte, flushes it to the device and closes it.
+ResultatFichier<void> ecrireEnPlace(const fs::path& chemin, std::string_view octets, Mode mode) {
+  Descripteur d(ouvrirPourEcrire(chemin, mode));
+  if (d.fd() < 0) return echecSysteme(errno, "création de", chemin);
+  if (auto ecrit = ecrireTout(d.fd(), octets, chemin); !ecrit) return ecrit;
+  return synchroniserEtFermer(d, chemin, mode);
 }
 
 // Renames without ever replacing: where the file system cannot say so in one rename, a link
@@ -168,18 +178,48 @@ ResultatFichier<void> creerDossierPrive(const fs::path& dossier) {
 
 ResultatFichier<void> ecrire(const fs::path& chemin, std::string_view octets, Mode mode) {
   if (choisiParLUtilisateur(mode)) return ecrireEnPlace(chemin, octets, mode);
-  fs::path provisoire = chemin;
-  provisoire += suffixeProvisoire;
-  auto ecrit = ecrireEnPlace(provisoire, octets, mode);
-  if (ecrit) {
-    const int r = mode == Mode::Remplacer ? ::rename(provisoire.c_str(), chemin.c_str())
-                                          : renommerSansRemplacer(provisoire, chemin);
-    if (r == 0) return synchroniserDossier(chemin.has_parent_path() ? chemin.parent_path() : fs::path("."));
-    ecrit = echecSysteme(errno, "renommage de", provisoire);
-  }
+  EcritureParMorceaux ecriture(chemin, mode);
+  if (auto ecrit = ecriture.ajouter(octets); !ecrit) return ecrit;
+  return ecriture.terminer();
+}
+
+EcritureParMorceaux::EcritureParMorceaux(fs::path chemin, Mode mode)
+    : chemin_(std::move(chemin)), provisoire_(chemin_), mode_(mode) {
+  provisoire_ += suffixeProvisoire;
+}
+
+EcritureParMorceaux::~EcritureParMorceaux() {
+  if (etat_ == Etat::Fini || etat_ == Etat::Neuf) return;
+  d_.reset();
   std::error_code ignore;
-  fs::remove(provisoire, ignore);
+  fs::remove(provisoire_, ignore);
+}
+
+ResultatFichier<void> EcritureParMorceaux::ajouter(std::string_view octets) {
+  if (etat_ == Etat::Neuf) {
+    etat_ = Etat::Echec;
+    d_ = std::make_unique<Descripteur>(ouvrirPourEcrire(provisoire_, mode_));
+    if (d_->fd() < 0) return echecSysteme(errno, "création de", provisoire_);
+    etat_ = Etat::Ouvert;
+  }
+  if (etat_ != Etat::Ouvert) return echecSysteme(EBADF, "écriture de", provisoire_);
+  auto ecrit = ecrireTout(d_->fd(), octets, provisoire_);
+  if (!ecrit) etat_ = Etat::Echec;
   return ecrit;
+}
+
+ResultatFichier<void> EcritureParMorceaux::terminer() {
+  if (etat_ == Etat::Neuf) {
+    if (auto ouvert = ajouter({}); !ouvert) return ouvert;
+  }
+  if (etat_ != Etat::Ouvert) return echecSysteme(EBADF, "écriture de", provisoire_);
+  etat_ = Etat::Echec;  // until the rename: the aside file is then removed
+  if (auto ferme = synchroniserEtFermer(*d_, provisoire_, mode_); !ferme) return ferme;
+  const int r = mode_ == Mode::Remplacer ? ::rename(provisoire_.c_str(), chemin_.c_str())
+                                         : renommerSansRemplacer(provisoire_, chemin_);
+  if (r != 0) return echecSysteme(errno, "renommage de", provisoire_);
+  etat_ = Etat::Fini;
+  return synchroniserDossier(chemin_.has_parent_path() ? chemin_.parent_path() : fs::path("."));
 }
 
 }  // namespace orvel::fichiers

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -64,5 +65,29 @@ ResultatFichier<void> creerDossierPrive(const std::filesystem::path& dossier);
 // The aside name of the first two modes is the file's name followed by ".provisoire", always
 // created anew with the owner's rights only; so is the file it becomes.
 ResultatFichier<void> ecrire(const std::filesystem::path& chemin, std::string_view octets, Mode mode);
+
+class Descripteur;
+
+// The same write for the first two modes, its bytes given a piece at a time (a save writes its
+// first pieces while it seals the next): the aside file is created at the first piece and
+// takes the name at terminer(). Dropped before that, or after a failure, it is removed.
+class EcritureParMorceaux {
+ public:
+  EcritureParMorceaux(std::filesystem::path chemin, Mode mode);
+  ~EcritureParMorceaux();
+  EcritureParMorceaux(const EcritureParMorceaux&) = delete;
+  EcritureParMorceaux& operator=(const EcritureParMorceaux&) = delete;
+
+  ResultatFichier<void> ajouter(std::string_view octets);
+  // Flushes the file, renames it over (or, in Mode::Creer, to) its name, flushes the folder.
+  ResultatFichier<void> terminer();
+
+ private:
+  enum class Etat { Neuf, Ouvert, Echec, Fini };
+  std::filesystem::path chemin_, provisoire_;
+  Mode mode_;
+  Etat etat_ = Etat::Neuf;
+  std::unique_ptr<Descripteur> d_;
+};
 
 }  // namespace orvel::fichiers

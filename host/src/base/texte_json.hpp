@@ -24,4 +24,26 @@ enum class Ligne { Lue, TropLongue, Fin };
 // line is read and dropped, so that the next line is still read.
 Ligne lireLigne(std::istream& flux, std::string& ligne, std::size_t tailleMaximale = tailleMaximaleOctets);
 
+// Lines read straight from a descriptor into one buffer reused from line to line: a line of ten
+// megabytes costs one copy from the system and no page faults once the buffer has grown, with
+// no stream and no piece copied between. The same answers as lireLigne.
+class LecteurLignes {
+ public:
+  explicit LecteurLignes(int fd, std::size_t tailleMaximale = tailleMaximaleOctets)
+      : fd_(fd), tailleMaximale_(tailleMaximale) {}
+  ~LecteurLignes();
+  LecteurLignes(const LecteurLignes&) = delete;
+  LecteurLignes& operator=(const LecteurLignes&) = delete;
+
+  // The next line without its end, valid until the next call, which wipes it (it may have held a
+  // password).
+  Ligne lire(std::string_view& ligne);
+
+ private:
+  int fd_;
+  std::size_t tailleMaximale_;
+  std::string tampon_;
+  std::size_t debut_ = 0, fin_ = 0;  // the bytes read and not handed out yet
+};
+
 }  // namespace orvel::texte_json

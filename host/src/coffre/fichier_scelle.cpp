@@ -69,11 +69,11 @@ Resultat<std::string> construireFichier(const ParametresDerivation& derivation, 
                                         const CleScellee& secours, const CleSecrete& cle,
                                         format::CarteCanonique carte) {
   const auto nonce = nonceAleatoire();
-  const auto clair = octetsDe(carte.texte());
-  auto fichier = format::ecrireFichier(derivation, motDePasse, secours, nonce, clair.size() + tailleTagContenu,
-                                       [&](unsigned char* sortie) { return chiffrerContenuVers(sortie, clair, nonce, cle); });
-  if (!fichier) return Erreur::Interne;
-  return std::move(*fichier);
+  ScellementParMorceaux scellement(octetsDe(carte.texte()), nonce, cle);
+  return format::ecrireFichier(derivation, motDePasse, secours, nonce, scellement.taille(),
+                               [&](unsigned char* sortie, std::size_t debut, std::size_t n) {
+                                 scellement.sceller(sortie, debut, n);
+                               });
 }
 
 Resultat<std::string> construireFichier(const CoffreOuvert& coffre, format::CarteCanonique carte) {
@@ -82,31 +82,71 @@ Resultat<std::string> construireFichier(const CoffreOuvert& coffre, format::Cart
 
 namespace {
 
-bool scellerDans(CoffreOuvert& coffre, std::string_view carte) {
+// The map sealed into the open vault's buffer on this thread while the other checks it (when
+// asked) then hands the file's bytes to `destination` as they are ready: the write of the first
+// pieces overlaps the seal of the next. Nothing reaches the destination before the map is known
+// canonical; a refusal stops the seal.
+std::optional<Resultat<void>> scellerDans(CoffreOuvert& coffre, std::string_view carte, bool verifier,
+                                          Destination* destination) {
   const auto nonce = nonceAleatoire();
-  const auto clair = octetsDe(carte);
-  return format::ecrireFichierDans(
-      coffre.tamponFichier, coffre.derivation, coffre.motDePasse, coffre.secours, nonce,
-      clair.size() + tailleTagContenu,
-      [&](unsigned char* sortie) { return chiffrerContenuVers(sortie, clair, nonce, coffre.cle); });
+  ScellementParMorceaux scellement(octetsDe(carte), nonce, coffre.cle);
+  format::Avancement avancement;
+  bool canonique = !verifier, ecrit = true, scelle = false;
+  const auto sceller = [&] {
+    try {
+      scelle = format::ecrireFichierDans(coffre.tamponFichier, coffre.derivation, coffre.motDePasse, coffre.secours,
+                                         nonce, scellement.taille(),
+                                         [&](unsigned char* sortie, std::size_t debut, std::size_t n) {
+                                           scellement.sceller(sortie, debut, n);
+                                         },
+                                         &avancement);
+    } catch (...) {
+      avancement.prets.store(lecture_json::abandon, std::memory_order_release);
+      avancement.prets.notify_all();
+      throw;
+    }
+    if (!scelle) {
+      avancement.prets.store(lecture_json::abandon, std::memory_order_release);
+      avancement.prets.notify_all();
+    }
+  };
+  const auto verifierPuisEcrire = [&] {
+    if (verifier && !(canonique = lecture_json::estCarteCanonique(carte))) {
+      avancement.arret.store(true, std::memory_order_release);
+      return;
+    }
+    if (!destination) return;
+    for (std::size_t ecrits = 0;;) {
+      std::size_t prets;
+      while ((prets = avancement.prets.load(std::memory_order_acquire)) == ecrits)
+        avancement.prets.wait(ecrits, std::memory_order_acquire);
+      if (prets == lecture_json::abandon) return;
+      if (!destination->ecrire(std::string_view(coffre.tamponFichier.data() + ecrits, prets - ecrits))) {
+        ecrit = false;
+        avancement.arret.store(true, std::memory_order_release);
+        return;
+      }
+      ecrits = prets;
+      if (ecrits == avancement.total) return;
+    }
+  };
+  if (verifier || destination) enParallele(verifierPuisEcrire, sceller);
+  else sceller();
+  if (!canonique) return std::nullopt;
+  if (!scelle || !ecrit) return Resultat<void>(Erreur::Interne);
+  return Resultat<void>();
 }
 
 }  // namespace
 
-std::optional<Resultat<void>> construireFichierSiCanonique(CoffreOuvert& coffre, std::string_view texte) {
-  bool canonique = false;
-  bool scelle = false;
-  // Both only read the text.
-  enParallele([&] { canonique = lecture_json::estCarteCanonique(texte); },
-              [&] { scelle = scellerDans(coffre, texte); });
-  if (!canonique) return std::nullopt;
-  if (!scelle) return Resultat<void>(Erreur::Interne);
-  return Resultat<void>();
+std::optional<Resultat<void>> construireFichierSiCanonique(CoffreOuvert& coffre, std::string_view texte,
+                                                           Destination* destination) {
+  return scellerDans(coffre, texte, true, destination);
 }
 
-Resultat<void> construireFichierDeCarteConstruite(CoffreOuvert& coffre, std::string_view carte) {
-  if (!scellerDans(coffre, carte)) return Erreur::Interne;
-  return {};
+Resultat<void> construireFichierDeCarteConstruite(CoffreOuvert& coffre, std::string_view carte,
+                                                  Destination* destination) {
+  return *scellerDans(coffre, carte, false, destination);
 }
 
 }  // namespace orvel::coffre

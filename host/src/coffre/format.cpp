@@ -1,7 +1,9 @@
 #include "coffre/format.hpp"
 
+#include <algorithm>
 #include <array>
 #include <iostream>
+#include <memory>
 
 #include "coffre/base64.hpp"
 #include "coffre/lecture_json.hpp"
@@ -134,20 +136,25 @@ Resultat<Fichier> lireFichier(std::string_view octets) {
   return lu.erreur().code;
 }
 
-Resultat<FichierEnPlace> lireFichierEnPlace(std::string_view octets) {
+std::optional<FichierEnPlace> lireEnteteEnPlace(std::string_view octets, std::size_t lus) {
   static constexpr std::string_view avant = "\"donnees\":\"", apres = "\"}}";
   // As this program writes it, the content's Base64 runs from the first such member to the end.
-  if (const std::size_t debut = octets.find(avant); debut != std::string_view::npos && octets.ends_with(apres) &&
-                                                     debut + avant.size() + apres.size() <= octets.size()) {
-    const std::size_t finEntete = debut + avant.size();
-    std::string entete(octets.substr(0, finEntete));
-    entete.append(apres);
-    // Written back byte for byte, the header around an empty content proves the Base64 at the end
-    // is the content's and nothing else's.
-    if (auto lu = lireFichierMotive(entete); lu && lu.valeur().contenu.donnees.empty() && ecrireFichier(lu.valeur()) == entete)
-      return FichierEnPlace{std::move(lu).valeur(), octets.substr(finEntete, octets.size() - finEntete - apres.size()),
-                            octets};
-  }
+  const std::size_t debut = octets.substr(0, lus).find(avant);
+  if (debut == std::string_view::npos || !octets.ends_with(apres) || debut + avant.size() + apres.size() > octets.size())
+    return std::nullopt;
+  const std::size_t finEntete = debut + avant.size();
+  std::string entete(octets.substr(0, finEntete));
+  entete.append(apres);
+  // Written back byte for byte, the header around an empty content proves the Base64 at the end
+  // is the content's and nothing else's.
+  auto lu = lireFichierMotive(entete);
+  if (!lu || !lu.valeur().contenu.donnees.empty() || ecrireFichier(lu.valeur()) != entete) return std::nullopt;
+  return FichierEnPlace{std::move(lu).valeur(), octets.substr(finEntete, octets.size() - finEntete - apres.size()),
+                        octets};
+}
+
+Resultat<FichierEnPlace> lireFichierEnPlace(std::string_view octets) {
+  if (auto enPlace = lireEnteteEnPlace(octets, octets.size())) return std::move(*enPlace);
   auto lu = lireFichier(octets);
   if (!lu) return lu.erreur();
   return FichierEnPlace{std::move(lu).valeur(), std::nullopt, octets};
@@ -210,36 +217,52 @@ std::string ecrireFichier(const ParametresDerivation& derivation, const CleScell
   });
 }
 
-std::optional<std::string> ecrireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
-                                         const CleScellee& secours, std::span<const unsigned char> nonceContenu,
-                                         std::size_t tailleScellee,
-                                         const std::function<bool(unsigned char* scellees)>& sceller) {
+std::string ecrireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
+                          const CleScellee& secours, std::span<const unsigned char> nonceContenu,
+                          std::size_t tailleScellee, const Sceller& sceller) {
   std::string fichier;
-  if (!ecrireFichierDans(fichier, derivation, motDePasse, secours, nonceContenu, tailleScellee, sceller))
-    return std::nullopt;
+  ecrireFichierDans(fichier, derivation, motDePasse, secours, nonceContenu, tailleScellee, sceller);
   return fichier;
 }
 
 bool ecrireFichierDans(std::string& fichier, const ParametresDerivation& derivation, const CleScellee& motDePasse,
                        const CleScellee& secours, std::span<const unsigned char> nonceContenu,
-                       std::size_t tailleScellee, const std::function<bool(unsigned char* scellees)>& sceller) {
-  const std::size_t tailleBase64 = base64::tailleEncodee(tailleScellee);
-  bool scelle = false;
-  ecrireDans(fichier, derivation, motDePasse, secours, tailleBase64, [&](std::string& s) {
+                       std::size_t tailleScellee, const Sceller& sceller, Avancement* avancement) {
+  // The text around the content first, aside: the buffer is then sized once, and only what it
+  // gains is zeroed, not the whole of it at every save.
+  std::string entete;
+  ecrireDans(entete, derivation, motDePasse, secours, 0, [&](std::string& s) {
     s.append("\"nonce\":\"");
     base64::encoderDans(s, nonceContenu);
     s.append("\",\"donnees\":\"");
-    const std::size_t debut = s.size();
-    s.resize(debut + tailleBase64);
-    // The sealed bytes at the end of the room their text takes: the text, written from the
-    // start, grows by 4 characters per 3 bytes and stays behind the bytes still to be read.
-    char* texte = s.data() + debut;
-    auto* scellees = reinterpret_cast<unsigned char*>(texte + (tailleBase64 - tailleScellee));
-    if (!(scelle = sceller(scellees))) return;
-    base64::encoderVers(texte, std::span<const unsigned char>(scellees, tailleScellee));
-    s.push_back('"');
   });
-  return scelle;
+  entete.resize(entete.size() - 2);  // the closing "}}", written after the content
+  constexpr std::string_view fin = "\"}}";
+  const std::size_t tailleBase64 = base64::tailleEncodee(tailleScellee);
+  fichier.resize(entete.size() + tailleBase64 + fin.size());
+  std::copy(entete.begin(), entete.end(), fichier.begin());
+  if (avancement) avancement->total = fichier.size();
+  const auto publier = [&](std::size_t prets) {
+    if (!avancement) return;
+    avancement->prets.store(prets, std::memory_order_release);
+    avancement->prets.notify_all();
+  };
+  publier(entete.size());
+  // A piece at a time, from a buffer that stays in the cache: the sealed bytes are never all
+  // held, and each piece's text is ready for the writer as soon as it is encoded.
+  const std::unique_ptr<unsigned char[]> morceau(new unsigned char[octetsParMorceauScelle]);
+  char* texte = fichier.data() + entete.size();
+  for (std::size_t fait = 0; fait < tailleScellee;) {
+    if (avancement && avancement->arret.load(std::memory_order_acquire)) return false;
+    const std::size_t n = std::min(octetsParMorceauScelle, tailleScellee - fait);
+    sceller(morceau.get(), fait, n);
+    texte = base64::encoderVers(texte, std::span<const unsigned char>(morceau.get(), n));
+    fait += n;
+    publier(static_cast<std::size_t>(texte - fichier.data()));
+  }
+  std::copy(fin.begin(), fin.end(), texte);
+  publier(fichier.size());
+  return true;
 }
 
 std::optional<CarteCanonique> CarteCanonique::verifier(std::string_view texte) {

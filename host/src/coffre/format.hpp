@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -101,6 +102,11 @@ struct FichierEnPlace {
 // ouvrirFichierEnTexte), where a spelling with escapes may still stand for Base64.
 Resultat<FichierEnPlace> lireFichierEnPlace(std::string_view octets);
 
+// Its fast way alone, for a file whose first `lus` bytes and last three are read so far: the
+// header searched in those, nothing when it is not exactly as written (the caller then reads the
+// whole file with lireFichierEnPlace).
+std::optional<FichierEnPlace> lireEnteteEnPlace(std::string_view octets, std::size_t lus);
+
 // The file's bytes: compact JSON, members in the format's order, no final line break.
 std::string ecrireFichier(const Fichier& fichier);
 
@@ -110,19 +116,29 @@ std::string ecrireFichier(const ParametresDerivation& derivation, const CleScell
                           const CleScellee& secours, std::span<const unsigned char> nonceContenu,
                           std::span<const unsigned char> donneesChiffrees);
 
-// The same bytes, the content sealed straight into the file's own buffer: `sceller` writes the
-// `tailleScellee` sealed bytes where it is told, and they are Base64-encoded in place, so that a
-// save holds no buffer but the file's. Nothing when `sceller` fails.
-std::optional<std::string> ecrireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
-                                         const CleScellee& secours, std::span<const unsigned char> nonceContenu,
-                                         std::size_t tailleScellee,
-                                         const std::function<bool(unsigned char* scellees)>& sceller);
+// The same bytes, the content's sealed bytes given a piece at a time, in order: `sceller` writes
+// bytes `debut` to `debut + n` at `sortie` (each piece but the last a multiple of 64 bytes and of
+// 3), and each piece is Base64-encoded into the file at once.
+using Sceller = std::function<void(unsigned char* sortie, std::size_t debut, std::size_t n)>;
+inline constexpr std::size_t octetsParMorceauScelle = 3 * 64 * 1024;
+std::string ecrireFichier(const ParametresDerivation& derivation, const CleScellee& motDePasse,
+                          const CleScellee& secours, std::span<const unsigned char> nonceContenu,
+                          std::size_t tailleScellee, const Sceller& sceller);
+
+// How far a file being written into its buffer is, for a reader on another thread: its first
+// `prets` bytes are final (raised with release, then notified); `arret`, set by that reader,
+// stops the writing.
+struct Avancement {
+  std::size_t total = 0;  // the file's size, set before anything is ready
+  std::atomic<std::size_t> prets{0};
+  std::atomic<bool> arret{false};
+};
 
 // The same into `fichier`, whose memory is reused: a save of ten megabytes or more otherwise
-// faults in a fresh buffer's pages every time. False when `sceller` fails.
+// faults in a fresh buffer's pages every time. False when stopped through `avancement`.
 bool ecrireFichierDans(std::string& fichier, const ParametresDerivation& derivation, const CleScellee& motDePasse,
                        const CleScellee& secours, std::span<const unsigned char> nonceContenu,
-                       std::size_t tailleScellee, const std::function<bool(unsigned char* scellees)>& sceller);
+                       std::size_t tailleScellee, const Sceller& sceller, Avancement* avancement = nullptr);
 
 // The plain entry map: compact, members in ascending byte order of their keys. "interne" when a
 // value is not a string. `reserveEnFin` leaves room after it (for a tag appended in place).

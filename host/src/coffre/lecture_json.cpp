@@ -5,6 +5,10 @@
 #include <charconv>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvel::coffre::lecture_json {
 
 namespace {
@@ -21,6 +25,47 @@ char echappementCourt(char lettre) {
     case 't': return '\t';
     default: return 0;
   }
+}
+
+// The offset of the quotation mark that closes a string literal whose content starts at `p`
+// (the first one no odd run of reverse solidi escapes), or npos; nothing else is checked. Sixty-
+// four bytes at a time where the processor allows it: the long texts of a save hold an escaped
+// quotation mark every few bytes.
+std::size_t finDeTexte(const char* p, std::size_t n) {
+  std::size_t i = 0;
+  bool echappe = false;  // the next byte is escaped
+#if defined(__SSE2__)
+  const auto masque = [](const char* q, char c) {
+    const __m128i v = _mm_set1_epi8(c);
+    std::uint64_t m = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i octets = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+      m |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(octets, v)))) << (16 * k);
+    }
+    return m;
+  };
+  for (; i + 64 <= n; i += 64) {
+    const std::uint64_t guillemets = masque(p + i, '"');
+    std::uint64_t barres = masque(p + i, '\\');
+    std::uint64_t echappes = echappe ? 1 : 0;
+    barres &= ~echappes;
+    echappe = false;
+    // Each reverse solidus escapes the byte after it, which escapes nothing in turn.
+    while (barres) {
+      const int k = __builtin_ctzll(barres);
+      if (k == 63) echappe = true;
+      echappes |= 2ull << k;
+      barres &= ~(3ull << k);
+    }
+    if (const std::uint64_t fins = guillemets & ~echappes) return i + static_cast<std::size_t>(__builtin_ctzll(fins));
+  }
+#endif
+  for (; i < n; ++i) {
+    if (echappe) echappe = false;
+    else if (p[i] == '\\') echappe = true;
+    else if (p[i] == '"') return i;
+  }
+  return std::string_view::npos;
 }
 
 // Kept values nest no deeper than this, whatever the filter says; deeper ones are only checked.
@@ -199,7 +244,8 @@ class Analyseur {
   // The members of the member named `nomInterieur`, when its value is an object, are read in the
   // same pass into `interieurs` (nothing when the last such member is not an object).
   bool lireMembres(Membres& membres, std::size_t profondeurMaximale, std::string_view nomInterieur = {},
-                   std::optional<Membres>* interieurs = nullptr) {
+                   std::optional<Membres>* interieurs = nullptr, std::string_view nomNonVerifieInterieur = {},
+                   std::string_view nomNonVerifie = {}) {
     if (!attendre('{') || profondeurMaximale == 0) return false;
     if (voit('}')) return attendre('}');
     std::string nom;
@@ -211,10 +257,13 @@ class Analyseur {
       if (interieurs && nom == nomInterieur) {
         interieurs->reset();
         if (p_ < fin_ && *p_ == '{') {
-          if (!lireMembres(interieurs->emplace(), profondeurMaximale - 1)) return false;
+          if (!lireMembres(interieurs->emplace(), profondeurMaximale - 1, {}, nullptr, {}, nomNonVerifieInterieur)) return false;
         } else if (!validerJson(1, profondeurMaximale)) {
           return false;
         }
+      } else if (!nomNonVerifie.empty() && !nonVerifiee_ && nom == nomNonVerifie && p_ < fin_ && *p_ == '{') {
+        if (!sauterObjetSansVerifier()) return false;
+        nonVerifiee_ = std::string_view(reinterpret_cast<const char*>(debut), p_ - debut);
       } else if (!validerJson(1, profondeurMaximale)) {
         return false;
       }
@@ -229,6 +278,30 @@ class Analyseur {
       return attendre('}');
     }
   }
+
+  // Steps over one object, `p_` on its opening brace, checking nothing: strings to their closing
+  // quotation mark, brackets counted. False when the text ends first.
+  bool sauterObjetSansVerifier() {
+    std::size_t niveau = 0;
+    while (p_ < fin_) {
+      const unsigned char c = *p_;
+      if (c == '"') {
+        const std::size_t fin = finDeTexte(reinterpret_cast<const char*>(p_ + 1), fin_ - p_ - 1);
+        if (fin == std::string_view::npos) return false;
+        p_ += fin + 2;
+        continue;
+      }
+      ++p_;
+      if (c == '{' || c == '[') {
+        ++niveau;
+      } else if ((c == '}' || c == ']') && --niveau == 0) {
+        return true;
+      }
+    }
+    return false;
+  }
+
+  std::optional<std::string_view> nonVerifiee() const { return nonVerifiee_; }
 
   bool lireEchappement(std::string* sortie) {
     ++p_;
@@ -544,6 +617,7 @@ class Analyseur {
   const unsigned char* fin_;
   const unsigned char* finReelle_;
   const std::atomic<std::size_t>* disponibles_ = nullptr;
+  std::optional<std::string_view> nonVerifiee_;
 };
 
 }  // namespace
@@ -591,6 +665,19 @@ std::optional<std::pair<Membres, std::optional<Membres>>> analyserMembres(std::s
   Analyseur a(texte);
   std::pair<Membres, std::optional<Membres>> lus;
   if (!a.lireMembres(lus.first, profondeurMaximale, nomInterieur, &lus.second) || !a.fini()) return std::nullopt;
+  return lus;
+}
+
+std::optional<std::pair<Membres, std::optional<Membres>>> analyserMembres(std::string_view texte,
+                                                                           std::size_t profondeurMaximale,
+                                                                           std::string_view nomInterieur,
+                                                                           std::string_view nomNonVerifie,
+                                                                           std::optional<std::string_view>& nonVerifiee) {
+  Analyseur a(texte);
+  std::pair<Membres, std::optional<Membres>> lus;
+  const bool lu = a.lireMembres(lus.first, profondeurMaximale, nomInterieur, &lus.second, nomNonVerifie) && a.fini();
+  nonVerifiee = a.nonVerifiee();
+  if (!lu) return std::nullopt;
   return lus;
 }
 

@@ -74,6 +74,17 @@ std::optional<std::pair<Membres, std::optional<Membres>>> analyserMembres(std::s
                                                                            std::size_t profondeurMaximale,
                                                                            std::string_view nomInterieur);
 
+// The same, except that the first value of a member named `nomNonVerifie` within the inner
+// object, when it is an object, is only stepped over (strings to their closing quotation mark,
+// brackets counted, nothing checked): its text is then in `nonVerifiee`. For a caller that checks
+// that text itself, as strictly, before it trusts the rest; whenever it does not (or the member
+// it reads is another one of that name), it must read the whole text again with the function above.
+std::optional<std::pair<Membres, std::optional<Membres>>> analyserMembres(std::string_view texte,
+                                                                           std::size_t profondeurMaximale,
+                                                                           std::string_view nomInterieur,
+                                                                           std::string_view nomNonVerifie,
+                                                                           std::optional<std::string_view>& nonVerifiee);
+
 // The length of the leading run of bytes a JSON string holds as they are: no quotation mark,
 // reverse solidus or control character, and with `asciiSeulement` no byte above 0x7F (which the
 // reader must check as UTF-8). Eight bytes at a time: the long texts of a save are mostly such runs.

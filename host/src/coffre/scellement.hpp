@@ -1,12 +1,15 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+#include <sodium.h>
 
 #include "coffre/format.hpp"
 #include "base/resultat.hpp"
@@ -72,6 +75,29 @@ std::array<unsigned char, 24> nonceAleatoire();
 bool chiffrerContenuVers(unsigned char* sortie, std::span<const unsigned char> clair,
                          const std::array<unsigned char, 24>& nonce, const CleSecrete& cle);
 
+// The same bytes a piece at a time, so that each piece can be encoded and written while it is
+// still in the cache: `sceller` gives the sealed bytes from `debut` to `debut + n`, in order, each
+// piece but the last starting at a multiple of 64. The map must outlive it.
+class ScellementParMorceaux {
+ public:
+  ScellementParMorceaux(std::span<const unsigned char> clair, const std::array<unsigned char, 24>& nonce,
+                        const CleSecrete& cle);
+  ~ScellementParMorceaux();
+  ScellementParMorceaux(const ScellementParMorceaux&) = delete;
+  ScellementParMorceaux& operator=(const ScellementParMorceaux&) = delete;
+
+  std::size_t taille() const { return clair_.size() + tailleTagContenu; }
+  void sceller(unsigned char* sortie, std::size_t debut, std::size_t n);
+
+ private:
+  std::span<const unsigned char> clair_;
+  std::array<unsigned char, 32> sousCle_;
+  std::array<unsigned char, 12> nonceCourt_{};
+  crypto_onetimeauth_poly1305_state etat_;
+  std::array<unsigned char, tailleTagContenu> tag_{};
+  bool tagCalcule_ = false;
+};
+
 // "fichier-illisible" when it does not decode, authenticate or read as an object of strings.
 Resultat<nlohmann::json> ouvrirContenu(const ContenuScelle& contenu, const CleSecrete& cle);
 
@@ -91,5 +117,17 @@ Resultat<std::string> ouvrirContenuEnTexte(const ContenuScelle& contenu, const C
 // The same from the content's two members as written in the file (Base64), read where they are.
 Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonce, std::string_view donnees, const CleSecrete& cle,
                                            Marges marges = {});
+
+// A content whose Base64 is still being read into its place: `lire`, run on this thread while the
+// content is opened on a second one, reads it, raising `lus` (the bytes readable from the start of
+// the buffer, in which the Base64 starts at `debut`; release, then notify) and setting it to
+// lecture_json::abandon when the read fails. No byte of the Base64 is read before it is there.
+struct LectureEnCours {
+  std::atomic<std::size_t>& lus;
+  std::size_t debut;
+  std::function<void()> lire;
+};
+Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonce, std::string_view donnees, const CleSecrete& cle,
+                                           Marges marges, LectureEnCours& lecture);
 
 }  // namespace orvel::coffre

@@ -84,14 +84,16 @@ try {
   };
   const tenue = [];
   const libre = [];
+  // Which goes first alternates too, so that neither series always follows the change of sheet.
   for (let i = 0; i < tours; i++) {
-    await tenir(Math.max(...longueurs));
-    tenue.push(await driver.executeAsyncScript(chronometre(pivot), '1', i + 1));
-    tenue.push(await driver.executeAsyncScript(chronometre(pivot), '0', i * 3 + 1));
-    await tenir(0);
-    libre.push(await driver.executeAsyncScript(chronometre(pivot), '1', i + 2));
-    libre.push(await driver.executeAsyncScript(chronometre(pivot), '0', i * 3 + 2));
+    for (const tenu of i % 2 ? [false, true] : [true, false]) {
+      await tenir(tenu ? Math.max(...longueurs) : 0);
+      const serie = tenu ? tenue : libre;
+      serie.push(await driver.executeAsyncScript(chronometre(pivot), '1', i + 1));
+      serie.push(await driver.executeAsyncScript(chronometre(pivot), '0', i * 3 + 1));
+    }
   }
+  await tenir(0);
   // From a competency to the next through the locked column, as the keyboard does: the map keeps its length.
   const suivante = `
     const choix = document.querySelector('#v-ref .selecteur-pivot');

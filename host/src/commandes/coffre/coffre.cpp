@@ -6,6 +6,7 @@
 #include "commandes/coffre/coffre.hpp"
 
 #include "coffre/fichier_scelle.hpp"
+#include "coffre/lecture_json.hpp"
 #include "commandes/gestionnaires.hpp"
 #include "depot/dossier.hpp"
 #include "depot/fichier_coffre.hpp"
@@ -85,19 +86,42 @@ Reponse jetonOuRien(const CoffreOuvert& coffre, bool jeton) {
   return jeton ? Reponse::resultat({{"jeton", coffre.gardee.jeton()}}) : Reponse::resultat(nullptr);
 }
 
-// A save of a canonical map's text: sealed (checked for the canonical form meanwhile), written,
-// then kept. Nothing when the text is not canonical; a failure forgets the kept map, since the
-// page no longer knows what the file holds.
+// The vault file written while a save seals it (see construireFichierSiCanonique); replaced only
+// by terminer(), removed if the save stops before.
+class EcritureDuCoffre final : public Destination {
+ public:
+  explicit EcritureDuCoffre(const fs::path& dossier) : ecriture_(dossier) {}
+  bool ecrire(std::string_view octets) override {
+    auto ecrit = ecriture_.ajouter(octets);
+    if (!ecrit) echec_ = ecrit.erreur().versCode();
+    return ecrit.ok();
+  }
+  // The code of a write refused meanwhile, else `sinon`.
+  Erreur echec(Erreur sinon) const { return echec_.value_or(sinon); }
+  Resultat<void> terminer() {
+    if (auto fini = ecriture_.terminer(); !fini) return fini.erreur().versCode();
+    return {};
+  }
+
+ private:
+  depot::EcritureFichierCoffre ecriture_;
+  std::optional<Erreur> echec_;
+};
+
+// A save of a canonical map's text: sealed (checked for the canonical form meanwhile) and written
+// as it is sealed, then kept. Nothing when the text is not canonical; a failure forgets the kept
+// map, since the page no longer knows what the file holds.
 std::optional<Reponse> enregistrerTexte(Contexte& ctx, CoffreOuvert& coffre, std::string_view texte, bool jeton) {
-  auto construit = construireFichierSiCanonique(coffre, texte);
+  EcritureDuCoffre ecriture(*ctx.dossierCoffre);
+  auto construit = construireFichierSiCanonique(coffre, texte, &ecriture);
   if (!construit) return std::nullopt;
   if (!*construit) {
     coffre.gardee.oublier();
-    return Reponse::rejet(construit->erreur());
+    return Reponse::rejet(ecriture.echec(construit->erreur()));
   }
-  if (auto ecrit = depot::ecrireFichierCoffre(*ctx.dossierCoffre, coffre.tamponFichier); !ecrit) {
+  if (auto ecrit = ecriture.terminer(); !ecrit) {
     coffre.gardee.oublier();
-    return Reponse::rejet(ecrit.erreur().versCode());
+    return Reponse::rejet(ecrit.erreur());
   }
   coffre.gardee.garder(texte);
   return jetonOuRien(coffre, jeton);
@@ -196,18 +220,48 @@ Reponse ouvrirCoffreParSecours(Contexte& ctx, const Appel& appel) {
   return carteLue(*ctx.session.coffre, std::move(reponse), jeton);
 }
 
+namespace {
+
+// The vault file as this program writes it, read and opened at once: its header from its first
+// bytes, then the rest read on this thread while the content is decoded and decrypted on another.
+// The map's text when it opens; nothing for any other file, a failed read, or a refusal, which
+// the ordinary way then reads and answers as ever.
+std::optional<std::string> lireEtOuvrirEnPlace(const fs::path& dossier, CoffreOuvert& coffre, Marges marges) {
+  constexpr std::size_t debut = 64 * 1024, fin = 8;
+  depot::LectureEnDeuxTemps lecture;
+  if (!lecture.commencer(dossier, coffre.tamponFichier, debut, fin)) return std::nullopt;
+  auto fichier = format::lireEnteteEnPlace(coffre.tamponFichier, lecture.lus());
+  if (!fichier) return std::nullopt;
+  static_assert(depot::LectureEnDeuxTemps::echec == lecture_json::abandon);
+  std::atomic<std::size_t> lus{lecture.lus()};
+  bool entier = false;
+  LectureEnCours enCours{lus, static_cast<std::size_t>(fichier->donnees().data() - coffre.tamponFichier.data()),
+                         [&] { entier = lecture.finir(lus); }};
+  auto carte = ouvrirContenuEnTexte(fichier->fichier.contenu.nonce, fichier->donnees(), coffre.cle, marges, enCours);
+  if (!carte) return std::nullopt;
+  if (!entier) {  // the file changed as it was read
+    effacer(carte.valeur().data(), carte.valeur().size());
+    return std::nullopt;
+  }
+  return std::move(carte).valeur();
+}
+
+}  // namespace
+
 Reponse lireCoffre(Contexte& ctx, const Appel& appel) {
   if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   std::lock_guard lock(ctx.session.verrou);
   if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
   CoffreOuvert& coffre = *ctx.session.coffre;
+  const bool jeton = avecJeton(appel);
+  if (auto carte = lireEtOuvrirEnPlace(*ctx.dossierCoffre, coffre, margesCarte(jeton)))
+    return carteLue(coffre, std::move(*carte), jeton);
   // Read into the saves' buffer: the next save rewrites it whole.
   if (auto lu = depot::lireFichierCoffreDans(*ctx.dossierCoffre, coffre.tamponFichier); !lu)
     return Reponse::rejet(lu.erreur());
   auto fichier = format::lireFichierEnPlace(coffre.tamponFichier);
   if (!fichier) return Reponse::rejet(fichier.erreur());
   // A file replaced behind the session's back does not authenticate: "fichier-illisible".
-  const bool jeton = avecJeton(appel);
   auto carte = ouvrirContenuEnTexte(fichier.valeur(), coffre.cle, margesCarte(jeton));
   if (!carte) return Reponse::rejet(carte.erreur());
   return carteLue(coffre, std::move(carte).valeur(), jeton);
@@ -246,11 +300,11 @@ Reponse modifierCoffre(Contexte& ctx, const Appel& appel) {
   if (!carte) return Reponse::rejet(carte.erreur());
   // The kept map is canonical and appliquer writes the changes as the canonical form does: the
   // same file as a whole save of the same map, without checking the whole map again.
-  if (auto scelle = construireFichierDeCarteConstruite(coffre, carte.valeur()); !scelle)
-    return Reponse::rejet(scelle.erreur());
   // Until the file is written, the kept map stays the base: a refused save may be sent again.
-  if (auto ecrit = depot::ecrireFichierCoffre(*ctx.dossierCoffre, coffre.tamponFichier); !ecrit)
-    return Reponse::rejet(ecrit.erreur().versCode());
+  EcritureDuCoffre ecriture(*ctx.dossierCoffre);
+  if (auto scelle = construireFichierDeCarteConstruite(coffre, carte.valeur(), &ecriture); !scelle)
+    return Reponse::rejet(ecriture.echec(scelle.erreur()));
+  if (auto ecrit = ecriture.terminer(); !ecrit) return Reponse::rejet(ecrit.erreur());
   coffre.gardee.adopter();
   return Reponse::resultat({{"jeton", coffre.gardee.jeton()}});
 }
