@@ -49,6 +49,21 @@ describe('Progression tab', () => {
     expect(racine.querySelector('b')).toBeNull();
   });
 
+  it('lists a long semester in full, its first assessments at once and the others after', async () => {
+    const fiches = Array.from({ length: 25 }, (_, i) => ({
+      id: 'f' + i, titre: 'Projet ' + i, semestre: 'S3', classes: ['DNO-2025-2028'], date: '2026-10-01', items: [{ code: 'C2.1', op: '' }], ops: [],
+    }));
+    const { racine } = monter({ 'dnmade.promos': ecoleSuivie().promos, 'dnmade.fiches': fiches });
+    const choix = racine.querySelector('select')!;
+    choix.value = 'p25';
+    choix.dispatchEvent(new Event('change'));
+    const listees = () => [...racine.querySelectorAll('.comp[data-code="C2.1"] > div:nth-child(3) > div')].map((d) => d.textContent!.trim());
+    expect(listees()).toHaveLength(21);
+    expect(listees().at(-1)).toBe('… et 5 autres');
+    await vi.waitFor(() => expect(racine.querySelector('[aria-busy="true"]')).toBeNull());
+    expect(listees().map((t) => t.replace(/\s+1 octobre 2026$/, ''))).toEqual(fiches.map((f) => f.titre));
+  });
+
   it('says when there is no promotion in progress', () => {
     const { racine } = monter({ 'dnmade.promos': [] });
     expect(racine.textContent!.replace(/\s+/g, ' ')).toContain(

@@ -42,11 +42,14 @@ export interface EtatVueProgression {
   eleveId: string | null;
 }
 
-/** The time given to each part of the students' levels: a frame stays free between two parts. */
-const PARTIE_MS = 12;
+/**
+ * The time given to each part of the students' levels: a frame is drawn between two parts; every
+ * part costs a frame's layout, so parts are few rather than short.
+ */
+const PARTIE_MS = 40;
 /** The assessments of each line in the first frame (more than a window shows); the rest follows in parts. */
 const PREMIERES = 20;
-const LIGNES_PAR_PARTIE = 800;
+const LIGNES_PAR_PARTIE = 2000;
 
 interface Suites {
   /** Per line still without levels: resolved once its state and distribution are known. */
@@ -97,12 +100,8 @@ export class ProgressionPromotion {
     const partie = () => {
       if (peinture !== this.peinture) return;
       if (!calcul.fini) {
-        calcul.avancer(performance.now() + PARTIE_MS);
-        for (const [l, ok] of niveaux) {
-          if (!l.niveaux) continue;
-          ok();
-          niveaux.delete(l);
-        }
+        // Shown together once all are read: a change of the page at each part would lay it out again.
+        if (calcul.avancer(performance.now() + PARTIE_MS)) for (const ok of niveaux.values()) ok();
       } else {
         // The lines are drawn by this part's own microtasks; each part is laid out again with the whole page.
         let lignes = 0;
