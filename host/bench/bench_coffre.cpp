@@ -213,8 +213,10 @@ struct Planchers {
     formatLecture.push_back((lecture + decodage + ouverture) / nuLecture);
     avecCarteEcriture.push_back((aead + encodage + ecriture + canonique) / nuEcriture);
     avecCarteLecture.push_back((lecture + decodage + ouverture + canonique) / nuLecture);
-    // The read's pipeline at best: the file read, then its two threads' shares, each alone.
+    // The read's pipeline at best: the file read, then its two threads' shares, each alone; and
+    // with the file read on the second thread too, ahead of the decoder.
     deuxCoeursLecture.push_back((lecture + std::max(decodage + ouverture, canonique)) / nuLecture);
+    deuxCoeursLectureEnFlux.push_back(std::max(decodage + ouverture, lecture + canonique) / nuLecture);
   }
 
   void afficher() const {
@@ -223,7 +225,10 @@ struct Planchers {
                 "÷ nu : écriture %.2f, lecture %.2f ; avec la vérification de la carte, un cœur : %.2f et %.2f\n",
                 mediane(formatEcriture), mediane(formatLecture), mediane(avecCarteEcriture), mediane(avecCarteLecture));
     std::printf("    lecture, la vérification de la carte sur un second cœur (lecture du Base64 + la plus longue de "
-                "Base64 + ouverture et de la carte canonique) ÷ nu : %.2f\n", mediane(deuxCoeursLecture));
+                "Base64 + ouverture et de la carte canonique) ÷ nu : %.2f ; le fichier lu aussi sur le second cœur "
+                "pendant le décodage (la plus longue de Base64 + ouverture et de lecture du Base64 + carte canonique) "
+                "÷ nu : %.2f\n",
+                mediane(deuxCoeursLecture), mediane(deuxCoeursLectureEnFlux));
     std::printf("    écriture, en deux fils (la plus longue de AEAD + Base64 et de la carte canonique + l'écriture "
                 "sans fsync, puis le reste de l'écriture+fsync) ÷ nu : %.2f\n", mediane(deuxCoeursEcriture));
   }
@@ -231,7 +236,7 @@ struct Planchers {
   Etapes etapes;
   bool echec = false;
   std::vector<double> formatEcriture, formatLecture, avecCarteEcriture, avecCarteLecture, deuxCoeursLecture,
-      deuxCoeursEcriture;
+      deuxCoeursEcriture, deuxCoeursLectureEnFlux;
 
  private:
   fs::path dossier_;
@@ -258,16 +263,22 @@ void etapesEnregistrementArbre(Etapes& e, const json& entrees, const CoffreOuver
   e.noter("écriture+fsync");
 }
 
-// The read's steps, to the answer's text as the bridge sends it (the map between its envelope's
-// margins, with its token, as the page asks for it).
+// The read's steps as lire_coffre takes them, to the answer's text as the bridge sends it (the map
+// between its envelope's margins, with its token, as the page asks for it): the file's start and
+// end, its header, then the rest read on this thread while the content is opened on the other.
 void etapesLecture(Etapes& e, CoffreOuvert& coffre, const fs::path& dossier) {
   e.tour();
-  (void)depot::lireFichierCoffreDans(dossier, coffre.tamponFichier);
-  e.noter("lecture");
-  auto fichier = coffre::format::lireFichierEnPlace(coffre.tamponFichier);
+  depot::LectureEnDeuxTemps lecture;
+  if (!lecture.commencer(dossier, coffre.tamponFichier, 64 * 1024, 8)) std::fprintf(stderr, "lecture refusée\n");
+  e.noter("début et fin du fichier");
+  auto fichier = coffre::format::lireEnteteEnPlace(coffre.tamponFichier, lecture.lus());
   e.noter("analyse de l'en-tête");
-  auto texte = coffre::ouvrirContenuEnTexte(fichier.valeur(), coffre.cle, {54, 1});
-  e.noter("Base64, déchiffrement et tag ∥ carte canonique");
+  if (!fichier) return;
+  std::atomic<std::size_t> lus{lecture.lus()};
+  coffre::LectureEnCours enCours{lus, static_cast<std::size_t>(fichier->donnees().data() - coffre.tamponFichier.data()),
+                                 [&] { (void)lecture.finir(lus); }};
+  auto texte = coffre::ouvrirContenuEnTexte(fichier->fichier.contenu.nonce, fichier->donnees(), coffre.cle, {54, 1}, enCours);
+  e.noter("(reste du fichier, puis carte canonique) ∥ Base64, déchiffrement et tag");
   if (!texte) std::fprintf(stderr, "lecture refusée\n");
 }
 
@@ -400,6 +411,29 @@ int main(int argc, char** argv) {
     int statut = 0;
     const auto [entier, modifie] = enregistrerEtModifier(ctx, carteRealiste(10 * 1000 * 1000), 7, statut);
     std::printf("%.1f %.1f\n", entier, modifie);
+    fs::remove_all(dossier);
+    return statut;
+  }
+
+  // The read alone, many rounds at one size, to compare two builds side by side: "--lire <Mo>".
+  if (argc > 2 && std::string_view(argv[1]) == "--lire") {
+    const json entrees = carteRealiste(std::stoul(argv[2]) * 1000 * 1000);
+    std::size_t taille = 0;
+    for (const auto& [k, v] : entrees.items()) taille += k.size() + v.get_ref<const std::string&>().size();
+    int statut = commandes::enregistrerTexteCarte(ctx, entrees.dump()) ? 0 : 1;
+    CoutNu nu(dossier / "nu", taille);
+    nu.ecrire();
+    std::vector<double> lire, nuLecture, ratio;
+    for (int tour = 0; tour < 41; ++tour) {
+      auto debut = Horodatage::now();
+      if (executer(ctx, "lire_coffre", {{"jeton", true}}, nullptr).nature != Reponse::Nature::Resultat) statut = 1;
+      lire.push_back(depuis(debut));
+      debut = Horodatage::now();
+      if (!nu.lire()) statut = 1;
+      nuLecture.push_back(depuis(debut));
+      ratio.push_back(lire.back() / nuLecture.back());
+    }
+    std::printf("lire %.1f ms, nu %.1f ms, ratio %.2f\n", mediane(lire), mediane(nuLecture), mediane(ratio));
     fs::remove_all(dossier);
     return statut;
   }

@@ -377,6 +377,17 @@ TEST(Base64, CommeLibsodiumEtSeulementSousSaFormeCanonique) {
       EXPECT_FALSE(coffre::base64::decoder(abime)) << n << " " << i;
     }
   }
+  // Every byte value at places across the blocks the decoder takes at once: only the alphabet read.
+  std::string bloc = coffre::base64::encoder(long_);
+  for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{15}, std::size_t{16}, std::size_t{31},
+                              std::size_t{32}, std::size_t{100}, bloc.size() - 5})
+    for (int c = 0; c < 256; ++c) {
+      std::string abime = bloc;
+      abime[i] = static_cast<char>(c);
+      const bool alphabet =
+          (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+      EXPECT_EQ(coffre::base64::decoder(abime).has_value(), alphabet) << i << " " << c;
+    }
   for (const char* refuse : {"A", "AA", "AAA", "A===", "====", "AA=A", "AB==", "AAB=", "AA==AAAA", "AAAA ", "AA\nAA",
                              "AA-_", "AA\xC3\xA9"})
     EXPECT_FALSE(coffre::base64::decoder(refuse)) << refuse;

@@ -332,6 +332,51 @@ std::string texteVarie(std::mt19937& hasard, std::size_t morceaux) {
   return t;
 }
 
+// A vault of a few megabytes, read while its end is still coming: its map exactly, and every
+// change of its content answered as the whole file read at once answers it.
+TEST(CommandesDuCoffre, UnGrosCoffreLuEnMorceaux) {
+  Depot d;
+  Banc banc(d.dossier);
+  ASSERT_EQ(appeler(banc, "ouvrir_coffre", {{"motDePasse", motDePasse}}).valeur, carte);
+  std::mt19937 hasard(7);
+  const json grosse = {{"dnmade.fiches", texteVarie(hasard, 400000)}, {"orvel.identite", "{}"}};
+  ASSERT_EQ(appeler(banc, "enregistrer_coffre", {{"entrees", grosse}}).nature, Reponse::Nature::Resultat);
+  EXPECT_EQ(appeler(banc, "lire_coffre").valeur, grosse);
+  const Reponse avecJeton = appeler(banc, "lire_coffre", {{"jeton", true}});
+  EXPECT_EQ(avecJeton.valeur.at("entrees"), grosse);
+
+  const std::string sain = contenuDe(d.fichier);
+  const std::size_t base64 = sain.find("\"donnees\":\"") + 11, milieu = (base64 + sain.size()) / 2;
+  ASSERT_GT(sain.size() - base64, 2u * 1024 * 1024);
+  std::string echappe = sain;  // a "/" spelt "\/" far in: the same Base64 once read as JSON
+  echappe.insert(echappe.find('/', milieu), 1, '\\');
+  std::string autreLettre = sain;
+  autreLettre[milieu] = autreLettre[milieu] == 'A' ? 'B' : 'A';
+  std::string horsAlphabet = sain;
+  horsAlphabet[milieu] = '*';
+  std::string coupe = sain;
+  coupe.erase(sain.size() - 7, 4);
+  const std::string dejaPerime = sain.substr(0, base64) + "AAAA" + sain.substr(base64);
+  const struct {
+    const char* nom;
+    std::string octets;
+    const char* code;
+  } cas[] = {{"échappement", echappe, ""},
+             {"une lettre changée", autreLettre, "fichier-illisible"},
+             {"un caractère hors de l'alphabet", horsAlphabet, "fichier-illisible"},
+             {"le dernier groupe retiré", coupe, "fichier-illisible"},
+             {"un groupe ajouté au début", dejaPerime, "fichier-illisible"},
+             {"vide", "", "fichier-illisible"}};
+  for (const auto& c : cas) {
+    test::deposerCoffre(d.dossier, c.octets);
+    const Reponse lu = appeler(banc, "lire_coffre");
+    if (*c.code) EXPECT_EQ(codeDe(lu), c.code) << c.nom;
+    else EXPECT_EQ(lu.valeur, grosse) << c.nom;
+  }
+  test::deposerCoffre(d.dossier, sain);
+  EXPECT_EQ(appeler(banc, "lire_coffre").valeur, grosse);
+}
+
 TEST(CommandesDuCoffre, UneModificationEcritLaCarteEntiereCommeUnEnregistrementEntier) {
   Depot depot;
   const auto fabrique = test::fabriquerCoffre(motDePasse, codeSecours, carte);

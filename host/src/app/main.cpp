@@ -12,6 +12,7 @@
 #include "app/icone_fenetre.hpp"
 #include "app/instance_unique.hpp"
 #include "app/langue.hpp"
+#include "app/peinture.hpp"
 #include "base/erreurs_systeme.hpp"
 #include "commandes/memoire.hpp"
 #include "depot/dossier.hpp"
@@ -44,6 +45,9 @@ int main(int argc, char** argv) {
   if (sodium_init() < 0) return echecDemarrage("la bibliothèque cryptographique ne s'initialise pas");
   gtk_disable_setlocale();
   orvel::app::passerEnFrancais();
+  const bool peintureProcesseur = orvel::app::choisirPeinture();
+  // The start-up bench runs its reference web view in the same mode.
+  if (g_getenv("ORVEL_TRACE_DEMARRAGE")) g_printerr("peinture %s\n", peintureProcesseur ? "processeur" : "gl");
   if (!gtk_init_check(&nombre, &args))
     return echecDemarrage("aucun affichage graphique n'est disponible (DISPLAY ou WAYLAND_DISPLAY)");
   orvel::app::nommerProgramme();

@@ -129,15 +129,19 @@ Tampon lireCorps(WebKitURISchemeRequest* requete, std::size_t limite) {
 }
 
 // A result already as JSON text (a map read from the vault) is the whole body, marked by its type:
-// no envelope copied around megabytes. Anything else answers in its envelope.
+// no envelope copied around megabytes. Anything else answers in its envelope. The host's own time,
+// from the request to the answer ready, goes with it, so that the page can tell it from the transfer.
 Executeur::Rappel versRequete(WebKitURISchemeRequest* requete) {
   g_object_ref(requete);
-  return [requete](Reponse r) {
+  const gint64 debut = g_get_monotonic_time();
+  return [requete, debut](Reponse r) {
     const bool nu = r.nature == Reponse::Nature::Resultat && r.resultatEnTexte;
     std::string texte = nu ? std::move(*r.resultatEnTexte) : r.texteEnveloppe();
-    surFilPrincipal([requete, nu, texte = std::move(texte)]() mutable {
+    surFilPrincipal([requete, nu, debut, texte = std::move(texte)]() mutable {
       GBytes* octets = octetsDe(std::move(texte));
-      repondre(requete, octets, nu ? typeResultatNu : "application/json");
+      char temps[48];
+      g_snprintf(temps, sizeof temps, "hote;dur=%.1f", static_cast<double>(g_get_monotonic_time() - debut) / 1000.0);
+      repondre(requete, octets, nu ? typeResultatNu : "application/json", 200, temps);
       g_bytes_unref(octets);
       g_object_unref(requete);
     });

@@ -30,7 +30,8 @@ const char* typeDeContenu(const std::string& chemin) {
 
 }  // namespace
 
-void repondre(WebKitURISchemeRequest* requete, GBytes* octets, const char* type, guint statut) {
+void repondre(WebKitURISchemeRequest* requete, GBytes* octets, const char* type, guint statut,
+              const char* tempsServeur) {
   GInputStream* flux = g_memory_input_stream_new_from_bytes(octets);
   WebKitURISchemeResponse* reponse = webkit_uri_scheme_response_new(flux, g_bytes_get_size(octets));
   webkit_uri_scheme_response_set_status(reponse, statut, nullptr);
@@ -41,6 +42,7 @@ void repondre(WebKitURISchemeRequest* requete, GBytes* octets, const char* type,
   soup_message_headers_append(entetes, "Content-Security-Policy", politiqueContenu);
   soup_message_headers_append(entetes, "X-Content-Type-Options", "nosniff");
   soup_message_headers_append(entetes, "Cache-Control", "no-store");
+  if (tempsServeur) soup_message_headers_append(entetes, "Server-Timing", tempsServeur);
   webkit_uri_scheme_response_set_http_headers(reponse, entetes);
   webkit_uri_scheme_request_finish_with_response(requete, reponse);
   g_object_unref(reponse);

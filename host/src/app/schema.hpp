@@ -17,8 +17,10 @@ class Application;
 // passes the calls posted to it to the command bridge.
 void enregistrerSchema(WebKitWebContext* contexte, Application& application);
 
-// Finishes a request of the scheme with these bytes and the interface's security headers.
-void repondre(WebKitURISchemeRequest* requete, GBytes* octets, const char* type, guint statut = 200);
+// Finishes a request of the scheme with these bytes and the interface's security headers;
+// `tempsServeur`, when given, goes out as the Server-Timing header.
+void repondre(WebKitURISchemeRequest* requete, GBytes* octets, const char* type, guint statut = 200,
+              const char* tempsServeur = nullptr);
 
 // Keeps the view on the application's origin; links to allowed addresses go to the browser.
 gboolean deciderNavigation(Contexte& ctx, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);

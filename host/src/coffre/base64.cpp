@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace orvel::coffre::base64 {
 
 namespace {
@@ -38,6 +42,52 @@ constexpr std::array<std::uint32_t, 256> decales = [] {
 std::uint32_t groupe(const unsigned char* c) {
   return decales<18>[c[0]] | decales<12>[c[1]] | decales<6>[c[2]] | decales<0>[c[3]];
 }
+
+#if defined(__x86_64__)
+// Thirty-two characters a time with AVX2, by nibble tables: the high and the low nibble of each
+// character each pick a class mask, and a character is in the alphabet exactly when its two masks
+// share no bit; the high nibble (and "/") then picks what to add to the character for its six
+// bits, which are packed by two multiply-adds and two shuffles. Only while at least 44 characters
+// remain: the 32-byte store, of which 24 count, stays within the output, and the last group, which
+// may hold padding, is left to the scalar code. Answers the characters decoded, or nothing when
+// one is outside the alphabet.
+__attribute__((target("avx2"))) std::optional<std::size_t> decoderBlocsAvx2(const unsigned char* c, std::size_t taille,
+                                                                             unsigned char* sortie) {
+  const __m256i lutBas = _mm256_setr_epi8(0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x13, 0x1A, 0x1B,
+                                          0x1B, 0x1B, 0x1A, 0x15, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11, 0x11,
+                                          0x13, 0x1A, 0x1B, 0x1B, 0x1B, 0x1A);
+  const __m256i lutHaut = _mm256_setr_epi8(0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10, 0x10, 0x10, 0x10,
+                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x01, 0x02, 0x04, 0x08, 0x04, 0x08, 0x10, 0x10,
+                                           0x10, 0x10, 0x10, 0x10, 0x10, 0x10);
+  const __m256i decalages = _mm256_setr_epi8(0, 16, 19, 4, -65, -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 19, 4, -65,
+                                             -65, -71, -71, 0, 0, 0, 0, 0, 0, 0, 0);
+  const __m256i masque = _mm256_set1_epi8(0x2F);
+  const __m256i rangement = _mm256_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1, 2, 1, 0, 6, 5, 4,
+                                             10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  const __m256i contigus = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 7, 7);
+  __m256i refus = _mm256_setzero_si256();
+  std::size_t lus = 0;
+  for (; taille - lus >= 44; lus += 32, sortie += 24) {
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + lus));
+    const __m256i haut = _mm256_and_si256(_mm256_srli_epi32(t, 4), masque);
+    const __m256i bas = _mm256_and_si256(t, masque);
+    refus = _mm256_or_si256(refus, _mm256_and_si256(_mm256_shuffle_epi8(lutBas, bas), _mm256_shuffle_epi8(lutHaut, haut)));
+    const __m256i barre = _mm256_cmpeq_epi8(t, masque);
+    const __m256i six = _mm256_add_epi8(t, _mm256_shuffle_epi8(decalages, _mm256_add_epi8(barre, haut)));
+    const __m256i douze = _mm256_maddubs_epi16(six, _mm256_set1_epi32(0x01400140));
+    const __m256i vingtQuatre = _mm256_madd_epi16(douze, _mm256_set1_epi32(0x00011000));
+    const __m256i octets = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(vingtQuatre, rangement), contigus);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sortie), octets);
+  }
+  if (!_mm256_testz_si256(refus, refus)) return std::nullopt;
+  return lus;
+}
+
+bool avecAvx2() {
+  static const bool oui = __builtin_cpu_supports("avx2");
+  return oui;
+}
+#endif
 
 }  // namespace
 
@@ -95,6 +145,13 @@ std::optional<std::size_t> decoderDans(std::string_view texte, unsigned char* so
   const std::size_t groupes = texte.size() / 4;
   std::uint32_t refus = 0;  // any invalid character leaves bit 24 here
   std::size_t n = 0, g = 0;
+#if defined(__x86_64__)
+  if (avecAvx2() && texte.size() >= 44) {
+    const auto lus = decoderBlocsAvx2(c, texte.size(), sortie);
+    if (!lus) return std::nullopt;
+    c += *lus, g = *lus / 4, n = *lus / 4 * 3;
+  }
+#endif
   // Two groups a time, stored as eight bytes of which six count: the two beyond are overwritten
   // by the next store, and the last group (decoded below) leaves room for them.
   for (; g + 3 <= groupes; g += 2, c += 8, n += 6) {

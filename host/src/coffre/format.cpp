@@ -136,20 +136,25 @@ Resultat<Fichier> lireFichier(std::string_view octets) {
   return lu.erreur().code;
 }
 
-Resultat<FichierEnPlace> lireFichierEnPlace(std::string_view octets) {
+std::optional<FichierEnPlace> lireEnteteEnPlace(std::string_view octets, std::size_t lus) {
   static constexpr std::string_view avant = "\"donnees\":\"", apres = "\"}}";
   // As this program writes it, the content's Base64 runs from the first such member to the end.
-  if (const std::size_t debut = octets.find(avant); debut != std::string_view::npos && octets.ends_with(apres) &&
-                                                     debut + avant.size() + apres.size() <= octets.size()) {
-    const std::size_t finEntete = debut + avant.size();
-    std::string entete(octets.substr(0, finEntete));
-    entete.append(apres);
-    // Written back byte for byte, the header around an empty content proves the Base64 at the end
-    // is the content's and nothing else's.
-    if (auto lu = lireFichierMotive(entete); lu && lu.valeur().contenu.donnees.empty() && ecrireFichier(lu.valeur()) == entete)
-      return FichierEnPlace{std::move(lu).valeur(), octets.substr(finEntete, octets.size() - finEntete - apres.size()),
-                            octets};
-  }
+  const std::size_t debut = octets.substr(0, lus).find(avant);
+  if (debut == std::string_view::npos || !octets.ends_with(apres) || debut + avant.size() + apres.size() > octets.size())
+    return std::nullopt;
+  const std::size_t finEntete = debut + avant.size();
+  std::string entete(octets.substr(0, finEntete));
+  entete.append(apres);
+  // Written back byte for byte, the header around an empty content proves the Base64 at the end
+  // is the content's and nothing else's.
+  auto lu = lireFichierMotive(entete);
+  if (!lu || !lu.valeur().contenu.donnees.empty() || ecrireFichier(lu.valeur()) != entete) return std::nullopt;
+  return FichierEnPlace{std::move(lu).valeur(), octets.substr(finEntete, octets.size() - finEntete - apres.size()),
+                        octets};
+}
+
+Resultat<FichierEnPlace> lireFichierEnPlace(std::string_view octets) {
+  if (auto enPlace = lireEnteteEnPlace(octets, octets.size())) return std::move(*enPlace);
   auto lu = lireFichier(octets);
   if (!lu) return lu.erreur();
   return FichierEnPlace{std::move(lu).valeur(), std::nullopt, octets};

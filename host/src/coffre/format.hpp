@@ -102,6 +102,11 @@ struct FichierEnPlace {
 // ouvrirFichierEnTexte), where a spelling with escapes may still stand for Base64.
 Resultat<FichierEnPlace> lireFichierEnPlace(std::string_view octets);
 
+// Its fast way alone, for a file whose first `lus` bytes and last three are read so far: the
+// header searched in those, nothing when it is not exactly as written (the caller then reads the
+// whole file with lireFichierEnPlace).
+std::optional<FichierEnPlace> lireEnteteEnPlace(std::string_view octets, std::size_t lus);
+
 // The file's bytes: compact JSON, members in the format's order, no final line break.
 std::string ecrireFichier(const Fichier& fichier);
 

@@ -5,11 +5,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include <glib.h>
 #include <sodium.h>
 
-#include "base/parallele.hpp"
 #include "coffre/argon2id.hpp"
 #include "coffre/base64.hpp"
 #include "coffre/lecture_json.hpp"
@@ -297,12 +298,19 @@ class Ouverture {
     sodium_memzero(&etat_, sizeof etat_);
   }
 
+  // The text is awaited as `lus` (see LectureEnCours) rises, when it is still being read.
+  void attendreLecture(const std::atomic<std::size_t>& lus, std::size_t debut) {
+    lus_ = &lus;
+    debutLu_ = debut;
+  }
+
   bool ouvrir(unsigned char* clair, std::atomic<std::size_t>& disponibles) {
     std::size_t fait = 0;  // sealed bytes decoded so far
     unsigned char tag[tailleTag];
     for (std::size_t texte = 0; texte < base64_.size();) {
       const std::size_t longueur = std::min(base64_.size() - texte, octetsParMorceau / 3 * 4);
       const bool dernier = texte + longueur == base64_.size();
+      if (!lu(texte + longueur)) return abandonner(disponibles);
       const auto n = base64::decoderDans(base64_.substr(texte, longueur), scelle_.get());
       // Padding only at the very end: elsewhere a piece must give its full three bytes a group.
       if (!n || (!dernier && *n != longueur / 4 * 3)) return abandonner(disponibles);
@@ -335,6 +343,16 @@ class Ouverture {
   }
 
  private:
+  // The text's first `n` bytes are there: false when their read failed.
+  bool lu(std::size_t n) const {
+    if (!lus_) return true;
+    for (std::size_t v = lus_->load(std::memory_order_acquire);; v = lus_->load(std::memory_order_acquire)) {
+      if (v == lecture_json::abandon) return false;
+      if (v >= debutLu_ + n) return true;
+      lus_->wait(v, std::memory_order_acquire);
+    }
+  }
+
   static bool abandonner(std::atomic<std::size_t>& disponibles) {
     disponibles.store(lecture_json::abandon, std::memory_order_release);
     disponibles.notify_all();
@@ -347,6 +365,8 @@ class Ouverture {
   std::array<unsigned char, crypto_stream_chacha20_ietf_KEYBYTES> sousCle_;
   std::array<unsigned char, crypto_stream_chacha20_ietf_NONCEBYTES> nonceCourt_{};
   crypto_onetimeauth_poly1305_state etat_;
+  const std::atomic<std::size_t>* lus_ = nullptr;
+  std::size_t debutLu_ = 0;
 };
 
 // The sealed bytes' number the Base64 text stands for, or nothing when its length cannot be Base64.
@@ -358,6 +378,9 @@ std::optional<std::size_t> tailleDecodee(std::string_view texte) {
   return taille;
 }
 
+Resultat<std::string> ouvrirEnTexte(std::string_view nonceTexte, std::string_view donnees, const CleSecrete& cle,
+                                    Marges marges, LectureEnCours* lecture);
+
 }  // namespace
 
 Resultat<std::string> ouvrirContenuEnTexte(const ContenuScelle& contenu, const CleSecrete& cle, Marges marges) {
@@ -366,6 +389,18 @@ Resultat<std::string> ouvrirContenuEnTexte(const ContenuScelle& contenu, const C
 
 Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonceTexte, std::string_view donnees, const CleSecrete& cle,
                                            Marges marges) {
+  return ouvrirEnTexte(nonceTexte, donnees, cle, marges, nullptr);
+}
+
+Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonce, std::string_view donnees, const CleSecrete& cle,
+                                           Marges marges, LectureEnCours& lecture) {
+  return ouvrirEnTexte(nonce, donnees, cle, marges, &lecture);
+}
+
+namespace {
+
+Resultat<std::string> ouvrirEnTexte(std::string_view nonceTexte, std::string_view donnees, const CleSecrete& cle,
+                                    Marges marges, LectureEnCours* lecture) {
   if (!initialiser()) return Erreur::Interne;
   const auto nonce = base64::decoder(nonceTexte);
   if (!nonce || nonce->size() != tailleNonce) return Erreur::FichierIllisible;
@@ -379,10 +414,22 @@ Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonceTexte, std::str
   const std::string_view texte(reponse.data() + marges.avant, tailleClaire);
   const auto effacerReponse = [&] { effacer(reponse.data(), reponse.size()); };
   Ouverture ouverture(donnees, *tailleScellee, nonce->data(), cle);
+  if (lecture) ouverture.attendreLecture(lecture->lus, lecture->debut);
   std::atomic<std::size_t> disponibles{0};
   bool authentique = false, canonique = false;
-  enParallele([&] { authentique = ouverture.ouvrir(clair, disponibles); },
-              [&] { canonique = lecture_json::estCarteCanonique(texte, disponibles); });
+  const auto ouvrir = [&] { authentique = ouverture.ouvrir(clair, disponibles); };
+  const auto verifier = [&] { canonique = lecture_json::estCarteCanonique(texte, disponibles); };
+  // The file's rest read here ahead of the decoder, then the map checked behind it. In that
+  // order alone when no thread can be had: the decoder would wait for the read, the check for it.
+  std::jthread fil;
+  try {
+    fil = std::jthread(ouvrir);
+  } catch (const std::system_error&) {
+  }
+  if (lecture) lecture->lire();
+  if (!fil.joinable()) ouvrir();
+  verifier();
+  fil = {};
   if (!authentique) {
     effacerReponse();
     return Erreur::FichierIllisible;
@@ -399,5 +446,7 @@ Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonceTexte, std::str
   std::copy_n(canoniques.valeur().data(), canoniques.valeur().size(), ecrite.data() + marges.avant);
   return ecrite;
 }
+
+}  // namespace
 
 }  // namespace orvel::coffre

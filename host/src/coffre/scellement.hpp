@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -115,5 +117,17 @@ Resultat<std::string> ouvrirContenuEnTexte(const ContenuScelle& contenu, const C
 // The same from the content's two members as written in the file (Base64), read where they are.
 Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonce, std::string_view donnees, const CleSecrete& cle,
                                            Marges marges = {});
+
+// A content whose Base64 is still being read into its place: `lire`, run on this thread while the
+// content is opened on a second one, reads it, raising `lus` (the bytes readable from the start of
+// the buffer, in which the Base64 starts at `debut`; release, then notify) and setting it to
+// lecture_json::abandon when the read fails. No byte of the Base64 is read before it is there.
+struct LectureEnCours {
+  std::atomic<std::size_t>& lus;
+  std::size_t debut;
+  std::function<void()> lire;
+};
+Resultat<std::string> ouvrirContenuEnTexte(std::string_view nonce, std::string_view donnees, const CleSecrete& cle,
+                                           Marges marges, LectureEnCours& lecture);
 
 }  // namespace orvel::coffre

@@ -117,4 +117,14 @@ describe('a save sends what changed since the map the host acknowledged', () => 
     expect(etat.appels).toEqual(['enregistrer_coffre', 'modifier_coffre']);
     expect(etat.carte).toEqual({ ...quatre, note: 'n5' });
   });
+
+  it('gives the caller a map of its own: one changed in place is still saved', async () => {
+    const { etat, commandes } = hoteCoffre({ fiches, journal: 'j' });
+    const lue = await commandes.lire();
+    lue.journal = 'j2';
+    delete lue.fiches;
+    await commandes.enregistrer(lue);
+    expect(etat.appels.at(-1)).toBe('modifier_coffre');
+    expect(etat.carte).toEqual({ journal: 'j2' });
+  });
 });

@@ -4,7 +4,7 @@ import { ErreurCoffre, versErreurCoffre, type CodeErreur } from './erreurs';
 import type { Hote } from './hote';
 import { lireSauvegardes, type Sauvegarde } from './sauvegardes';
 import { difference } from '../stockage/difference';
-import { entreesDe, entreesEnOrdre, versEntrees, type Entrees } from '../stockage/entrees';
+import { adopterEntrees, entreesDe, entreesEnOrdre, type Entrees } from '../stockage/entrees';
 
 export type EtatCoffre = 'absent' | 'verrouille' | 'ouvert';
 
@@ -44,11 +44,12 @@ export function commandesCoffre(hote: Hote): CommandesCoffre {
       throw versErreurCoffre(rejet);
     }
   };
-  // A map read comes with its token, and becomes the base of the next save.
+  // A map read comes with its token, and becomes the base of the next save: the answer's own
+  // object, which nothing else holds; the caller gets a copy of its own.
   const carte = (valeur: unknown, sinon: CodeErreur): Entrees => {
     base = null;
     const jeton = jetonDe(valeur);
-    const entrees = jeton ? versEntrees((valeur as { entrees?: unknown }).entrees) : null;
+    const entrees = jeton ? adopterEntrees((valeur as { entrees?: unknown }).entrees) : null;
     if (!jeton || !entrees) throw new ErreurCoffre(sinon);
     base = { entrees, jeton };
     return entreesDe(Object.entries(entrees));

@@ -12,12 +12,18 @@ export function entreesDe(paires: Iterable<readonly [string, string]>): Entrees 
   return entrees;
 }
 
-/** A JSON object whose every value is a string, copied in its order; anything else is null. */
-export function versEntrees(valeur: unknown): Entrees | null {
+/**
+ * A JSON object whose every value is a string, taken as the map itself: its prototype dropped, no
+ * copy of megabytes of keys. Only for an object nothing else holds, such as an answer just parsed.
+ * Anything else is null.
+ */
+export function adopterEntrees(valeur: unknown): Entrees | null {
   if (typeof valeur !== 'object' || valeur === null || Array.isArray(valeur)) return null;
-  const paires = Object.entries(valeur as Record<string, unknown>);
-  if (!paires.every(([, v]) => typeof v === 'string')) return null;
-  return entreesDe(paires as [string, string][]);
+  const objet = valeur as Record<string, unknown>;
+  for (const cle of Object.keys(objet)) if (typeof objet[cle] !== 'string') return null;
+  if (!Object.isExtensible(objet)) return entreesDe(Object.entries(objet as Entrees));
+  Object.setPrototypeOf(objet, null);
+  return objet as Entrees;
 }
 
 /**

@@ -4,9 +4,10 @@
 // the three, several rounds, and prints the medians and ratios. PSS shares a
 // library's pages with every process that maps it, other programs' included, so it moves with
 // whatever else runs; the anonymous part does not, and is printed beside it.
-// Then where the interface's share lies: per process and per kind of mapping, and the same start
-// with the engine painting its tiles on the processor rather than through GL, which shows how much
-// of that share is the engine drawing a fuller first screen rather than the interface's own data.
+// Then where the interface's share lies: per process and per kind of mapping. All three run in the
+// painting mode orvel chooses on this machine (tiles painted on the processor where there is no
+// graphics processor, through GL otherwise), which orvel reports; the same comparison in the other
+// mode follows on a line of its own.
 // The processor time each process has used when the first command arrives is printed beside: it
 // moves far less with the machine's load than the wall time does. The reference also runs under
 // the French locale orvel sets for itself, which tells the language's own cost.
@@ -120,14 +121,15 @@ async function mesurer(programme, affichage, environnement = {}) {
     env: { ...process.env, ...environnement, DISPLAY: affichage, XDG_DATA_HOME: donnees, ORVEL_TRACE_DEMARRAGE: '1' },
     stdio: ['ignore', 'ignore', 'pipe'],
   });
+  let texte = '';
   const ms = await new Promise((ok, ko) => {
-    let texte = '';
     p.stderr.on('data', (d) => {
       texte += d;
       if (texte.includes('premiere-commande')) ok(Number(process.hrtime.bigint() - debut) / 1e6);
     });
     p.on('exit', (c) => ko(new Error(`${programme} s'est arrêté (${c}) : ${texte}`)));
   });
+  const peinture = /^peinture (\w+)$/m.exec(texte)?.[1];
   const processeur = {};
   for (const pid of await descendants(p.pid)) {
     const r = await role(pid, p.pid);
@@ -140,7 +142,7 @@ async function mesurer(programme, affichage, environnement = {}) {
   await arreterArbre(arbre);
   await fin;
   await rm(donnees, { recursive: true, force: true });
-  return { ms, kio: pss, anonymeKio: anonyme, parRole, web, processeur };
+  return { ms, kio: pss, anonymeKio: anonyme, parRole, web, processeur, peinture };
 }
 
 const mediane = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
@@ -168,14 +170,27 @@ function resumer(mesures) {
 }
 
 const { affichage } = await ecran();
+// orvel says which mode it chose (warming the caches on the way); the others are told the same.
+const { peinture } = await mesurer(programmes.orvel, affichage);
+if (!peinture) throw new Error("orvel n'a pas dit comment le moteur peint");
+const modes = { processeur: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1' }, gl: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: '0' } };
+const mode = modes[peinture];
+const autre = peinture === 'processeur' ? 'gl' : 'processeur';
 const resultats = Object.fromEntries([...Object.keys(programmes), 'reference fr'].map((nom) => [nom, []]));
-await mesurer(programmes.reference, affichage); // warm the caches once
+// The other mode's rounds alternate with the first ones, so that both see the same machine.
+const toursAutre = Math.max(3, Math.ceil(tours / 2));
+const dansAutre = { orvel: [], 'page nue': [], reference: [] };
 for (let i = 0; i < tours; i++) {
-  for (const nom of Object.keys(programmes)) resultats[nom].push(await mesurer(programmes[nom], affichage));
-  resultats['reference fr'].push(await mesurer(programmes.reference, affichage, enFrancais));
+  for (const nom of Object.keys(programmes)) resultats[nom].push(await mesurer(programmes[nom], affichage, mode));
+  resultats['reference fr'].push(await mesurer(programmes.reference, affichage, { ...mode, ...enFrancais }));
+  if (i < toursAutre)
+    for (const nom of Object.keys(dansAutre)) dansAutre[nom].push(await mesurer(programmes[nom], affichage, modes[autre]));
 }
+if (resultats.orvel.some((r) => r.peinture !== peinture)) throw new Error('orvel a changé de mode de peinture en cours de mesure');
 
 const resume = Object.fromEntries(Object.entries(resultats).map(([nom, r]) => [nom, resumer(r)]));
+const nomsModes = { processeur: 'tuiles peintes sur le processeur', gl: 'tuiles peintes par GL' };
+console.log(`mode de peinture d'orvel sur cette machine, et des trois programmes ci-dessous : ${nomsModes[peinture]}`);
 for (const [nom, { ms, kio, anonymeKio }] of Object.entries(resume).filter(([nom]) => nom in programmes))
   console.log(`${nom.padEnd(10)} démarrage ${ms.toFixed(0)} ms, mémoire ${mio(kio)} Mio, dont anonyme ${mio(anonymeKio)} Mio (médianes sur ${tours})`);
 console.log(`rapport démarrage orvel/référence : ${(resume.orvel.ms / resume.reference.ms).toFixed(2)}`);
@@ -197,14 +212,12 @@ const partRole = Object.keys(resume.orvel.parRole)
   .join(', ');
 console.log(`  part de l'interface (orvel − page nue, Mio) : ${partRole} ; dans le processus web : anonyme ${ecart(resume.orvel.web.anonyme - nue.web.anonyme)}, fichiers ${ecart(resume.orvel.web.fichiers - nue.web.fichiers)}`);
 
-// The same two with the tiles painted on the processor: what is left of the share then is the
-// interface's own (scripts, DOM, styles, fonts); the rest is the engine drawing a fuller screen.
-const toursProcesseur = Math.max(3, Math.ceil(tours / 2));
-const processeur = { WEBKIT_SKIA_GPU_PAINTING_THREADS: '0' };
-const surProcesseur = { orvel: [], 'page nue': [] };
-for (let i = 0; i < toursProcesseur; i++)
-  for (const nom of Object.keys(surProcesseur)) surProcesseur[nom].push(await mesurer(programmes[nom], affichage, processeur));
-const [o, n] = [resumer(surProcesseur.orvel), resumer(surProcesseur['page nue'])];
-console.log(`  tuiles peintes sur le processeur (médianes sur ${toursProcesseur}) : orvel ${mio(o.kio)} Mio (anonyme ${mio(o.anonymeKio)}), page nue ${mio(n.kio)} Mio (anonyme ${mio(n.anonymeKio)}) ; part de l'interface dans le processus web : anonyme ${ecart(o.web.anonyme - n.web.anonyme)}, fichiers ${ecart(o.web.fichiers - n.web.fichiers)}`);
+// The other mode, all three: what orvel's choice gives and costs on this machine.
+const [o, n, r] = ['orvel', 'page nue', 'reference'].map((nom) => resumer(dansAutre[nom]));
+console.log(`  l'autre mode, ${nomsModes[autre]} (médianes sur ${toursAutre}) : orvel ${ms(o.ms)} ms, ${mio(o.kio)} Mio (anonyme ${mio(o.anonymeKio)}), ` +
+  `référence ${ms(r.ms)} ms, ${mio(r.kio)} Mio ; rapports orvel/référence : démarrage ${(o.ms / r.ms).toFixed(2)}, mémoire ${(o.kio / r.kio).toFixed(2)}, ` +
+  `anonyme ${(o.anonymeKio / r.anonymeKio).toFixed(2)} ; orvel dans ce mode ÷ dans le sien : démarrage ${(o.ms / resume.orvel.ms).toFixed(2)}, mémoire ${(o.kio / resume.orvel.kio).toFixed(2)}, ` +
+  `processeur à la première commande ${(o.processeur.total / resume.orvel.processeur.total).toFixed(2)} (${ms(o.processeur.total)} ms, web ${ms(o.processeur.web ?? 0)}) ; ` +
+  `part de l'interface dans le processus web : anonyme ${ecart(o.web.anonyme - n.web.anonyme)}, fichiers ${ecart(o.web.fichiers - n.web.fichiers)}`);
 console.log(`(charge de la machine ${loadavg()[0].toFixed(1)})`);
 process.exit(0);

@@ -24,7 +24,29 @@ const script = `const [tours, fini] = arguments;
   const fiche = JSON.stringify({ titre: 'Évaluation de mi-semestre', lignes: Array.from({ length: 15 }, (_, i) => ({ cle: 'one:C' + i, niveau: 'Maîtrisé', observation: 'Très bonne progression, à poursuivre.' })) });
   let taille = 0;
   for (let i = 0; taille < 10 * 1024 * 1024; i++) { entrees['dnmade.fiche.' + i] = fiche; taille += fiche.length; }
-  const m = { enregistrer: [], texte: [], traversee: [], lire: [], analyse: [], petit: [], aller: [], retour: [] };
+  const m = { enregistrer: [], texte: [], traversee: [], lire: [], analyse: [], petit: [], aller: [], retour: [],
+    hote: [], entetes: [], corps: [], decodage: [], analyseCorps: [], couche: [] };
+  // The read as the bridge makes it, step by step: the host's own time (its Server-Timing), the
+  // answer's headers (the host's work and the first bytes), its body, then the page's decoding
+  // and parse of it.
+  const lireParEtapes = async () => {
+    const debut = performance.now();
+    const reponse = await fetch('/__appel', { method: 'POST', body: JSON.stringify({ nom: 'lire_coffre', arguments: null }),
+      headers: { 'content-type': 'application/json' }, referrerPolicy: 'same-origin' });
+    const entetes = performance.now();
+    const hote = /hote;dur=([0-9.]+)/.exec(reponse.headers.get('server-timing') ?? '');
+    const corps = await reponse.arrayBuffer();
+    const recu = performance.now();
+    const texte = new TextDecoder().decode(corps);
+    const decode = performance.now();
+    JSON.parse(texte);
+    const fin = performance.now();
+    if (hote) m.hote.push(Number(hote[1]));
+    m.entetes.push(entetes - debut);
+    m.corps.push(recu - entetes);
+    m.decodage.push(decode - recu);
+    m.analyseCorps.push(fin - decode);
+  };
   // The keys in ascending order, as the vault commands send a map.
   const enOrdre = (e) => { const t = Object.create(null); for (const c of Object.keys(e).sort()) t[c] = e[c]; return t; };
   const octets = new TextEncoder().encode(JSON.stringify({ nom: 'enregistrer_coffre', arguments: { entrees } }));
@@ -40,6 +62,9 @@ const script = `const [tours, fini] = arguments;
       if (Object.keys(lu).length !== Object.keys(entrees).length) throw new Error('carte relue incomplète');
       const reponse = JSON.stringify({ resultat: lu });
       await chrono(m.analyse, () => JSON.parse(reponse));
+      await lireParEtapes();
+      // The page's own read, as the shell makes it: the vault layer's checks and its copies of the map.
+      if (window.coffreBanc) await chrono(m.couche, () => window.coffreBanc.lire());
       await chrono(m.petit, () => window.orvelHote.invoquer('version_application'));
       // The floor: the same bytes there and back, the host neither reading nor writing anything.
       // A build without the echo serves a page of its own instead: no floor for it.
@@ -116,6 +141,17 @@ const scriptModification = `const [tours, fini] = arguments;
     fini({ m, taille: fiches.length });
   })().catch((e) => fini({ erreur: String(e) }));`;
 
+// The page's vault layer, as it ships, installed in the page as window.coffreBanc.
+const couche = (
+  await build({
+    entryPoints: [join(racine, 'interface/src/hote/commandes-coffre.ts')],
+    bundle: true,
+    format: 'iife',
+    globalName: 'coucheBanc',
+    write: false,
+  })
+).outputFiles[0].text + '\nwindow.coffreBanc = coucheBanc.commandesCoffre(window.orvelHote);';
+
 // The host's own save of a 10 MB school's map, and its side of the save of one change.
 // make bench builds it in build/host-bench; a development build with ORVEL_BENCH in build/host.
 const banc = ['build/host-bench/bench/bench-coffre', 'build/host/bench/bench-coffre'].map((c) => join(racine, c)).find(existsSync);
@@ -148,6 +184,7 @@ for (let tour = 0; tour < (builds.length > 1 ? 3 : 1); tour++) {
       await app.driver.manage().setTimeouts({ script: 600_000 });
       const creation = await app.invoquer('creer_coffre', { motDePasse: 'mot de passe du banc' });
       if (!creation.resultat) throw new Error(`creer_coffre : ${JSON.stringify(creation)}`);
+      await app.driver.executeScript(couche);
       const r = await app.driver.executeAsyncScript(script, builds.length > 1 ? Math.ceil(tours / 2) : tours);
       if (r.erreur) throw new Error(r.erreur);
       taille = r.taille;
@@ -174,6 +211,12 @@ for (const [i, build] of builds.entries()) {
   const prefixe = builds.length > 1 ? `[${build.nom}] ` : '';
   console.log(`${prefixe}enregistrer_coffre de ${mo} Mo depuis la page : médiane ${ms(m.enregistrer)} (min ${Math.min(...m.enregistrer).toFixed(0)}, ${m.enregistrer.length} tours), dont texte JSON de l'appel dans la page ${ms(m.texte)}, traversée du pont et lecture de l'appel par l'hôte ${ms(m.traversee)}`);
   console.log(`${prefixe}lire_coffre de ${mo} Mo depuis la page : médiane ${ms(m.lire)}, dont analyse de la réponse dans la page ${ms(m.analyse)} ; un petit appel ${mediane(m.petit).toFixed(1)} ms`);
+  const hoteLu = m.hote.length ? `dans l'hôte ${ms(m.hote)}, ` : '';
+  console.log(`${prefixe}  la même lecture par étapes : ${hoteLu}jusqu'aux en-têtes ${ms(m.entetes)}, corps ${ms(m.corps)}, décodage UTF-8 ${ms(m.decodage)}, analyse JSON ${ms(m.analyseCorps)}${m.couche.length ? ` ; par la couche du coffre de la page (contrôles et copies de la carte) ${ms(m.couche)}` : ''}`);
+  if (m.aller.length && m.hote.length) {
+    const plancher = mediane(m.hote) + mediane(m.retour) + mediane(m.decodage) + mediane(m.analyseCorps);
+    console.log(`${prefixe}  plancher de la lecture depuis la page : hôte + corps nu de l'écho + décodage + analyse = ${plancher.toFixed(0)} ms, soit ${(plancher / mediane(m.hote)).toFixed(2)} × l'hôte (objectif ≤ 1.5) ; lecture mesurée ÷ hôte ${(mediane(m.lire) / mediane(m.hote)).toFixed(2)}`);
+  }
   if (m.modifier?.length) {
     const rapport = hote.entier.length ? ` ÷ l'enregistrement propre de l'hôte (carte entière, bench-coffre) ${ms(hote.entier)} = ${(mediane(m.modifier) / mediane(hote.entier)).toFixed(2)} (objectif ≤ 1.5 ; côté hôte seul, modifier_coffre ${ms(hote.modifie)})` : '';
     console.log(`${prefixe}enregistrer après une modification (quelques centaines d'octets au milieu d'un enregistrement de ${(tailleFiches / 1048576).toFixed(1)} Mo) depuis la page : médiane ${ms(m.modifier)}${rapport} ; fil principal de la page ${ms(m.principal)}, dont la différence ${ms(m.difference)} (plancher : l'enregistrement comparé unité par unité d'un seul ===, ${ms(m.comparaison)}) ; le même appel sans aucun changement ${ms(m.vide)}`);

@@ -76,6 +76,24 @@ try {
     chaine.push(await driver.executeAsyncScript(chronometre(pivot), '0', i * 3));
     await mesurerLongueur();
   }
+  // What the page's change of length costs a pivot: the same pivots with the page held longer than
+  // either map, interleaved with plain ones so that a loaded machine weighs on both alike.
+  const tenir = async (longueur) => {
+    await feuille(longueur ? `#v-ref .defile-chaine { min-height: ${longueur}px; }` : '');
+    await driver.executeAsyncScript('requestAnimationFrame(() => setTimeout(arguments[0], 0))');
+  };
+  const tenue = [];
+  const libre = [];
+  // Which goes first alternates too, so that neither series always follows the change of sheet.
+  for (let i = 0; i < tours; i++) {
+    for (const tenu of i % 2 ? [false, true] : [true, false]) {
+      await tenir(tenu ? Math.max(...longueurs) : 0);
+      const serie = tenu ? tenue : libre;
+      serie.push(await driver.executeAsyncScript(chronometre(pivot), '1', i + 1));
+      serie.push(await driver.executeAsyncScript(chronometre(pivot), '0', i * 3 + 1));
+    }
+  }
+  await tenir(0);
   // From a competency to the next through the locked column, as the keyboard does: the map keeps its length.
   const suivante = `
     const choix = document.querySelector('#v-ref .selecteur-pivot');
@@ -117,6 +135,10 @@ try {
   console.log(`  rapport changement de filtre ÷ mêmes changements points masqués : ${rapport.toFixed(2)}`);
   console.log(`chaîne : changement de pivot jusqu'à l'image ${dire(chaine)}, ${noeuds} cases au dernier`);
   console.log(`  dont vers un semestre ${dire(un(chaine, 0))}\n  dont vers une compétence ${dire(un(chaine, 1))}`);
+  console.log(`  plancher : les mêmes changements de pivot, la page tenue à une longueur constante ${dire(tenue)}`);
+  console.log(`    dont vers un semestre ${dire(un(tenue, 0))}\n    dont vers une compétence ${dire(un(tenue, 1))}`);
+  const rapportTenue = mediane(tenue.map((m) => m.image)) / mediane(libre.map((m) => m.image));
+  console.log(`    rapport tenue ÷ mêmes changements, la page libre, mesurés en alternance (${dire(libre)}) : ${rapportTenue.toFixed(2)}`);
   console.log(`chaîne : d'une compétence à la suivante par la colonne verrouillée ${dire(voisine)}`);
   console.log(`plancher : un geste sans effet jusqu'à l'image ${dire(plancher)}`);
   console.log(`plancher : la surface de la vue repeinte sans autre changement ${dire(surface)}`);

@@ -3,8 +3,9 @@
 //   frame, and one XLSX export of a grid from the list (save included);
 // - one grid of 504 students × 60 lines: its opening to the next frame, and one level set with the
 //   keyboard to the frame that shows it;
-// - "Progression" of a 20,000-student promotion with 3,000 assessments: its paint to the next frame,
-//   and the peak memory of the web process.
+// - "Progression" of a 20,000-student promotion with 3,000 assessments: its first frame, the time
+//   until nothing is left to fill in and the longest wait between frames meanwhile, against the same
+//   markup put in bare; the peak memory of the web process, against the same school read alone.
 // Printed, never asserted.
 import { readdir, readFile } from 'node:fs/promises';
 import { loadavg } from 'node:os';
@@ -139,13 +140,55 @@ export async function progression() {
   const { etat, racine } = ecrans(genererEcole({ fiches: 3000, promos: 1, eleves: 20000, lignes: 6, evalues: 35 }));
   await calme();
   const vue = new ProgressionPromotion(etat, racine);
+  const occupe = () => racine.querySelector('.progression [aria-busy="true"]');
+  // The frame that shows the last part, whatever the polling: the parts change the page.
+  let fin = null;
+  const observateur = new MutationObserver(() => { if (!fin && !occupe()) fin = image(); });
+  observateur.observe(racine, { subtree: true, childList: true, attributes: true });
   const t0 = performance.now();
   vue.peindre();
+  const script = performance.now() - t0;
+  const balisagePremier = racine.innerHTML;
   const premiere = (await image()) - t0;
-  // What is left to compute arrives in parts; the paint is done when the summary is whole.
-  for (let i = 0; i < 600 && racine.querySelector('.progression [aria-busy="true"]'); i++) await repos();
-  const complete = performance.now() - t0;
-  return { premiere, complete, competences: racine.querySelectorAll('.comp').length };
+  // The frames drawn while the rest arrives: the longest wait between two says whether the window stays free.
+  let pire = 0;
+  let precedente = performance.now();
+  let images = 0;
+  const suivre = (t) => {
+    pire = Math.max(pire, t - precedente);
+    precedente = t;
+    images++;
+    if (occupe()) requestAnimationFrame(suivre);
+  };
+  requestAnimationFrame(suivre);
+  for (let i = 0; i < 600 && occupe(); i++) await repos();
+  observateur.disconnect();
+  const complete = (fin ? await fin : performance.now()) - t0;
+  const competences = racine.querySelectorAll('.comp').length;
+  const lignes = racine.querySelectorAll('.comp > div:nth-child(3) > div').length;
+  // Floors: the same markup, that of the first frame and the whole one, put in the page bare (no
+  // computation, no template), to the frame that shows it.
+  const plancher = async (balisage) => {
+    const s = document.createElement('section');
+    s.innerHTML = balisage;
+    document.body.replaceChildren();
+    await calme();
+    const t = performance.now();
+    document.body.replaceChildren(s);
+    return (await image()) - t;
+  };
+  const balisageComplet = racine.innerHTML;
+  const plancherPremier = await plancher(balisagePremier);
+  const plancherComplet = await plancher(balisageComplet);
+  return { script, premiere, complete, competences, lignes, pire, images, plancherPremier, plancherComplet };
+}
+
+/** The same school read, nothing painted: the memory of the data alone. */
+export async function donneesSeules() {
+  await chargerStyleEcrans();
+  ecrans(genererEcole({ fiches: 3000, promos: 1, eleves: 20000, lignes: 6, evalues: 35 }));
+  await calme();
+  return {};
 }
 `;
 
@@ -201,16 +244,24 @@ try {
   await app.fermer();
 }
 
-// A fresh window, so that the peak memory is that of this paint alone.
-app = await ouvrirOrvel();
-process.env.ORVEL_BANC_AFFICHAGE = app.affichage;
-try {
-  await app.driver.manage().setTimeouts({ script: 1_800_000 });
-  const p = await scenario(app, 'progression');
-  console.log(`« Progression », promotion de 20 000 élèves et 3 000 évaluations : première image ${p.premiere.toFixed(0)} ms, ` +
-    `répartitions complètes ${p.complete.toFixed(0)} ms (${p.competences} compétences, objectif < 1 s), ` +
-    `pic mémoire du processus web ${(await picMemoireWeb()).toFixed(0)} Mo (web view ; ${charge()})`);
-} finally {
-  await app.fermer();
-}
+// A fresh window, so that the peak memory is that of this paint alone; another for the data alone.
+const memoire = async (nom) => {
+  const a = await ouvrirOrvel();
+  process.env.ORVEL_BANC_AFFICHAGE = a.affichage;
+  try {
+    await a.driver.manage().setTimeouts({ script: 1_800_000 });
+    const m = await scenario(a, nom);
+    return { ...m, memoire: await picMemoireWeb() };
+  } finally {
+    await a.fermer();
+  }
+};
+const p = await memoire('progression');
+const d = await memoire('donneesSeules');
+console.log(`« Progression », promotion de 20 000 élèves et 3 000 évaluations : première image ${p.premiere.toFixed(0)} ms ` +
+  `(dont script ${p.script.toFixed(0)} ms), répartitions complètes ${p.complete.toFixed(0)} ms (${p.competences} compétences, ` +
+  `${p.lignes} évaluations listées, objectif < 1 s), attente la plus longue entre deux images pendant le remplissage ` +
+  `${p.pire.toFixed(0)} ms (${p.images} images) ; plancher : le même balisage posé nu jusqu'à son image, premier ` +
+  `${p.plancherPremier.toFixed(0)} ms, complet ${p.plancherComplet.toFixed(0)} ms ; pic mémoire du processus web ` +
+  `${p.memoire.toFixed(0)} Mo, dont école lue sans rien peindre ${d.memoire.toFixed(0)} Mo (web view ; ${charge()})`);
 process.exit(0);

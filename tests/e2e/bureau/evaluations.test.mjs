@@ -324,6 +324,8 @@ test('chaque étape se lit aux deux tailles, même avec des noms extrêmes, et u
     // Progression, by promotion and for the long-named student.
     await driver.findElement(By.id('t-prog')).click();
     await driver.wait(until.elementLocated(By.css('#v-prog .progression .comp')), 10_000);
+    // The students' levels follow the first frame: the screen is looked at once they are there.
+    await driver.wait(async () => !(await driver.executeScript("return document.querySelector('#v-prog [aria-busy=\"true\"]')")), 10_000);
     await lisible(driver, 'progression');
     await driver.findElement(By.xpath('//div[contains(@class, "bascule-vue")]//button[normalize-space()="Élève"]')).click();
     const choix = await driver.wait(until.elementLocated(By.css('.champ-eleve select')), 5_000);

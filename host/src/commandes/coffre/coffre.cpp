@@ -6,6 +6,7 @@
 #include "commandes/coffre/coffre.hpp"
 
 #include "coffre/fichier_scelle.hpp"
+#include "coffre/lecture_json.hpp"
 #include "commandes/gestionnaires.hpp"
 #include "depot/dossier.hpp"
 #include "depot/fichier_coffre.hpp"
@@ -219,18 +220,48 @@ Reponse ouvrirCoffreParSecours(Contexte& ctx, const Appel& appel) {
   return carteLue(*ctx.session.coffre, std::move(reponse), jeton);
 }
 
+namespace {
+
+// The vault file as this program writes it, read and opened at once: its header from its first
+// bytes, then the rest read on this thread while the content is decoded and decrypted on another.
+// The map's text when it opens; nothing for any other file, a failed read, or a refusal, which
+// the ordinary way then reads and answers as ever.
+std::optional<std::string> lireEtOuvrirEnPlace(const fs::path& dossier, CoffreOuvert& coffre, Marges marges) {
+  constexpr std::size_t debut = 64 * 1024, fin = 8;
+  depot::LectureEnDeuxTemps lecture;
+  if (!lecture.commencer(dossier, coffre.tamponFichier, debut, fin)) return std::nullopt;
+  auto fichier = format::lireEnteteEnPlace(coffre.tamponFichier, lecture.lus());
+  if (!fichier) return std::nullopt;
+  static_assert(depot::LectureEnDeuxTemps::echec == lecture_json::abandon);
+  std::atomic<std::size_t> lus{lecture.lus()};
+  bool entier = false;
+  LectureEnCours enCours{lus, static_cast<std::size_t>(fichier->donnees().data() - coffre.tamponFichier.data()),
+                         [&] { entier = lecture.finir(lus); }};
+  auto carte = ouvrirContenuEnTexte(fichier->fichier.contenu.nonce, fichier->donnees(), coffre.cle, marges, enCours);
+  if (!carte) return std::nullopt;
+  if (!entier) {  // the file changed as it was read
+    effacer(carte.valeur().data(), carte.valeur().size());
+    return std::nullopt;
+  }
+  return std::move(carte).valeur();
+}
+
+}  // namespace
+
 Reponse lireCoffre(Contexte& ctx, const Appel& appel) {
   if (!ctx.dossierCoffre) return Reponse::rejet(Erreur::DisqueInaccessible);
   std::lock_guard lock(ctx.session.verrou);
   if (!ctx.session.coffre) return Reponse::rejet(Erreur::CoffreVerrouille);
   CoffreOuvert& coffre = *ctx.session.coffre;
+  const bool jeton = avecJeton(appel);
+  if (auto carte = lireEtOuvrirEnPlace(*ctx.dossierCoffre, coffre, margesCarte(jeton)))
+    return carteLue(coffre, std::move(*carte), jeton);
   // Read into the saves' buffer: the next save rewrites it whole.
   if (auto lu = depot::lireFichierCoffreDans(*ctx.dossierCoffre, coffre.tamponFichier); !lu)
     return Reponse::rejet(lu.erreur());
   auto fichier = format::lireFichierEnPlace(coffre.tamponFichier);
   if (!fichier) return Reponse::rejet(fichier.erreur());
   // A file replaced behind the session's back does not authenticate: "fichier-illisible".
-  const bool jeton = avecJeton(appel);
   auto carte = ouvrirContenuEnTexte(fichier.valeur(), coffre.cle, margesCarte(jeton));
   if (!carte) return Reponse::rejet(carte.erreur());
   return carteLue(coffre, std::move(carte).valeur(), jeton);

@@ -7,13 +7,18 @@ import type { Fiche, Groupe, Item } from '../evaluations/fiche';
 export type { Fiche } from '../evaluations/fiche';
 export type { EleveFiche } from '../evaluations/eleves';
 
-const chaines = (v: unknown): string[] => tableau(v).filter((x): x is string => typeof x === 'string');
+/** The texts of a stored list, anything else left out. */
+export const chaines = (v: unknown): string[] => tableau(v).filter((x): x is string => typeof x === 'string');
+
+/** The lines a reading keeps: those with a code. */
+export function itemsGardes(brut: Record<string, unknown>): Record<string, unknown>[] {
+  return objets(brut.items).filter((i) => typeof i.code === 'string');
+}
 
 /** A shallow view of a stored record; its follow-up, restitution marks and results are the record's own. */
 export function lue(brut: Record<string, unknown>): Fiche {
   const classes = Array.isArray(brut.classes) ? chaines(brut.classes) : texte(brut.classe).trim() ? [texte(brut.classe).trim()] : [];
-  const items = objets(brut.items)
-    .filter((i) => typeof i.code === 'string')
+  const items = itemsGardes(brut)
     .map((i) => ({ ...i, op: texte(i.op), ecs: chaines(i.ecs), livrables: chaines(i.livrables), libelle: texte(i.libelle) }) as unknown as Item);
   const ops = objets(brut.ops)
     .filter((g) => typeof g.id === 'string')

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { charger } from '../chargement/demarrage';
 import { stockageMemoire } from '../etat/stockage';
 import { ecole } from '../referentiel/fixtures/ecole';
@@ -23,7 +23,7 @@ function monter(entrees: Record<string, unknown>, jour = '2026-10-15', modules: 
 afterEach(() => document.body.replaceChildren());
 
 describe('Progression tab', () => {
-  it('sums up the semester of the promotion shown, with the distribution of the last levels', () => {
+  it('sums up the semester of the promotion shown, then fills in the distribution of the last levels', async () => {
     const fiche = {
       id: 'f1', titre: 'Projet <b>', semestre: 'S3', classes: ['DNO-2025-2028'], date: '2026-10-01', items: [{ code: 'C2.1', op: '' }],
       ops: [], niveaux: ['Non', 'Oui'], suivi: { evalue: '2026-10-10' }, res: { a0: { n: { 'one:C2.1': 1 } }, a1: { n: { 'one:C2.1': 0 } } },
@@ -37,9 +37,12 @@ describe('Progression tab', () => {
     const texte = racine.textContent!.replace(/\s+/g, ' ');
     expect(texte).toContain('1 / 2 compétences du S3 évaluées');
     expect(texte).toContain('DNO-2025-2028 · 3 élèves · 1 évaluation au S3 · 1 à évaluer');
-    expect([...racine.querySelectorAll('.comp')].map((c) => [c.getAttribute('data-code'), c.firstElementChild!.textContent])).toEqual([
-      ['C1.1', 'À évaluer'], ['C2.1', 'En cours'],
-    ]);
+    const etats = () => [...racine.querySelectorAll('.comp')].map((c) => [c.getAttribute('data-code'), c.firstElementChild!.textContent]);
+    // The first frame: what needs no student at once, the rest marked as being computed.
+    expect(etats()).toEqual([['C1.1', 'À évaluer'], ['C2.1', 'Calcul…']]);
+    expect(racine.querySelectorAll('[aria-busy="true"]')).toHaveLength(2);
+    await vi.waitFor(() => expect(racine.querySelector('[aria-busy="true"]')).toBeNull());
+    expect(etats()).toEqual([['C1.1', 'À évaluer'], ['C2.1', 'En cours']]);
     const barre = racine.querySelector('.comp[data-code="C2.1"] .repartition')!;
     expect(barre.getAttribute('title')).toBe('Insuffisant : 1 · Fragile : 0 · Satisfaisant : 0 · Très bonne maîtrise : 1');
     expect(racine.querySelector('.comp[data-code="C2.1"]')!.textContent).toContain('2/3 élèves');

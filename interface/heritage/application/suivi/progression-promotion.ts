@@ -1,5 +1,8 @@
 import { html, nothing, render, type TemplateResult } from 'lit-html';
+import { until } from 'lit-html/directives/until.js';
+import { apresImage } from '../../../src/commun/apres-image';
 import { aujourdhuiISO, frDate } from '../commun/dates';
+import { texte } from '../commun/objets';
 import { former } from '../commun/pluriel';
 import { echelleDefaut, niveauxDe, type ReglagesEchelles } from '../evaluations/echelles';
 import { nivColor } from '../evaluations/pourcentage';
@@ -10,10 +13,10 @@ import type { Etat } from '../etat/etat';
 import { diplomeDe, dipLabel } from '../referentiel/nommage';
 import { blocName } from '../referentiel/requetes';
 import { refDePromo } from '../referentiel/versions';
-import { lue, titreOuSansTitre } from './fiche-lue';
+import { titreOuSansTitre } from './fiche-lue';
 import {
-  competencesAttendues, ETAT_LBL, filtreEnseignant, parBloc, progression, promosOffertes, semestresOfferts,
-  type LigneProgression,
+  CalculProgression, competencesAttendues, ETAT_LBL, fichesLuesDePromo, filtreEnseignant, parBloc, promosOffertes, semestresOfferts,
+  type FicheStockee, type LigneEnCours,
 } from './progression';
 import { departager } from '../evaluations/libelles-promos';
 import { aideProgressionEleve, champEleve, eleveMontre, TITRE_PROGRESSION_ELEVE, vueProgressionEleve } from './progression-eleve-vue';
@@ -39,6 +42,19 @@ export interface EtatVueProgression {
   eleveId: string | null;
 }
 
+/** The time given to each part of the students' levels: a frame stays free between two parts. */
+const PARTIE_MS = 12;
+/** The assessments of each line in the first frame (more than a window shows); the rest follows in parts. */
+const PREMIERES = 20;
+const LIGNES_PAR_PARTIE = 800;
+
+interface Suites {
+  /** Per line still without levels: resolved once its state and distribution are known. */
+  niveaux: Map<LigneEnCours, Promise<void>>;
+  /** Per line listing more than the first frame's assessments: resolved when the rest is to be drawn. */
+  listes: Map<LigneEnCours, Promise<void>>;
+}
+
 function libellePromo(ecole: Ecole, p: Promo): string {
   const court = promoShort(ecole, p);
   return court ? `${court} — ${p.nom}` : p.nom;
@@ -46,6 +62,8 @@ function libellePromo(ecole: Ecole, p: Promo): string {
 
 export class ProgressionPromotion {
   readonly vue: EtatVueProgression = { promoId: null, sem: null, enseignant: '', competences: 'tout', vue: 'promo', eleveId: null };
+  /** The paint whose levels are being read; an older one stops at its next part. */
+  private peinture = 0;
 
   constructor(
     readonly etat: Etat,
@@ -58,7 +76,46 @@ export class ProgressionPromotion {
 
   /** paintProg. */
   peindre(): void {
+    this.peinture++;
     render(this.gabarit(), this.racine);
+  }
+
+  /**
+   * What the first frame leaves out, in parts once it is drawn: the students' levels of each line
+   * shown (its state and distribution), then the rest of each long list of assessments, in the
+   * order of the screen. Each promise resolves when its part is there; a newer paint stops the parts.
+   */
+  private completer(calcul: CalculProgression, montrees: readonly LigneEnCours[]): Suites {
+    const peinture = this.peinture;
+    const suites: Suites = { niveaux: new Map(), listes: new Map() };
+    const niveaux = new Map<LigneEnCours, () => void>();
+    const listes: [LigneEnCours, () => void][] = [];
+    for (const l of montrees) {
+      if (!l.niveaux) suites.niveaux.set(l, new Promise((ok) => niveaux.set(l, ok)));
+      if (fichesListees(l).length > PREMIERES) suites.listes.set(l, new Promise((ok) => listes.push([l, ok])));
+    }
+    const partie = () => {
+      if (peinture !== this.peinture) return;
+      if (!calcul.fini) {
+        calcul.avancer(performance.now() + PARTIE_MS);
+        for (const [l, ok] of niveaux) {
+          if (!l.niveaux) continue;
+          ok();
+          niveaux.delete(l);
+        }
+      } else {
+        // The lines are drawn by this part's own microtasks; each part is laid out again with the whole page.
+        let lignes = 0;
+        while (listes.length && lignes < LIGNES_PAR_PARTIE) {
+          const [l, ok] = listes.shift()!;
+          ok();
+          lignes += fichesListees(l).length - PREMIERES;
+        }
+      }
+      if (!calcul.fini || listes.length) setTimeout(partie, 0);
+    };
+    if (niveaux.size || listes.length) apresImage(partie);
+    return suites;
   }
 
   private changer(modif: Partial<EtatVueProgression>): void {
@@ -147,20 +204,25 @@ export class ProgressionPromotion {
     if (vueEleve) {
       this.vue.eleveId = eleveMontre(p, this.vue.eleveId);
       const corps = vueProgressionEleve({
-        REF, ecole, promo: p, sem, fiches: etat.fiches.map(lue), niveaux, ctx, moduleDn,
+        REF, ecole, promo: p, sem, fiches: fichesLuesDePromo(etat.fiches, p), niveaux, ctx, moduleDn,
         eleveId: this.vue.eleveId, choisir: (id) => this.changer({ eleveId: id }),
       });
       return html`<div class="progression">${entete}${barre}${corps}</div>`;
     }
     const attendues = competencesAttendues(REF, ecole, p, sem, enseignants);
-    const prog = progression(REF, p, sem, attendues, etat.fiches.map(lue), niveaux, ctx);
-    const montrees = prog.lignes.filter((l) =>
+    const calcul = new CalculProgression(p, sem, attendues, etat.fiches, niveaux, ctx);
+    const montrees = calcul.lignes.filter((l) =>
       this.vue.competences === 'todo' ? !l.semestrielles.length : this.vue.competences === 'fait' ? l.semestrielles.length > 0 : true,
     );
+    const blocs = parBloc(montrees);
+    // The lines in the order of the screen: those at the top are whole first; hidden ones are not read.
+    const dansLOrdre = blocs.flatMap((b) => b.lignes);
+    calcul.ordonner(dansLOrdre);
+    const suites = this.completer(calcul, dansLOrdre);
     const nomsEnseignants = enseignants.map((id) => etat.DATA.enseignants.find((t) => t.id === id)?.nom ?? id);
-    const restent = attendues.length - prog.couvertes;
-    const pourcent = attendues.length ? Math.round((prog.couvertes / attendues.length) * 100) : 0;
-    const k = prog.fichesSemestre.length;
+    const restent = attendues.length - calcul.couvertes;
+    const pourcent = attendues.length ? Math.round((calcul.couvertes / attendues.length) * 100) : 0;
+    const k = calcul.fichesSemestre.length;
     // A long semester lists the same few dates many times: each is formatted once per paint.
     const dates = new Map<string, string>();
     const dateFr = (iso: string) => {
@@ -171,39 +233,65 @@ export class ProgressionPromotion {
 
     return html`<div class="progression">${entete}${barre}
       <div class="progression-resume">
-        <p><strong>${prog.couvertes} / ${attendues.length} compétences du ${sem} évaluées</strong>${nomsEnseignants.length ? ` — dans les EC de ${nomsEnseignants.join(', ')}` : ''}</p>
+        <p><strong>${calcul.couvertes} / ${attendues.length} compétences du ${sem} évaluées</strong>${nomsEnseignants.length ? ` — dans les EC de ${nomsEnseignants.join(', ')}` : ''}</p>
         <div class="resume-barre" role="img" aria-label=${`${pourcent} %`}><span style=${`width: ${pourcent}%`}></span></div>
-        <p>${p.nom}${ctx.eleves ? former(' · {n} élève{s}', prog.eleves, { n: prog.eleves }) : ''}${former(' · {k} évaluation{s} au ', k, { k })}${sem}${restent > 0 ? html` · <strong>${restent} à évaluer</strong>` : ' · tout est couvert'}</p>
+        <p>${p.nom}${ctx.eleves ? former(' · {n} élève{s}', calcul.eleves, { n: calcul.eleves }) : ''}${former(' · {k} évaluation{s} au ', k, { k })}${sem}${restent > 0 ? html` · <strong>${restent} à évaluer</strong>` : ' · tout est couvert'}</p>
       </div>
       ${montrees.length
-        ? parBloc(montrees).map((b) => html`<section class="bloc">
+        ? blocs.map((b) => html`<section class="bloc">
             <h3>${b.bloc} - ${blocName(REF, b.bloc)}</h3>
-            ${b.lignes.map((l) => this.ligne(l, niveaux, prog.eleves, ctx.eleves, dateFr))}
+            ${b.lignes.map((l) => this.ligne(l, suites, niveaux, calcul.eleves, ctx.eleves, dateFr))}
           </section>`)
         : html`<p>Rien à afficher pour ce filtre.</p>`}
     </div>`;
   }
 
-  private ligne(l: LigneProgression, niveaux: string[], eleves: number, moduleEleves: boolean, dateFr: (iso: string) => string): TemplateResult {
-    const NL = niveaux.length;
-    const fiches = l.semestrielles.length
-      ? l.semestrielles.map((f) => html`<div>${titreOuSansTitre(f)} <span class="sous">${dateFr(f.date)}</span></div>`)
-      : l.couvrantes.length
-        ? l.couvrantes.map((f) => html`<div>${f.semestre} · ${titreOuSansTitre(f)}</div>`)
-        : html`—`;
-    const sans = eleves - l.fait;
-    const infobulle = niveaux.map((n, i) => `${n} : ${l.repartition[i]}`).join(' · ');
+  private ligne(
+    l: LigneEnCours, suites: Suites, niveaux: string[], eleves: number, moduleEleves: boolean,
+    dateFr: (iso: string) => string,
+  ): TemplateResult {
+    const semestre = l.semestrielles.length > 0;
+    // Read as stored: a title, a date and a semester are texts or nothing, as in their lenient reading.
+    const fiche = (b: FicheStockee) => semestre
+      ? html`<div>${titreOuSansTitre(b)} <span class="sous">${dateFr(texte(b.date))}</span></div>`
+      : html`<div>${texte(b.semestre)} · ${titreOuSansTitre(b)}</div>`;
+    const liste = fichesListees(l);
+    const suite = suites.listes.get(l);
+    const fiches = !liste.length
+      ? html`—`
+      : html`${liste.slice(0, PREMIERES).map(fiche)}${suite
+        ? until(suite.then(() => liste.slice(PREMIERES).map(fiche)),
+          html`<div class="sous" aria-busy="true">${former('… et {n} autre{s}', liste.length - PREMIERES, { n: liste.length - PREMIERES })}</div>`)
+        : nothing}`;
+    const avecBarre = moduleEleves && semestre && eleves > 0;
+    const attente = suites.niveaux.get(l);
+    const enAttente = (t: () => TemplateResult | typeof nothing, provisoire: TemplateResult | typeof nothing) =>
+      l.niveaux || !attente ? t() : until(attente.then(t), provisoire);
+    const etat = () => html`<div class="etat-${l.niveaux!.etat}">${ETAT_LBL[l.niveaux!.etat]}</div>`;
     return html`<div class="comp" data-code=${l.comp.code}>
-      <div class="etat-${l.etat}">${ETAT_LBL[l.etat]}</div>
+      ${enAttente(etat, html`<div class="etat-calcul" aria-busy="true">Calcul…</div>`)}
       <div>${l.comp.libelle || l.comp.code}<div class="sous">${l.ecNoms}</div></div>
       <div>${fiches}</div>
-      <div>${moduleEleves && l.semestrielles.length && eleves
-        ? html`<div class="repartition" title=${infobulle}>
-            ${l.repartition.map((c, i) => (c ? html`<span style=${`width: ${(c / eleves) * 100}%; background: ${nivColor(i, NL)}`}></span>` : nothing))}
-            ${sans ? html`<span style=${`width: ${(sans / eleves) * 100}%; background: #c9ced6`}></span>` : nothing}
-          </div><div class="sous">${l.fait}/${eleves} élèves</div>`
-        : nothing}</div>
+      <div>${enAttente(() => (avecBarre ? repartition(l, niveaux, eleves) : nothing), avecBarre
+        ? html`<div class="repartition" aria-busy="true" title="Répartition en cours de calcul"></div><div class="sous">… / ${eleves} élèves</div>`
+        : nothing)}</div>
     </div>`;
   }
 }
 
+/** The assessments a line lists: those of the semester, else those of other semesters. */
+function fichesListees(l: LigneEnCours): FicheStockee[] {
+  return l.semestrielles.length ? l.semestrielles : l.couvrantes;
+}
+
+/** Segments proportional to the students at each level, grey for those without one. */
+function repartition(l: LigneEnCours, niveaux: string[], eleves: number): TemplateResult {
+  const { fait, repartition: parNiveau } = l.niveaux!;
+  const NL = niveaux.length;
+  const sans = eleves - fait;
+  const infobulle = niveaux.map((n, i) => `${n} : ${parNiveau[i]}`).join(' · ');
+  return html`<div class="repartition" title=${infobulle}>
+      ${parNiveau.map((c, i) => (c ? html`<span style=${`width: ${(c / eleves) * 100}%; background: ${nivColor(i, NL)}`}></span>` : nothing))}
+      ${sans ? html`<span style=${`width: ${(sans / eleves) * 100}%; background: #c9ced6`}></span>` : nothing}
+    </div><div class="sous">${fait}/${eleves} élèves</div>`;
+}

@@ -1,6 +1,6 @@
 // Progression of a promotion over one semester: which competencies the referential attaches to it
 // are covered by the saved assessments of the promotion, and the last level of each student.
-import { estObjet, propre, tableau, texte, type Dict } from '../commun/objets';
+import { estObjet, objets, propre, tableau, texte, type Dict } from '../commun/objets';
 import { anneeScolaire, asOf, rangSemestre } from '../etablissement/annee-scolaire';
 import { promoAnneeAt, promoEcs } from '../etablissement/cohortes';
 import { promoDuree } from '../etablissement/promotions';
@@ -9,11 +9,9 @@ import type { Ecole, Promo } from '../etablissement/types';
 import { SEMS, anneeOf, ecNum } from '../referentiel/codes';
 import { compsFor, ecsOf } from '../referentiel/requetes';
 import type { RefProjete } from '../referentiel/types';
-import { estRempli } from '../evaluations/eleves';
-import type { Resultat } from '../evaluations/fiche';
 import { cleItem } from '../evaluations/lignes';
 import { niveauStocke } from '../evaluations/pourcentage';
-import type { Fiche } from './fiche-lue';
+import { chaines, itemsGardes, lue, type Fiche } from './fiche-lue';
 import { evalueeF, type ContexteSuivi } from './statut';
 
 export type EtatCompetence = 'ok' | 'part' | 'prevue' | 'autre' | 'todo';
@@ -98,6 +96,25 @@ export function fichesDePromo(fiches: Fiche[], p: Promo): Fiche[] {
   return fiches.filter((f) => tableau(f.classes).includes(p.nom) || (f.promoId !== undefined && f.promoId === p.id));
 }
 
+/** A stored assessment as it is kept, not yet read leniently. */
+export type FicheStockee = Record<string, unknown>;
+
+/** Whether the stored record is one of the promotion's: the test `fichesDePromo` makes on its reading. */
+export function dansLaPromo(b: FicheStockee, p: Promo): boolean {
+  if (Array.isArray(b.classes)) {
+    if (b.classes.includes(p.nom)) return true;
+  } else {
+    const c = texte(b.classe).trim();
+    if (c !== '' && c === p.nom) return true;
+  }
+  return texte(b.promoId) === p.id;
+}
+
+/** The promotion's assessments, read leniently: the rest of the school is not copied. */
+export function fichesLuesDePromo(bruts: readonly FicheStockee[], p: Promo): Fiche[] {
+  return bruts.filter((b) => dansLaPromo(b, p)).map(lue);
+}
+
 /** A level of an assessment of N levels on the default scale of NL levels, halves rounded upward. */
 export function niveauNormalise(v: number, N: number, NL: number): number {
   return Math.floor((v / Math.max(1, N - 1)) * (NL - 1) + 0.5);
@@ -123,82 +140,245 @@ export interface Progression {
   eleves: number;
 }
 
-export function progression(
-  REF: RefProjete, p: Promo, sem: string, attendues: Competence[], fiches: Fiche[], niveauxDefaut: string[], ctx: ContexteSuivi,
-): Progression {
-  const NL = niveauxDefaut.length;
-  const miennes = fichesDePromo(fiches, p);
-  const duSemestre = miennes.filter((f) => f.semestre === sem);
-  const eleves = tableau<{ id?: unknown }>(p.liste).map((s) => texte(s.id)).filter(Boolean);
-  const dansPromo = new Set(eleves);
-  const entrees = new Map<Fiche, [string, Resultat][]>();
-  const entreesResultats = (f: Fiche) => {
-    let e = entrees.get(f);
-    if (!e) {
-      e = (estObjet(f.res) ? Object.entries(f.res) : []).filter((x): x is [string, Resultat] => estObjet(x[1]));
-      entrees.set(f, e);
-    }
-    return e;
-  };
-  const parDate = duSemestre.map((f, i) => ({ f, i })).sort((a, b) => {
-    const da = texte(a.f.date);
-    const db = texte(b.f.date);
-    return da < db ? -1 : da > db ? 1 : a.i - b.i;
-  }).map((x) => x.f);
-  const evaluee = new Map(duSemestre.map((f) => [f, evalueeF(f, ctx)]));
+/**
+ * A line as the first paint knows it: its assessments as stored (`CalculProgression.vue` reads one);
+ * its state and levels once its students are read.
+ */
+export interface LigneEnCours {
+  comp: Competence;
+  semestrielles: FicheStockee[];
+  couvrantes: FicheStockee[];
+  ecNoms: string;
+  niveaux: Pick<LigneProgression, 'etat' | 'fait' | 'repartition'> | null;
+}
 
-  // The assessments of each competency, each list in its own order, built once for every line.
-  const parCode = (liste: Fiche[]) => {
-    const m = new Map<string, Fiche[]>();
-    for (const f of liste)
-      for (const code of new Set(f.items.map((i) => i.code))) {
-        const l = m.get(code);
-        if (l) l.push(f);
-        else m.set(code, [f]);
+/** The entries of one assessment that belong to the promotion's students: their rank in the promotion and their levels. */
+interface EntreesPromo {
+  rangs: Int32Array;
+  n: Dict<unknown>[];
+}
+
+/**
+ * The progression of a promotion over one semester, in two steps. Built, it holds what needs no
+ * student: the assessments of each competency, from one pass over the stored records that reads
+ * only their semester and lines. `avancer` then reads the students' last levels one competency
+ * after the other, each competency's assessments in date order, until the time given runs out: a
+ * large promotion is read in parts without holding the window. A record is read whole (`lue`) only
+ * where its status is needed, once.
+ */
+export class CalculProgression {
+  readonly lignes: LigneEnCours[];
+  readonly couvertes: number;
+  readonly fichesSemestre: FicheStockee[];
+  readonly eleves: number;
+  private readonly NL: number;
+  private readonly parDate: Map<string, FicheStockee[]>;
+  private ordre: number[];
+  private position = 0;
+  private curseur = 0;
+  private rangs: Map<string, number> | null = null;
+  private dernier: Int16Array | null = null;
+  private repartition: number[] = [];
+  private fait = 0;
+  private readonly vues = new Map<FicheStockee, Fiche>();
+  private readonly entrees = new Map<FicheStockee, EntreesPromo>();
+  private readonly evaluees = new Map<Fiche, boolean>();
+
+  /** `fiches`: stored records (or records already read), the promotion's among others. */
+  constructor(
+    private readonly p: Promo,
+    sem: string,
+    attendues: Competence[],
+    fiches: readonly FicheStockee[],
+    private readonly niveauxDefaut: string[],
+    private readonly ctx: ContexteSuivi,
+  ) {
+    this.NL = niveauxDefaut.length;
+    // The assessments of each competency, in one pass, each list in the promotion's order.
+    const couvrantes = new Map<string, FicheStockee[]>();
+    const semestrielles = new Map<string, FicheStockee[]>();
+    const duSemestre: FicheStockee[] = [];
+    const codes: string[] = [];
+    for (const b of fiches) {
+      if (!dansLaPromo(b, p)) continue;
+      const duSem = texte(b.semestre) === sem;
+      if (duSem) duSemestre.push(b);
+      codes.length = 0;
+      for (const i of itemsGardes(b)) if (!codes.includes(i.code as string)) codes.push(i.code as string);
+      for (const code of codes) {
+        ajouter(couvrantes, code, b);
+        if (duSem) ajouter(semestrielles, code, b);
       }
-    return (code: string) => m.get(code) ?? [];
-  };
-  const [couvrantesDe, semestriellesDe, parDateDe] = [parCode(miennes), parCode(duSemestre), parCode(parDate)];
+    }
+    // Sorting is stable: assessments of the same date keep their order.
+    const date = (b: FicheStockee) => texte(b.date);
+    this.parDate = new Map([...semestrielles].map(([code, l]) => [code, [...l].sort((a, b) => (date(a) < date(b) ? -1 : date(a) > date(b) ? 1 : 0))]));
+    this.fichesSemestre = duSemestre;
+    this.eleves = idsDe(p).length;
+    this.lignes = attendues.map((comp) => {
+      const ligne: LigneEnCours = {
+        comp,
+        semestrielles: semestrielles.get(comp.code) ?? [],
+        couvrantes: couvrantes.get(comp.code) ?? [],
+        ecNoms: [...new Set(ecsOf(comp, sem).map((e) => e.nom || e.ec).filter(Boolean))].join(', '),
+        niveaux: null,
+      };
+      // Without an assessment of the semester, no student has a level on it.
+      if (!ligne.semestrielles.length) {
+        ligne.niveaux = { etat: ligne.couvrantes.length ? 'autre' : 'todo', fait: 0, repartition: niveauxDefaut.map(() => 0) };
+      }
+      return ligne;
+    });
+    this.couvertes = this.lignes.filter((l) => l.semestrielles.length > 0).length;
+    this.ordre = this.enAttente(this.lignes);
+  }
 
-  const lignes = attendues.map((comp): LigneProgression => {
-    const couvrantes = couvrantesDe(comp.code);
-    const semestrielles = semestriellesDe(comp.code);
-    const derniers = new Map<string, number>();
-    for (const f of parDateDe(comp.code)) {
-      const N = tableau(f.niveaux).length || NL;
-      const resultats = entreesResultats(f);
-      for (const item of f.items) {
-        if (item.code !== comp.code) continue;
-        const cle = cleItem(item);
-        // The entries of the promotion's students: a large promotion is not walked for each line.
-        for (const [id, r] of resultats) {
-          if (!dansPromo.has(id) || !estRempli(r, cle)) continue;
-          const v = niveauStocke(propre(r.n, cle));
-          if (v === null) continue;
-          derniers.set(id, Math.min(NL - 1, Math.max(0, niveauNormalise(v, N, NL))));
+  /** The lenient reading of a stored record of the promotion, made once. */
+  vue(b: FicheStockee): Fiche {
+    let f = this.vues.get(b);
+    if (!f) this.vues.set(b, (f = lue(b)));
+    return f;
+  }
+
+  /** Before the first `avancer`: only these lines are completed, in this order (those a screen shows, as it shows them). */
+  ordonner(lignes: readonly LigneEnCours[]): void {
+    if (this.position > 0 || this.curseur > 0) throw new Error('ordonner après le début du calcul');
+    this.ordre = this.enAttente(lignes);
+  }
+
+  private enAttente(lignes: readonly LigneEnCours[]): number[] {
+    return lignes.filter((l) => l.niveaux === null).map((l) => this.lignes.indexOf(l)).filter((i) => i >= 0);
+  }
+
+  get fini(): boolean {
+    return this.position >= this.ordre.length;
+  }
+
+  /** Reads levels until `echeance` (a `performance.now()` time) is past, at least one assessment; true once every line is whole. */
+  avancer(echeance = Infinity): boolean {
+    while (!this.fini) {
+      const i = this.ordre[this.position]!;
+      const ligne = this.lignes[i]!;
+      const fiches = this.parDate.get(ligne.comp.code) ?? [];
+      if (this.curseur === 0) this.commencerLigne();
+      while (this.curseur < fiches.length) {
+        this.lire(fiches[this.curseur++]!, ligne.comp.code);
+        if (performance.now() > echeance) {
+          if (this.curseur >= fiches.length) this.finirLigne(ligne);
+          return this.fini;
         }
       }
+      this.finirLigne(ligne);
     }
-    const repartition = niveauxDefaut.map(() => 0);
-    for (const v of derniers.values()) repartition[v]!++;
+    return true;
+  }
+
+  /** Every line whole, as one result. */
+  resultat(): Progression {
+    this.avancer();
+    const vues = (l: FicheStockee[]) => l.map((b) => this.vue(b));
+    return {
+      lignes: this.lignes.map((l) => ({
+        comp: l.comp, semestrielles: vues(l.semestrielles), couvrantes: vues(l.couvrantes), ecNoms: l.ecNoms, ...l.niveaux!,
+      })),
+      couvertes: this.couvertes,
+      fichesSemestre: vues(this.fichesSemestre),
+      eleves: this.eleves,
+    };
+  }
+
+  private commencerLigne(): void {
+    if (!this.rangs) {
+      this.rangs = new Map();
+      for (const id of idsDe(this.p)) if (!this.rangs.has(id)) this.rangs.set(id, this.rangs.size);
+      this.dernier = new Int16Array(this.rangs.size);
+    }
+    this.dernier!.fill(-1);
+    this.repartition = this.niveauxDefaut.map(() => 0);
+    this.fait = 0;
+  }
+
+  private finirLigne(ligne: LigneEnCours): void {
+    const { ctx } = this;
     let etat: EtatCompetence;
-    if (semestrielles.length) {
-      if (!semestrielles.some((f) => evaluee.get(f))) etat = 'prevue';
-      else etat = !ctx.eleves || (eleves.length > 0 && derniers.size === eleves.length) ? 'ok' : 'part';
-    } else etat = couvrantes.length ? 'autre' : 'todo';
-    const noms = ecsOf(comp, sem).map((e) => e.nom || e.ec).filter(Boolean);
-    return { comp, etat, semestrielles, couvrantes, fait: derniers.size, repartition, ecNoms: [...new Set(noms)].join(', ') };
-  });
-  return {
-    lignes,
-    couvertes: lignes.filter((l) => l.semestrielles.length > 0).length,
-    fichesSemestre: duSemestre,
-    eleves: eleves.length,
-  };
+    if (!ligne.semestrielles.some((b) => this.evaluee(this.vue(b)))) etat = 'prevue';
+    else etat = !ctx.eleves || (this.eleves > 0 && this.fait === this.eleves) ? 'ok' : 'part';
+    ligne.niveaux = { etat, fait: this.fait, repartition: this.repartition };
+    this.position++;
+    this.curseur = 0;
+  }
+
+  /**
+   * Each item of the competency in the assessment sets the level of every student with a filled
+   * result; later ones override. The record is read as stored, by the rules of its lenient reading.
+   */
+  private lire(b: FicheStockee, code: string): void {
+    const N = chaines(b.niveaux).length || this.NL;
+    const { rangs, n } = this.entreesDe(b);
+    const dernier = this.dernier!;
+    const repartition = this.repartition;
+    for (const item of itemsGardes(b)) {
+      if (item.code !== code) continue;
+      const cle = cleItem({ code, op: texte(item.op) });
+      for (let k = 0; k < rangs.length; k++) {
+        const v = niveauStocke(propre(n[k], cle));
+        if (v === null) continue;
+        const niveau = Math.min(this.NL - 1, Math.max(0, niveauNormalise(v, N, this.NL)));
+        const rang = rangs[k]!;
+        const avant = dernier[rang]!;
+        if (avant < 0) this.fait++;
+        else repartition[avant]!--;
+        repartition[niveau]!++;
+        dernier[rang] = niveau;
+      }
+    }
+  }
+
+  /** Read once per assessment for all its competencies. */
+  private entreesDe(b: FicheStockee): EntreesPromo {
+    let e = this.entrees.get(b);
+    if (e) return e;
+    const rangs: number[] = [];
+    const n: Dict<unknown>[] = [];
+    if (estObjet(b.res)) {
+      for (const [id, r] of Object.entries(b.res)) {
+        const rang = this.rangs!.get(id);
+        if (rang === undefined || !estObjet(r) || !estObjet(r.n)) continue;
+        rangs.push(rang);
+        n.push(r.n as Dict<unknown>);
+      }
+    }
+    e = { rangs: Int32Array.from(rangs), n };
+    this.entrees.set(b, e);
+    return e;
+  }
+
+  private evaluee(f: Fiche): boolean {
+    let e = this.evaluees.get(f);
+    if (e === undefined) this.evaluees.set(f, (e = evalueeF(f, this.ctx)));
+    return e;
+  }
+}
+
+/** The promotion's students as listed, a repeated one as often as listed. */
+function idsDe(p: Promo): string[] {
+  return objets(p.liste).map((s) => texte(s.id)).filter(Boolean);
+}
+
+function ajouter(m: Map<string, FicheStockee[]>, code: string, f: FicheStockee): void {
+  const l = m.get(code);
+  if (l) l.push(f);
+  else m.set(code, [f]);
+}
+
+export function progression(
+  p: Promo, sem: string, attendues: Competence[], fiches: readonly FicheStockee[], niveauxDefaut: string[], ctx: ContexteSuivi,
+): Progression {
+  return new CalculProgression(p, sem, attendues, fiches, niveauxDefaut, ctx).resultat();
 }
 
 /** Blocs present in numerical order; inside, competencies without assessment of the semester first. */
-export function parBloc(lignes: LigneProgression[]): { bloc: string; lignes: LigneProgression[] }[] {
+export function parBloc<L extends { comp: Competence; semestrielles: readonly unknown[] }>(lignes: L[]): { bloc: string; lignes: L[] }[] {
   const blocs = [...new Set(lignes.map((l) => l.comp.bloc))].sort((a, b) => ecNum(a) - ecNum(b) || a.localeCompare(b));
   return blocs.map((bloc) => {
     const dans = lignes.filter((l) => l.comp.bloc === bloc);
