@@ -176,6 +176,18 @@ struct Planchers {
     debut = Horodatage::now();
     (void)depot::ecrireFichierCoffre(dossier_, texte);
     const double ecriture = depuis(debut);
+    // The same bytes written to the page cache only: the rest of the write is the flush.
+    debut = Horodatage::now();
+    {
+      const int fd = ::open((dossier_ / "sans-fsync").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      for (std::size_t n = 0; fd >= 0 && n < texte.size();) {
+        const ssize_t k = ::write(fd, texte.data() + n, texte.size() - n);
+        if (k <= 0) break;
+        n += static_cast<std::size_t>(k);
+      }
+      if (fd >= 0) ::close(fd);
+    }
+    const double sansFsync = depuis(debut);
     debut = Horodatage::now();
     const auto relu = depot::lireFichierCoffre(dossier_);
     const double lecture = depuis(debut);
@@ -190,8 +202,13 @@ struct Planchers {
     etapes.tour();
     for (const auto& [nom, ms] : {std::pair{"AEAD", aead}, {"Base64 encodage", encodage}, {"Base64 décodage", decodage},
                                   {"écriture+fsync du Base64", ecriture}, {"lecture du Base64", lecture},
-                                  {"ouverture AEAD", ouverture}, {"carte canonique", canonique}})
+                                  {"ouverture AEAD", ouverture}, {"carte canonique", canonique},
+                                  {"écriture du Base64 sans fsync", sansFsync}})
       etapes.ajouter(nom, ms);
+    // The save's pipeline at best: this thread seals and encodes while the other checks the map
+    // then writes; the flush and the rename after both.
+    deuxCoeursEcriture.push_back(
+        (std::max(aead + encodage, canonique + sansFsync) + std::max(0.0, ecriture - sansFsync)) / nuEcriture);
     formatEcriture.push_back((aead + encodage + ecriture) / nuEcriture);
     formatLecture.push_back((lecture + decodage + ouverture) / nuLecture);
     avecCarteEcriture.push_back((aead + encodage + ecriture + canonique) / nuEcriture);
@@ -212,12 +229,14 @@ struct Planchers {
                 "pendant le décodage (la plus longue de Base64 + ouverture et de lecture du Base64 + carte canonique) "
                 "÷ nu : %.2f\n",
                 mediane(deuxCoeursLecture), mediane(deuxCoeursLectureEnFlux));
+    std::printf("    écriture, en deux fils (la plus longue de AEAD + Base64 et de la carte canonique + l'écriture "
+                "sans fsync, puis le reste de l'écriture+fsync) ÷ nu : %.2f\n", mediane(deuxCoeursEcriture));
   }
 
   Etapes etapes;
   bool echec = false;
   std::vector<double> formatEcriture, formatLecture, avecCarteEcriture, avecCarteLecture, deuxCoeursLecture,
-      deuxCoeursLectureEnFlux;
+      deuxCoeursEcriture, deuxCoeursLectureEnFlux;
 
  private:
   fs::path dossier_;

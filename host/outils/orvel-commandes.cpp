@@ -163,25 +163,25 @@ int main() {
         return valeur ? coffre::lecture_json::analyserValeur(*valeur, texte_json::profondeurMaximale - 1).value()
                       : json();
       };
-      json id = lire("id");
-      const json commande = lire("commande");
-      if (!commande.is_string()) {
-        ecrire({{"id", id}, {"refus", "« commande » manquante"}});
-        continue;
-      }
-      const auto repondre = [id](Reponse r) {
-        std::string membreId = "\"id\":";
-        Reponse::ajouterJson(membreId, id);
-        membreId.push_back(',');
-        if (r.nature == Reponse::Nature::Resultat && r.resultatEnTexte) {
-          ecrirePieces({"{", membreId, "\"resultat\":", *r.resultatEnTexte, "}\n"});
-          return;
-        }
-        ecrireTexte(r.texteEnveloppe(membreId));
+      const auto repondreA = [](json id) {
+        return [id](Reponse r) {
+          std::string membreId = "\"id\":";
+          Reponse::ajouterJson(membreId, id);
+          membreId.push_back(',');
+          if (r.nature == Reponse::Nature::Resultat && r.resultatEnTexte) {
+            ecrirePieces({"{", membreId, "\"resultat\":", *r.resultatEnTexte, "}\n"});
+            return;
+          }
+          ecrireTexte(r.texteEnveloppe(membreId));
+        };
       };
-      if (auto carte = carteAEnregistrer(*membres, lus->second, commande);
-          carte && (!carteNonVerifiee || carte->data() == carteNonVerifiee->data())) {
-        // On this thread: the map is a view into the line, which the next line replaces.
+      // A save of the map's text itself, with no tree built, when it is canonical as the page writes
+      // it: on this thread, the map being a view into the line, which the next line replaces.
+      bool essaye = false;  // a map that is not canonical is not checked twice
+      const auto enregistrerLaCarte = [&]() -> bool {
+        const auto carte = carteAEnregistrer(*membres, lus->second, lire("commande"));
+        if (essaye || !carte || (carteNonVerifiee && carte->data() != carteNonVerifiee->data())) return false;
+        essaye = true;
         std::optional<Reponse> reponse;
         try {
           const auto jeton = membre(*lus->second, "jeton");
@@ -189,12 +189,12 @@ int main() {
         } catch (const std::exception&) {
           reponse = Reponse::rejet(Erreur::Interne);
         }
-        if (reponse) {
-          repondre(std::move(*reponse));
-          continue;
-        }
-      }
+        if (reponse) repondreA(lire("id"))(std::move(*reponse));
+        return reponse.has_value();
+      };
       if (carteNonVerifiee) {
+        // Only a save of that very map, which checks it, answers from the quick reading.
+        if (enregistrerLaCarte()) continue;
         lireEnEntier();
         if (!lus) {
           refuserLigne();
@@ -202,6 +202,14 @@ int main() {
         }
         membres = &lus->first;
       }
+      json id = lire("id");
+      const json commande = lire("commande");
+      if (!commande.is_string()) {
+        ecrire({{"id", id}, {"refus", "« commande » manquante"}});
+        continue;
+      }
+      const auto repondre = repondreA(id);
+      if (!carteNonVerifiee && enregistrerLaCarte()) continue;
       json requete = json::object();
       for (const char* nom : {"corps", "corpsJson", "entetes"})
         if (membre(*membres, nom)) requete[nom] = lire(nom);

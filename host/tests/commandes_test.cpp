@@ -101,17 +101,23 @@ TEST(OrvelCommandes, RepondUneLigneParRequete) {
                                "{\"id\":1,\"commande\":\"etat_coffre\"}\n"
                                "{\"id\":2,\"commande\":\"enregistrer_coffre\",\"arguments\":{\"entrees\":{\"a\":1}}}\n"
                                "pas du json\n"
+                               // a map only stepped over by the quick reading, then read strictly
+                               "{\"id\":3,\"commande\":\"enregistrer_coffre\",\"arguments\":{\"entrees\":{\"a\":\"x\",}}}\n"
                                "{\"id\":\"v\",\"commande\":\"version_application\"}\n"
                                "FIN\n";
   FILE* sortie = popen(commande.c_str(), "r");
   ASSERT_NE(sortie, nullptr);
   std::map<std::string, json> reponses;
   char ligne[4096];
+  int lignes = 0;
   while (fgets(ligne, sizeof ligne, sortie)) {
     json j = json::parse(ligne);
     reponses[j["id"].dump()] = j;
+    ++lignes;
+    if (j["id"].is_null()) EXPECT_TRUE(j.contains("refus")) << ligne;
   }
   EXPECT_EQ(pclose(sortie), 0);
+  EXPECT_EQ(lignes, 5);
   ASSERT_EQ(reponses.size(), 4u);
   EXPECT_EQ(reponses["1"]["resultat"], "absent");
   EXPECT_TRUE(reponses["2"].contains("refus"));

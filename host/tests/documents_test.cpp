@@ -293,16 +293,24 @@ TEST(TexteJson, BornesDeTailleEtDeProfondeur) {
 }
 
 TEST(TexteJson, UneLigneTropLongueEstSauteeEntiere) {
-  std::istringstream flux("court\n" + std::string(50, 'x') + "\nsuivante\nsans fin");
-  std::string ligne;
-  EXPECT_EQ(texte_json::lireLigne(flux, ligne, 10), texte_json::Ligne::Lue);
+  int tube[2];
+  ASSERT_EQ(::pipe(tube), 0);
+  const std::string entree = "court\n" + std::string(50, 'x') + "\nsuivante\n" + std::string(10, 'y') + "\nsans fin";
+  ASSERT_EQ(::write(tube[1], entree.data(), entree.size()), static_cast<ssize_t>(entree.size()));
+  ::close(tube[1]);
+  texte_json::LecteurLignes lignes(tube[0], 10);
+  std::string_view ligne;
+  EXPECT_EQ(lignes.lire(ligne), texte_json::Ligne::Lue);
   EXPECT_EQ(ligne, "court");
-  EXPECT_EQ(texte_json::lireLigne(flux, ligne, 10), texte_json::Ligne::TropLongue);
-  EXPECT_EQ(texte_json::lireLigne(flux, ligne, 10), texte_json::Ligne::Lue);
+  EXPECT_EQ(lignes.lire(ligne), texte_json::Ligne::TropLongue);
+  EXPECT_EQ(lignes.lire(ligne), texte_json::Ligne::Lue);
   EXPECT_EQ(ligne, "suivante");
-  EXPECT_EQ(texte_json::lireLigne(flux, ligne, 10), texte_json::Ligne::Lue);
+  EXPECT_EQ(lignes.lire(ligne), texte_json::Ligne::Lue);
+  EXPECT_EQ(ligne, std::string(10, 'y'));
+  EXPECT_EQ(lignes.lire(ligne), texte_json::Ligne::Lue);
   EXPECT_EQ(ligne, "sans fin");
-  EXPECT_EQ(texte_json::lireLigne(flux, ligne, 10), texte_json::Ligne::Fin);
+  EXPECT_EQ(lignes.lire(ligne), texte_json::Ligne::Fin);
+  ::close(tube[0]);
 }
 
 TEST(OrvelCommandes, EnregistreUnDocumentPuisLOuvre) {

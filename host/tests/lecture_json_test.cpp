@@ -158,6 +158,39 @@ TEST(LectureJson, MembresCommeLaValeurEntiere) {
   }
 }
 
+// The map of a save only stepped over: for a valid call, the same members and the same text for
+// the map as the strict reading, wherever its escapes fall against the 64-byte blocks; for an
+// invalid map, a reading that says it did not check it; only the first such map is stepped over.
+TEST(LectureJson, LaCarteSauteeEstCelleQueLaLectureStricteDelimite) {
+  std::vector<std::string> cartes = {R"({"a":"x\"}\\","b":"{[","c":"\\\\\""})", "{}", R"({"a":{"b":["}"]}})"};
+  for (std::size_t decalage = 0; decalage < 70; ++decalage)
+    for (const char* fin : {R"(\"")", R"(\\")", R"(\\\"")", R"(\\\\")"})
+      cartes.push_back("{\"a\":\"" + std::string(decalage, 'x') + fin + std::string(decalage % 3, 'y') + "\"}");
+  for (const auto& carte : cartes) {
+    const std::string appel = R"({"id":1,"arguments":{"entrees":)" + carte + R"(,"jeton":true},"commande":"c"})";
+    const auto strict = coffre::lecture_json::analyserMembres(appel, 256, "arguments");
+    std::optional<std::string_view> sautee;
+    const auto rapide = coffre::lecture_json::analyserMembres(appel, 256, "arguments", "entrees", sautee);
+    ASSERT_EQ(rapide.has_value(), strict.has_value()) << appel;
+    if (!strict) continue;
+    EXPECT_EQ(rapide->first, strict->first) << appel;
+    EXPECT_EQ(rapide->second, strict->second) << appel;
+    ASSERT_TRUE(sautee) << appel;
+    EXPECT_EQ(*sautee, carte);
+  }
+  const std::string invalide = R"({"arguments":{"entrees":{"a":1,}}})";
+  std::optional<std::string_view> sautee;
+  EXPECT_FALSE(coffre::lecture_json::analyserMembres(invalide, 256, "arguments"));
+  EXPECT_TRUE(coffre::lecture_json::analyserMembres(invalide, 256, "arguments", "entrees", sautee));
+  EXPECT_EQ(sautee, R"({"a":1,})");
+  const std::string deux = R"({"arguments":{"entrees":{"a":"1"},"entrees":{"a":1,}}})";
+  EXPECT_FALSE(coffre::lecture_json::analyserMembres(deux, 256, "arguments", "entrees", sautee));
+  EXPECT_EQ(sautee, R"({"a":"1"})");
+  // Elsewhere than in the inner object, a member of that name is read strictly.
+  EXPECT_FALSE(coffre::lecture_json::analyserMembres(R"({"entrees":{"a":1,}})", 256, "arguments", "entrees", sautee));
+  EXPECT_FALSE(sautee);
+}
+
 // The envelope written from the value is the text the tree copy gave, invalid UTF-8 replaced alike.
 TEST(Reponse, TexteEnveloppeCommeLaCopieOrdonnee) {
   const json valeur = {{"z", "fin\n"}, {"a", {1, -2, 2.5, nullptr, true, "\xC3\x28"}}, {"\xFF", "é\"\\"}};

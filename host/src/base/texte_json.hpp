@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,13 +19,10 @@ std::optional<std::string> refus(std::string_view texte, std::size_t tailleMaxim
 
 enum class Ligne { Lue, TropLongue, Fin };
 
-// Reads one line without its end, keeping at most `tailleMaximale` bytes: the rest of a longer
-// line is read and dropped, so that the next line is still read.
-Ligne lireLigne(std::istream& flux, std::string& ligne, std::size_t tailleMaximale = tailleMaximaleOctets);
-
 // Lines read straight from a descriptor into one buffer reused from line to line: a line of ten
 // megabytes costs one copy from the system and no page faults once the buffer has grown, with
-// no stream and no piece copied between. The same answers as lireLigne.
+// no stream and no piece copied between. A line longer than `tailleMaximale` is read and dropped
+// (TropLongue), so that the next line is still read.
 class LecteurLignes {
  public:
   explicit LecteurLignes(int fd, std::size_t tailleMaximale = tailleMaximaleOctets)
