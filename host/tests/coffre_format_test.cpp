@@ -271,7 +271,9 @@ TEST(FormatDuCoffre, LaCarteVerifieePendantLeScellementDonneLeMemeFichierOuRien)
       const auto construit = construireFichierSiCanonique(coffre, texte, avecDestination ? &recueil : nullptr);
       ASSERT_TRUE(construit && *construit) << texte;
       EXPECT_EQ(clairDe(coffre.tamponFichier, c.cle), texte);
-      if (avecDestination) EXPECT_EQ(recueil.recu, coffre.tamponFichier);
+      if (avecDestination) {
+        EXPECT_EQ(recueil.recu, coffre.tamponFichier);
+      }
       const auto lu = format::lireFichier(coffre.tamponFichier);
       ASSERT_TRUE(lu);
       EXPECT_EQ(format::ecrireFichier(lu.valeur()), coffre.tamponFichier);

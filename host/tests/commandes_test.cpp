@@ -114,7 +114,9 @@ TEST(OrvelCommandes, RepondUneLigneParRequete) {
     json j = json::parse(ligne);
     reponses[j["id"].dump()] = j;
     ++lignes;
-    if (j["id"].is_null()) EXPECT_TRUE(j.contains("refus")) << ligne;
+    if (j["id"].is_null()) {
+      EXPECT_TRUE(j.contains("refus")) << ligne;
+    }
   }
   EXPECT_EQ(pclose(sortie), 0);
   EXPECT_EQ(lignes, 5);

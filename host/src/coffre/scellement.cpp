@@ -193,50 +193,64 @@ bool chiffrerContenuVers(unsigned char* sortie, std::span<const unsigned char> c
                                                     nullptr, nonce.data(), cle.data()) == 0;
 }
 
-ScellementParMorceaux::ScellementParMorceaux(std::span<const unsigned char> clair,
-                                             const std::array<unsigned char, 24>& nonce, const CleSecrete& cle)
-    : clair_(clair) {
-  // As the one-call seal does it: HChaCha20 gives the subkey; ChaCha20-IETF under it with the
-  // nonce's last 8 bytes gives the one-time key (block 0) and the key stream (from block 1).
+FluxContenu::FluxContenu(const unsigned char* nonce, const CleSecrete& cle) {
+  // HChaCha20 gives the subkey; ChaCha20-IETF under it with the nonce's last 8 bytes gives the
+  // one-time key (block 0) and the key stream (from block 1).
   initialiser();
-  crypto_core_hchacha20(sousCle_.data(), nonce.data(), cle.data(), nullptr);
-  std::copy_n(nonce.data() + 16, 8, nonceCourt_.data() + 4);
+  crypto_core_hchacha20(sousCle_.data(), nonce, cle.data(), nullptr);
+  std::copy_n(nonce + 16, 8, nonceCourt_.data() + 4);
   std::array<unsigned char, 64> bloc0{};
   crypto_stream_chacha20_ietf(bloc0.data(), bloc0.size(), nonceCourt_.data(), sousCle_.data());
   crypto_onetimeauth_poly1305_init(&etat_, bloc0.data());
   sodium_memzero(bloc0.data(), bloc0.size());
-  static constexpr unsigned char zeros[16] = {};
   const auto associees = octetsDe(etiquettes::contenu);
   crypto_onetimeauth_poly1305_update(&etat_, associees.data(), associees.size());
+  static constexpr unsigned char zeros[16] = {};
   crypto_onetimeauth_poly1305_update(&etat_, zeros, (0x10 - associees.size()) & 0xf);
 }
 
-ScellementParMorceaux::~ScellementParMorceaux() {
+FluxContenu::~FluxContenu() {
   sodium_memzero(sousCle_.data(), sousCle_.size());
   sodium_memzero(&etat_, sizeof etat_);
 }
+
+void FluxContenu::xorer(unsigned char* sortie, const unsigned char* entree, std::size_t n, std::size_t position) {
+  crypto_stream_chacha20_ietf_xor_ic(sortie, entree, n, nonceCourt_.data(),
+                                     static_cast<std::uint32_t>(1 + position / 64), sousCle_.data());
+}
+
+void FluxContenu::authentifier(const unsigned char* chiffres, std::size_t n) {
+  crypto_onetimeauth_poly1305_update(&etat_, chiffres, n);
+}
+
+void FluxContenu::terminer(std::size_t tailleChiffree, unsigned char* tag) {
+  static constexpr unsigned char zeros[16] = {};
+  crypto_onetimeauth_poly1305_update(&etat_, zeros, (0x10 - tailleChiffree) & 0xf);
+  unsigned char longueurs[16];
+  const std::uint64_t a = etiquettes::contenu.size(), c = tailleChiffree;
+  for (int i = 0; i < 8; ++i) {
+    longueurs[i] = static_cast<unsigned char>(a >> (8 * i));
+    longueurs[8 + i] = static_cast<unsigned char>(c >> (8 * i));
+  }
+  crypto_onetimeauth_poly1305_update(&etat_, longueurs, sizeof longueurs);
+  crypto_onetimeauth_poly1305_final(&etat_, tag);
+}
+
+ScellementParMorceaux::ScellementParMorceaux(std::span<const unsigned char> clair,
+                                             const std::array<unsigned char, 24>& nonce, const CleSecrete& cle)
+    : clair_(clair), flux_(nonce.data(), cle) {}
 
 void ScellementParMorceaux::sceller(unsigned char* sortie, std::size_t debut, std::size_t n) {
   const std::size_t tailleChiffree = clair_.size();
   const std::size_t chiffres = debut < tailleChiffree ? std::min(n, tailleChiffree - debut) : 0;
   if (chiffres > 0) {
-    crypto_stream_chacha20_ietf_xor_ic(sortie, clair_.data() + debut, chiffres, nonceCourt_.data(),
-                                       static_cast<std::uint32_t>(1 + debut / 64), sousCle_.data());
-    crypto_onetimeauth_poly1305_update(&etat_, sortie, chiffres);
+    flux_.xorer(sortie, clair_.data() + debut, chiffres, debut);
+    flux_.authentifier(sortie, chiffres);
   }
   if (chiffres < n && !tagCalcule_) {
     // The encrypted bytes are done: the tag follows them.
     tagCalcule_ = true;
-    static constexpr unsigned char zeros[16] = {};
-    crypto_onetimeauth_poly1305_update(&etat_, zeros, (0x10 - tailleChiffree) & 0xf);
-    unsigned char longueurs[16];
-    const std::uint64_t a = etiquettes::contenu.size(), c = tailleChiffree;
-    for (int i = 0; i < 8; ++i) {
-      longueurs[i] = static_cast<unsigned char>(a >> (8 * i));
-      longueurs[8 + i] = static_cast<unsigned char>(c >> (8 * i));
-    }
-    crypto_onetimeauth_poly1305_update(&etat_, longueurs, sizeof longueurs);
-    crypto_onetimeauth_poly1305_final(&etat_, tag_.data());
+    flux_.terminer(tailleChiffree, tag_.data());
   }
   for (std::size_t i = chiffres; i < n; ++i) sortie[i] = tag_[debut + i - tailleChiffree];
 }
@@ -279,24 +293,10 @@ static_assert(octetsParMorceau % 3 == 0 && octetsParMorceau % 64 == 0);
 class Ouverture {
  public:
   Ouverture(std::string_view base64, std::size_t tailleScellee, const unsigned char* nonce, const CleSecrete& cle)
-      : base64_(base64), tailleChiffree_(tailleScellee - tailleTag), scelle_(new unsigned char[octetsParMorceau + 8]) {
-    // HChaCha20 gives the subkey; ChaCha20-IETF under it with the nonce's last 8 bytes gives the
-    // one-time key (block 0) and the key stream (from block 1).
-    crypto_core_hchacha20(sousCle_.data(), nonce, cle.data(), nullptr);
-    std::copy_n(nonce + 16, 8, nonceCourt_.data() + 4);
-    std::array<unsigned char, 64> bloc0{};
-    crypto_stream_chacha20_ietf(bloc0.data(), bloc0.size(), nonceCourt_.data(), sousCle_.data());
-    crypto_onetimeauth_poly1305_init(&etat_, bloc0.data());
-    sodium_memzero(bloc0.data(), bloc0.size());
-    static constexpr unsigned char zeros[16] = {};
-    const auto associees = octetsDe(etiquettes::contenu);
-    crypto_onetimeauth_poly1305_update(&etat_, associees.data(), associees.size());
-    crypto_onetimeauth_poly1305_update(&etat_, zeros, (0x10 - associees.size()) & 0xf);
-  }
-  ~Ouverture() {
-    sodium_memzero(sousCle_.data(), sousCle_.size());
-    sodium_memzero(&etat_, sizeof etat_);
-  }
+      : base64_(base64),
+        tailleChiffree_(tailleScellee - tailleTag),
+        scelle_(new unsigned char[octetsParMorceau + 8]),
+        flux_(nonce, cle) {}
 
   // The text is awaited as `lus` (see LectureEnCours) rises, when it is still being read.
   void attendreLecture(const std::atomic<std::size_t>& lus, std::size_t debut) {
@@ -317,9 +317,8 @@ class Ouverture {
       if (fait + *n > tailleChiffree_ + tailleTag) return abandonner(disponibles);
       // The piece's share of the encrypted bytes, then of the tag.
       const std::size_t chiffres = fait < tailleChiffree_ ? std::min(*n, tailleChiffree_ - fait) : 0;
-      crypto_onetimeauth_poly1305_update(&etat_, scelle_.get(), chiffres);
-      crypto_stream_chacha20_ietf_xor_ic(clair + fait, scelle_.get(), chiffres, nonceCourt_.data(),
-                                         static_cast<std::uint32_t>(1 + fait / 64), sousCle_.data());
+      flux_.authentifier(scelle_.get(), chiffres);
+      flux_.xorer(clair + fait, scelle_.get(), chiffres, fait);
       for (std::size_t i = chiffres; i < *n; ++i) tag[fait + i - tailleChiffree_] = scelle_[i];
       fait += *n;
       texte += longueur;
@@ -328,17 +327,8 @@ class Ouverture {
     }
     // Fewer bytes than the text's length promised: no tag, and the reader must not wait for them.
     if (fait != tailleChiffree_ + tailleTag) return abandonner(disponibles);
-    static constexpr unsigned char zeros[16] = {};
-    crypto_onetimeauth_poly1305_update(&etat_, zeros, (0x10 - tailleChiffree_) & 0xf);
-    unsigned char longueurs[16];
-    const std::uint64_t a = etiquettes::contenu.size(), c = tailleChiffree_;
-    for (int i = 0; i < 8; ++i) {
-      longueurs[i] = static_cast<unsigned char>(a >> (8 * i));
-      longueurs[8 + i] = static_cast<unsigned char>(c >> (8 * i));
-    }
-    crypto_onetimeauth_poly1305_update(&etat_, longueurs, sizeof longueurs);
     unsigned char calcule[tailleTag];
-    crypto_onetimeauth_poly1305_final(&etat_, calcule);
+    flux_.terminer(tailleChiffree_, calcule);
     return crypto_verify_16(calcule, tag) == 0;
   }
 
@@ -362,9 +352,7 @@ class Ouverture {
   std::string_view base64_;
   std::size_t tailleChiffree_;
   std::unique_ptr<unsigned char[]> scelle_;  // one piece of sealed bytes (public), with room for the decoder's last store
-  std::array<unsigned char, crypto_stream_chacha20_ietf_KEYBYTES> sousCle_;
-  std::array<unsigned char, crypto_stream_chacha20_ietf_NONCEBYTES> nonceCourt_{};
-  crypto_onetimeauth_poly1305_state etat_;
+  FluxContenu flux_;
   const std::atomic<std::size_t>* lus_ = nullptr;
   std::size_t debutLu_ = 0;
 };

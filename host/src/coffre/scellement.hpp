@@ -75,6 +75,28 @@ std::array<unsigned char, 24> nonceAleatoire();
 bool chiffrerContenuVers(unsigned char* sortie, std::span<const unsigned char> clair,
                          const std::array<unsigned char, 24>& nonce, const CleSecrete& cle);
 
+// XChaCha20-Poly1305 over the content, as crypto_aead_xchacha20poly1305_ietf_* compute it, taken a
+// piece at a time: the key stream at any 64-byte position, and the tag fed with the encrypted bytes
+// in order. Its keys are wiped with it.
+class FluxContenu {
+ public:
+  FluxContenu(const unsigned char* nonce, const CleSecrete& cle);
+  ~FluxContenu();
+  FluxContenu(const FluxContenu&) = delete;
+  FluxContenu& operator=(const FluxContenu&) = delete;
+
+  // `n` bytes of `entree` xored with the key stream from byte `position` (a multiple of 64).
+  void xorer(unsigned char* sortie, const unsigned char* entree, std::size_t n, std::size_t position);
+  void authentifier(const unsigned char* chiffres, std::size_t n);
+  // The tag of the `tailleChiffree` encrypted bytes fed so far.
+  void terminer(std::size_t tailleChiffree, unsigned char* tag);
+
+ private:
+  std::array<unsigned char, 32> sousCle_;
+  std::array<unsigned char, 12> nonceCourt_{};
+  crypto_onetimeauth_poly1305_state etat_;
+};
+
 // The same bytes a piece at a time, so that each piece can be encoded and written while it is
 // still in the cache: `sceller` gives the sealed bytes from `debut` to `debut + n`, in order, each
 // piece but the last starting at a multiple of 64. The map must outlive it.
@@ -82,18 +104,13 @@ class ScellementParMorceaux {
  public:
   ScellementParMorceaux(std::span<const unsigned char> clair, const std::array<unsigned char, 24>& nonce,
                         const CleSecrete& cle);
-  ~ScellementParMorceaux();
-  ScellementParMorceaux(const ScellementParMorceaux&) = delete;
-  ScellementParMorceaux& operator=(const ScellementParMorceaux&) = delete;
 
   std::size_t taille() const { return clair_.size() + tailleTagContenu; }
   void sceller(unsigned char* sortie, std::size_t debut, std::size_t n);
 
  private:
   std::span<const unsigned char> clair_;
-  std::array<unsigned char, 32> sousCle_;
-  std::array<unsigned char, 12> nonceCourt_{};
-  crypto_onetimeauth_poly1305_state etat_;
+  FluxContenu flux_;
   std::array<unsigned char, tailleTagContenu> tag_{};
   bool tagCalcule_ = false;
 };
