@@ -128,18 +128,9 @@ std::string_view membre(const std::vector<std::pair<std::string, std::string_vie
   return {};
 }
 
-// The vault file as a save writes it while it seals it.
-class Ecriture final : public coffre::Destination {
- public:
-  explicit Ecriture(const fs::path& dossier) : ecriture(dossier) {}
-  bool ecrire(std::string_view octets) override { return ecriture.ajouter(octets).ok(); }
-  depot::EcritureFichierCoffre ecriture;
-};
-
 // The save's steps, as orvel-commandes runs them from the call's text: the call read with its map
-// only stepped over, then the map checked on a second thread, which then writes the pieces
-// already sealed and Base64-encoded while this one seals the next; then the flush and the rename.
-// With the whole call read strictly as before, for comparison.
+// only stepped over, then the map checked on a second thread while it is sealed and
+// Base64-encoded, then the file written. With the whole call read strictly as before, for comparison.
 void etapesEnregistrement(Etapes& e, const std::string& message, CoffreOuvert& coffre, const fs::path& dossier) {
   e.tour();
   std::optional<std::string_view> carte;
@@ -148,12 +139,11 @@ void etapesEnregistrement(Etapes& e, const std::string& message, CoffreOuvert& c
   (void)coffre::lecture_json::analyserMembres(message, 256, "arguments").value();
   e.noter("(analyse entière de l'appel)");
   if (!carte || membre(appel.second.value(), "entrees").data() != carte->data()) return;
-  Ecriture ecriture(dossier);
-  const auto construit = coffre::construireFichierSiCanonique(coffre, *carte, &ecriture);
+  const auto construit = coffre::construireFichierSiCanonique(coffre, *carte);
   if (!construit || !*construit) return;
-  e.noter("scellement + Base64 ∥ carte canonique puis écriture");
-  (void)ecriture.ecriture.terminer();
-  e.noter("fsync et renommage");
+  e.noter("scellement + Base64 ∥ carte canonique");
+  (void)depot::ecrireFichierCoffre(dossier, coffre.tamponFichier);
+  e.noter("écriture+fsync");
 }
 
 // What bounds the ratios whatever the code: each piece of work the file format asks for, alone,
@@ -205,10 +195,8 @@ struct Planchers {
                                   {"ouverture AEAD", ouverture}, {"carte canonique", canonique},
                                   {"écriture du Base64 sans fsync", sansFsync}})
       etapes.ajouter(nom, ms);
-    // The save's pipeline at best: this thread seals and encodes while the other checks the map
-    // then writes; the flush and the rename after both.
-    deuxCoeursEcriture.push_back(
-        (std::max(aead + encodage, canonique + sansFsync) + std::max(0.0, ecriture - sansFsync)) / nuEcriture);
+    // The save at best: this thread seals and encodes while the other checks the map; then the write.
+    deuxCoeursEcriture.push_back((std::max(aead + encodage, canonique) + ecriture) / nuEcriture);
     formatEcriture.push_back((aead + encodage + ecriture) / nuEcriture);
     formatLecture.push_back((lecture + decodage + ouverture) / nuLecture);
     avecCarteEcriture.push_back((aead + encodage + ecriture + canonique) / nuEcriture);
@@ -229,8 +217,8 @@ struct Planchers {
                 "pendant le décodage (la plus longue de Base64 + ouverture et de lecture du Base64 + carte canonique) "
                 "÷ nu : %.2f\n",
                 mediane(deuxCoeursLecture), mediane(deuxCoeursLectureEnFlux));
-    std::printf("    écriture, en deux fils (la plus longue de AEAD + Base64 et de la carte canonique + l'écriture "
-                "sans fsync, puis le reste de l'écriture+fsync) ÷ nu : %.2f\n", mediane(deuxCoeursEcriture));
+    std::printf("    écriture, la vérification de la carte sur un second cœur (la plus longue de AEAD + Base64 et de "
+                "la carte canonique, puis l'écriture+fsync) ÷ nu : %.2f\n", mediane(deuxCoeursEcriture));
   }
 
   Etapes etapes;

@@ -240,19 +240,8 @@ TEST(FormatDuCoffre, LaCarteCanoniqueEstScelleeTelleQuelleEtRelueALIdentique) {
   }
 }
 
-// The bytes a save hands to its destination, as it hands them; or a refusal at the first.
-struct Recueil final : Destination {
-  bool refuser = false;
-  std::string recu;
-  bool ecrire(std::string_view octets) override {
-    recu.append(octets);
-    return !refuser;
-  }
-};
-
 // A map's text checked while it is sealed: the file a save of the checked text writes (one
-// buffer reused from the longest map to the shortest), handed in order to the destination; and
-// nothing, the destination never called, for any text the check refuses.
+// buffer reused from the longest map to the shortest); and nothing for any text the check refuses.
 TEST(FormatDuCoffre, LaCarteVerifieePendantLeScellementDonneLeMemeFichierOuRien) {
   const CoffreLeger c = fabriquerCoffre(motDePasse, "AAAAA", json::object());
   auto cle = CleSecrete::allouer();
@@ -266,33 +255,18 @@ TEST(FormatDuCoffre, LaCarteVerifieePendantLeScellementDonneLeMemeFichierOuRien)
                             json{{"a", std::string(morceau - 8 - 8, 'y')}}, json{{"a", std::string(morceau - 8, 'z')}},
                             json{{"z", "dernier"}, {"a", "premier \"cité\"\n\t\x01/é"}, {"É", ""}}, json::object()}) {
     const std::string texte = carte.dump();
-    for (const bool avecDestination : {false, true}) {
-      Recueil recueil;
-      const auto construit = construireFichierSiCanonique(coffre, texte, avecDestination ? &recueil : nullptr);
-      ASSERT_TRUE(construit && *construit) << texte;
-      EXPECT_EQ(clairDe(coffre.tamponFichier, c.cle), texte);
-      if (avecDestination) {
-        EXPECT_EQ(recueil.recu, coffre.tamponFichier);
-      }
-      const auto lu = format::lireFichier(coffre.tamponFichier);
-      ASSERT_TRUE(lu);
-      EXPECT_EQ(format::ecrireFichier(lu.valeur()), coffre.tamponFichier);
-      EXPECT_EQ(lu.valeur().motDePasse, c.fichier.motDePasse);
-    }
+    const auto construit = construireFichierSiCanonique(coffre, texte);
+    ASSERT_TRUE(construit && *construit) << texte;
+    EXPECT_EQ(clairDe(coffre.tamponFichier, c.cle), texte);
+    const auto lu = format::lireFichier(coffre.tamponFichier);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(format::ecrireFichier(lu.valeur()), coffre.tamponFichier);
+    EXPECT_EQ(lu.valeur().motDePasse, c.fichier.motDePasse);
   }
   for (const std::string texte : {R"({"b":"2","a":"1"})", R"({"a":"\u0041"})", R"({"a":1})", "{\"a\":\"\xC3\x28\"}",
                                   R"({"a":"b"} )", R"({"a":"b")", ""}) {
-    Recueil recueil;
-    EXPECT_FALSE(construireFichierSiCanonique(coffre, texte, &recueil)) << texte;
-    EXPECT_TRUE(recueil.recu.empty()) << texte;
+    EXPECT_FALSE(construireFichierSiCanonique(coffre, texte)) << texte;
   }
-  // A destination that refuses stops the save with a failure, not a success.
-  Recueil refus;
-  refus.refuser = true;
-  const auto construit = construireFichierSiCanonique(coffre, json{{"a", std::string(3 * morceau, 'w')}}.dump(), &refus);
-  ASSERT_TRUE(construit);
-  EXPECT_FALSE(*construit);
-  EXPECT_FALSE(construireFichierDeCarteConstruite(coffre, R"({"a":"b"})", &refus));
 }
 
 // A map written otherwise (by hand, or by another build) opens as before: the same answer text,

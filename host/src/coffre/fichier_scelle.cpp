@@ -82,71 +82,43 @@ Resultat<std::string> construireFichier(const CoffreOuvert& coffre, format::Cart
 
 namespace {
 
-// The map sealed into the open vault's buffer on this thread while the other checks it (when
-// asked) then hands the file's bytes to `destination` as they are ready: the write of the first
-// pieces overlaps the seal of the next. Nothing reaches the destination before the map is known
-// canonical; a refusal stops the seal.
-std::optional<Resultat<void>> scellerDans(CoffreOuvert& coffre, std::string_view carte, bool verifier,
-                                          Destination* destination) {
+// The map sealed into the open vault's buffer, while a second thread checks it when asked; a
+// refusal stops the seal.
+std::optional<Resultat<void>> scellerDans(CoffreOuvert& coffre, std::string_view carte, bool verifier) {
   const auto nonce = nonceAleatoire();
   ScellementParMorceaux scellement(octetsDe(carte), nonce, coffre.cle);
-  format::Avancement avancement;
-  bool canonique = !verifier, ecrit = true, scelle = false;
+  std::atomic<bool> arret{false};
+  bool canonique = true, scelle = false;
   const auto sceller = [&] {
-    try {
-      scelle = format::ecrireFichierDans(coffre.tamponFichier, coffre.derivation, coffre.motDePasse, coffre.secours,
-                                         nonce, scellement.taille(),
-                                         [&](unsigned char* sortie, std::size_t debut, std::size_t n) {
-                                           scellement.sceller(sortie, debut, n);
-                                         },
-                                         &avancement);
-    } catch (...) {
-      avancement.prets.store(lecture_json::abandon, std::memory_order_release);
-      avancement.prets.notify_all();
-      throw;
-    }
-    if (!scelle) {
-      avancement.prets.store(lecture_json::abandon, std::memory_order_release);
-      avancement.prets.notify_all();
-    }
+    scelle = format::ecrireFichierDans(coffre.tamponFichier, coffre.derivation, coffre.motDePasse, coffre.secours,
+                                       nonce, scellement.taille(),
+                                       [&](unsigned char* sortie, std::size_t debut, std::size_t n) {
+                                         scellement.sceller(sortie, debut, n);
+                                       },
+                                       &arret);
   };
-  const auto verifierPuisEcrire = [&] {
-    if (verifier && !(canonique = lecture_json::estCarteCanonique(carte))) {
-      avancement.arret.store(true, std::memory_order_release);
-      return;
-    }
-    if (!destination) return;
-    for (std::size_t ecrits = 0;;) {
-      std::size_t prets;
-      while ((prets = avancement.prets.load(std::memory_order_acquire)) == ecrits)
-        avancement.prets.wait(ecrits, std::memory_order_acquire);
-      if (prets == lecture_json::abandon) return;
-      if (!destination->ecrire(std::string_view(coffre.tamponFichier.data() + ecrits, prets - ecrits))) {
-        ecrit = false;
-        avancement.arret.store(true, std::memory_order_release);
-        return;
-      }
-      ecrits = prets;
-      if (ecrits == avancement.total) return;
-    }
-  };
-  if (verifier || destination) enParallele(verifierPuisEcrire, sceller);
-  else sceller();
+  if (verifier) {
+    enParallele(
+        [&] {
+          if (!(canonique = lecture_json::estCarteCanonique(carte))) arret.store(true, std::memory_order_release);
+        },
+        sceller);
+  } else {
+    sceller();
+  }
   if (!canonique) return std::nullopt;
-  if (!scelle || !ecrit) return Resultat<void>(Erreur::Interne);
+  if (!scelle) return Resultat<void>(Erreur::Interne);
   return Resultat<void>();
 }
 
 }  // namespace
 
-std::optional<Resultat<void>> construireFichierSiCanonique(CoffreOuvert& coffre, std::string_view texte,
-                                                           Destination* destination) {
-  return scellerDans(coffre, texte, true, destination);
+std::optional<Resultat<void>> construireFichierSiCanonique(CoffreOuvert& coffre, std::string_view texte) {
+  return scellerDans(coffre, texte, true);
 }
 
-Resultat<void> construireFichierDeCarteConstruite(CoffreOuvert& coffre, std::string_view carte,
-                                                  Destination* destination) {
-  return *scellerDans(coffre, carte, false, destination);
+Resultat<void> construireFichierDeCarteConstruite(CoffreOuvert& coffre, std::string_view carte) {
+  return *scellerDans(coffre, carte, false);
 }
 
 }  // namespace orvel::coffre

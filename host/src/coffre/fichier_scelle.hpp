@@ -53,26 +53,14 @@ Resultat<std::string> construireFichier(const ParametresDerivation& derivation, 
                                         format::CarteCanonique carte);
 Resultat<std::string> construireFichier(const CoffreOuvert& coffre, format::CarteCanonique carte);
 
-// Where a save's file goes while it is sealed: handed its bytes in order, on a second thread;
-// false stops the save.
-class Destination {
- public:
-  virtual ~Destination() = default;
-  virtual bool ecrire(std::string_view octets) = 0;
-};
-
 // The same from a map's text not checked yet, into the open vault's reused buffer
 // (coffre.tamponFichier), whose bytes are the file: checked on a second thread while it is sealed,
-// instead of one pass after the other; once it is known canonical, that thread hands the bytes
-// already sealed to `destination`, then the others as they are. Nothing when the text is not
-// canonical (the buffer's bytes are then no file, and nothing reached the destination), for the
-// caller to read the map the ordinary way; "interne" when the destination refused the bytes.
-std::optional<Resultat<void>> construireFichierSiCanonique(CoffreOuvert& coffre, std::string_view texte,
-                                                           Destination* destination = nullptr);
+// instead of one pass after the other; a refusal stops the seal. Nothing when the text is not
+// canonical (the buffer's bytes are then no file), for the caller to read the map the ordinary way.
+std::optional<Resultat<void>> construireFichierSiCanonique(CoffreOuvert& coffre, std::string_view texte);
 
 // The same for a map its caller built canonical (the kept map with changes written as the
 // canonical form writes them): sealed without checking it again.
-Resultat<void> construireFichierDeCarteConstruite(CoffreOuvert& coffre, std::string_view carte,
-                                                  Destination* destination = nullptr);
+Resultat<void> construireFichierDeCarteConstruite(CoffreOuvert& coffre, std::string_view carte);
 
 }  // namespace orvel::coffre

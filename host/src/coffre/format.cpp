@@ -227,7 +227,7 @@ std::string ecrireFichier(const ParametresDerivation& derivation, const CleScell
 
 bool ecrireFichierDans(std::string& fichier, const ParametresDerivation& derivation, const CleScellee& motDePasse,
                        const CleScellee& secours, std::span<const unsigned char> nonceContenu,
-                       std::size_t tailleScellee, const Sceller& sceller, Avancement* avancement) {
+                       std::size_t tailleScellee, const Sceller& sceller, const std::atomic<bool>* arret) {
   // The text around the content first, aside: the buffer is then sized once, and only what it
   // gains is zeroed, not the whole of it at every save.
   std::string entete;
@@ -241,27 +241,17 @@ bool ecrireFichierDans(std::string& fichier, const ParametresDerivation& derivat
   const std::size_t tailleBase64 = base64::tailleEncodee(tailleScellee);
   fichier.resize(entete.size() + tailleBase64 + fin.size());
   std::copy(entete.begin(), entete.end(), fichier.begin());
-  if (avancement) avancement->total = fichier.size();
-  const auto publier = [&](std::size_t prets) {
-    if (!avancement) return;
-    avancement->prets.store(prets, std::memory_order_release);
-    avancement->prets.notify_all();
-  };
-  publier(entete.size());
-  // A piece at a time, from a buffer that stays in the cache: the sealed bytes are never all
-  // held, and each piece's text is ready for the writer as soon as it is encoded.
+  // A piece at a time, from a buffer that stays in the cache: the sealed bytes are never all held.
   const std::unique_ptr<unsigned char[]> morceau(new unsigned char[octetsParMorceauScelle]);
   char* texte = fichier.data() + entete.size();
   for (std::size_t fait = 0; fait < tailleScellee;) {
-    if (avancement && avancement->arret.load(std::memory_order_acquire)) return false;
+    if (arret && arret->load(std::memory_order_acquire)) return false;
     const std::size_t n = std::min(octetsParMorceauScelle, tailleScellee - fait);
     sceller(morceau.get(), fait, n);
     texte = base64::encoderVers(texte, std::span<const unsigned char>(morceau.get(), n));
     fait += n;
-    publier(static_cast<std::size_t>(texte - fichier.data()));
   }
   std::copy(fin.begin(), fin.end(), texte);
-  publier(fichier.size());
   return true;
 }
 

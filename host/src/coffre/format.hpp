@@ -125,20 +125,11 @@ std::string ecrireFichier(const ParametresDerivation& derivation, const CleScell
                           const CleScellee& secours, std::span<const unsigned char> nonceContenu,
                           std::size_t tailleScellee, const Sceller& sceller);
 
-// How far a file being written into its buffer is, for a reader on another thread: its first
-// `prets` bytes are final (raised with release, then notified); `arret`, set by that reader,
-// stops the writing.
-struct Avancement {
-  std::size_t total = 0;  // the file's size, set before anything is ready
-  std::atomic<std::size_t> prets{0};
-  std::atomic<bool> arret{false};
-};
-
 // The same into `fichier`, whose memory is reused: a save of ten megabytes or more otherwise
-// faults in a fresh buffer's pages every time. False when stopped through `avancement`.
+// faults in a fresh buffer's pages every time. False when stopped through `arret`, set on another thread.
 bool ecrireFichierDans(std::string& fichier, const ParametresDerivation& derivation, const CleScellee& motDePasse,
                        const CleScellee& secours, std::span<const unsigned char> nonceContenu,
-                       std::size_t tailleScellee, const Sceller& sceller, Avancement* avancement = nullptr);
+                       std::size_t tailleScellee, const Sceller& sceller, const std::atomic<bool>* arret = nullptr);
 
 // The plain entry map: compact, members in ascending byte order of their keys. "interne" when a
 // value is not a string. `reserveEnFin` leaves room after it (for a tag appended in place).

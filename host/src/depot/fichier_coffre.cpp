@@ -103,24 +103,6 @@ fichiers::ResultatFichier<void> ecrireFichierCoffre(const fs::path& dossier, std
   return ecrireDansDossier(dossier, octets, Mode::Remplacer);
 }
 
-EcritureFichierCoffre::EcritureFichierCoffre(const fs::path& dossier)
-    : dossier_(dossier), ecriture_(dossier / nomFichierCoffre, Mode::Remplacer) {}
-
-fichiers::ResultatFichier<void> EcritureFichierCoffre::ajouter(std::string_view octets) {
-  if (!dossierPret_) {
-    if (auto cree = fichiers::creerDossierPrive(dossier_); !cree) return cree;
-    dossierPret_ = true;
-  }
-  return ecriture_.ajouter(octets);
-}
-
-fichiers::ResultatFichier<void> EcritureFichierCoffre::terminer() {
-  if (!dossierPret_) {
-    if (auto cree = ajouter({}); !cree) return cree;
-  }
-  return ecriture_.terminer();
-}
-
 fichiers::ResultatFichier<void> ecrireNouveauFichierCoffre(const fs::path& dossier, std::string_view octets) {
   if (fichierCoffreExiste(dossier))
     return Echec{std::make_error_code(std::errc::file_exists), "un coffre existe déjà"};

@@ -86,42 +86,20 @@ Reponse jetonOuRien(const CoffreOuvert& coffre, bool jeton) {
   return jeton ? Reponse::resultat({{"jeton", coffre.gardee.jeton()}}) : Reponse::resultat(nullptr);
 }
 
-// The vault file written while a save seals it (see construireFichierSiCanonique); replaced only
-// by terminer(), removed if the save stops before.
-class EcritureDuCoffre final : public Destination {
- public:
-  explicit EcritureDuCoffre(const fs::path& dossier) : ecriture_(dossier) {}
-  bool ecrire(std::string_view octets) override {
-    auto ecrit = ecriture_.ajouter(octets);
-    if (!ecrit) echec_ = ecrit.erreur().versCode();
-    return ecrit.ok();
-  }
-  // The code of a write refused meanwhile, else `sinon`.
-  Erreur echec(Erreur sinon) const { return echec_.value_or(sinon); }
-  Resultat<void> terminer() {
-    if (auto fini = ecriture_.terminer(); !fini) return fini.erreur().versCode();
-    return {};
-  }
-
- private:
-  depot::EcritureFichierCoffre ecriture_;
-  std::optional<Erreur> echec_;
-};
-
-// A save of a canonical map's text: sealed (checked for the canonical form meanwhile) and written
-// as it is sealed, then kept. Nothing when the text is not canonical; a failure forgets the kept
-// map, since the page no longer knows what the file holds.
+// A save of a canonical map's text: sealed (checked for the canonical form meanwhile), written,
+// then kept. Nothing when the text is not canonical; a failure forgets the kept map, since the
+// page no longer knows what the file holds.
 std::optional<Reponse> enregistrerTexte(Contexte& ctx, CoffreOuvert& coffre, std::string_view texte, bool jeton) {
-  EcritureDuCoffre ecriture(*ctx.dossierCoffre);
-  auto construit = construireFichierSiCanonique(coffre, texte, &ecriture);
+  auto construit = construireFichierSiCanonique(coffre, texte);
   if (!construit) return std::nullopt;
   if (!*construit) {
     coffre.gardee.oublier();
-    return Reponse::rejet(ecriture.echec(construit->erreur()));
+    return Reponse::rejet(construit->erreur());
   }
-  if (auto ecrit = ecriture.terminer(); !ecrit) {
+  // Written once sealed: written piece by piece as it was sealed, a large file was slower.
+  if (auto ecrit = depot::ecrireFichierCoffre(*ctx.dossierCoffre, coffre.tamponFichier); !ecrit) {
     coffre.gardee.oublier();
-    return Reponse::rejet(ecrit.erreur());
+    return Reponse::rejet(ecrit.erreur().versCode());
   }
   coffre.gardee.garder(texte);
   return jetonOuRien(coffre, jeton);
@@ -301,10 +279,10 @@ Reponse modifierCoffre(Contexte& ctx, const Appel& appel) {
   // The kept map is canonical and appliquer writes the changes as the canonical form does: the
   // same file as a whole save of the same map, without checking the whole map again.
   // Until the file is written, the kept map stays the base: a refused save may be sent again.
-  EcritureDuCoffre ecriture(*ctx.dossierCoffre);
-  if (auto scelle = construireFichierDeCarteConstruite(coffre, carte.valeur(), &ecriture); !scelle)
-    return Reponse::rejet(ecriture.echec(scelle.erreur()));
-  if (auto ecrit = ecriture.terminer(); !ecrit) return Reponse::rejet(ecrit.erreur());
+  if (auto scelle = construireFichierDeCarteConstruite(coffre, carte.valeur()); !scelle)
+    return Reponse::rejet(scelle.erreur());
+  if (auto ecrit = depot::ecrireFichierCoffre(*ctx.dossierCoffre, coffre.tamponFichier); !ecrit)
+    return Reponse::rejet(ecrit.erreur().versCode());
   coffre.gardee.adopter();
   return Reponse::resultat({{"jeton", coffre.gardee.jeton()}});
 }
