@@ -82,17 +82,14 @@ const script = `const [tours, fini] = arguments;
     fini({ m, taille, octets: octets.byteLength });
   })().catch((e) => fini({ erreur: String(e) }));`;
 
-// The page's own diff, as it ships, installed in the page as window.differenceBanc.
+// A module of the interface as it ships, bundled for the page under `nom`.
 const { build } = createRequire(join(racine, 'interface/package.json'))('esbuild');
-const difference = (
-  await build({
-    entryPoints: [join(racine, 'interface/src/stockage/difference.ts')],
-    bundle: true,
-    format: 'iife',
-    globalName: 'differenceBanc',
-    write: false,
-  })
-).outputFiles[0].text + '\nwindow.differenceBanc = differenceBanc;';
+const empaqueter = async (module, nom) =>
+  (await build({ entryPoints: [join(racine, 'interface/src', module)], bundle: true, format: 'iife', globalName: nom, write: false }))
+    .outputFiles[0].text;
+
+// The page's own diff, installed in the page as window.differenceBanc.
+const difference = (await empaqueter('stockage/difference.ts', 'differenceBanc')) + '\nwindow.differenceBanc = differenceBanc;';
 
 const scriptModification = `const [tours, fini] = arguments;
   // A school's map: the assessments record of about 10 MB, its journal, a few small entries.
@@ -141,16 +138,9 @@ const scriptModification = `const [tours, fini] = arguments;
     fini({ m, taille: fiches.length });
   })().catch((e) => fini({ erreur: String(e) }));`;
 
-// The page's vault layer, as it ships, installed in the page as window.coffreBanc.
-const couche = (
-  await build({
-    entryPoints: [join(racine, 'interface/src/hote/commandes-coffre.ts')],
-    bundle: true,
-    format: 'iife',
-    globalName: 'coucheBanc',
-    write: false,
-  })
-).outputFiles[0].text + '\nwindow.coffreBanc = coucheBanc.commandesCoffre(window.orvelHote);';
+// The page's vault layer, installed in the page as window.coffreBanc.
+const couche = (await empaqueter('hote/commandes-coffre.ts', 'coucheBanc')) +
+  '\nwindow.coffreBanc = coucheBanc.commandesCoffre(window.orvelHote);';
 
 // The host's own save of a 10 MB school's map, and its side of the save of one change.
 // make bench builds it in build/host-bench; a development build with ORVEL_BENCH in build/host.
